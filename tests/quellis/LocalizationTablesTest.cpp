@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "Quellis/readings/SensorGroup.h"
+#include "Quellis/support/Json.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path source() { return MORVANE_SOURCE_DIR; }
+
+std::string contents(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << file.rdbuf();
+    return buffer.str();
+}
+
+Json table(const std::string& code) {
+    return Json::parse(contents(source() / "resources" / "Localization" / (code + ".json")));
+}
+
+std::set<std::string> placeholders(const std::string& text) {
+    static const std::regex placeholder(R"(\{[A-Za-z0-9_]+\})");
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it) {
+        found.insert(it->str());
+    }
+    return found;
+}
+
+// Keys the code builds at run time from a prefix and a value.
+std::set<std::string> builtKeys() {
+    std::set<std::string> keys;
+    for (const auto group : SensorGroup::allCases) keys.insert("sensor." + std::string(SensorGroup(group).id()));
+    return keys;
+}
+
+// Keys written literally in the code: tr("key"...) and L10n::text("key"...).
+std::set<std::string> literalKeys() {
+    static const std::regex call(R"re((?:\btr|L10n::text)\(\s*"([A-Za-z0-9_.]+)"\s*[,)])re");
+    std::set<std::string> keys;
+    for (const char* folder : {"Quellis", "vek_helper", "MorvaneFanControl"}) {
+        if (!fs::exists(source() / folder)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(source() / folder)) {
+            const auto ext = entry.path().extension();
+            if (ext != ".cpp" && ext != ".h") continue;
+            const std::string text = contents(entry.path());
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+                keys.insert((*it)[1].str());
+            }
+        }
+    }
+    return keys;
+}
+
+TEST(LocalizationTables, EveryTableIsAFlatObjectOfTexts) {
+    for (const auto& entry : fs::directory_iterator(source() / "resources" / "Localization")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const Json json = Json::parse(contents(entry.path()));
+        ASSERT_TRUE(json.is_object());
+        for (const auto& [key, value] : json.items()) EXPECT_TRUE(value.is_string()) << key;
+    }
+}
+
+TEST(LocalizationTables, EnglishHoldsEveryKeyTheCodeUses) {
+    const Json english = table("en");
+    std::set<std::string> used = literalKeys();
+    used.merge(builtKeys());
+    EXPECT_FALSE(used.empty());
+    for (const auto& key : used) EXPECT_TRUE(english.contains(key)) << key;
+}
+
+TEST(LocalizationTables, TranslationsKeepTheEnglishPlaceholders) {
+    const Json english = table("en");
+    for (const auto& entry : fs::directory_iterator(source() / "resources" / "Localization")) {
+        const Json translated = Json::parse(contents(entry.path()));
+        for (const auto& [key, value] : translated.items()) {
+            ASSERT_TRUE(english.contains(key)) << entry.path().filename() << ": " << key << " is not an English key";
+            EXPECT_EQ(placeholders(value.get<std::string>()), placeholders(english[key].get<std::string>()))
+                << entry.path().filename() << ": " << key;
+        }
+    }
+}
+
+}  // namespace
