@@ -53,25 +53,28 @@ public:
     virtual kern_return_t call(const SMCRecord& input, SMCRecord& output, bool callerIsRoot) = 0;
 };
 
-// One HID temperature service as the event system lists it.
-struct HIDService {
-    std::optional<std::string> product;  // none when the service has no text "Product"
-    std::optional<double> celsius;       // none when the service has no current event
-};
+// The HID event system's temperature services (usage page 0xFF00, usage 5).
+// A service is named by a handle that stays valid while the machine keeps it.
+using HIDService = std::uint64_t;
 
 // The HID temperature services of a machine that lives in this process, for tests.
 class InProcessHID {
 public:
     virtual ~InProcessHID() = default;
     virtual std::vector<HIDService> services() = 0;
+    virtual std::optional<std::string> product(HIDService service) = 0;
+    virtual std::optional<double> temperature(HIDService service) = 0;
 };
 
 // Installs (or, with nullptr, removes) an in-process machine; while one is
 // installed, every call goes to it instead of the simulated machine's sockets.
 void useInProcess(InProcessSMC* smc, InProcessHID* hid);
 
-// HID event system client for the temperature services (usage page 0xFF00, usage 5).
-// none when no event system can be reached.
-std::optional<std::vector<HIDService>> copyHIDTemperatureServices();
+// The event system client's calls. hidServices gives none when no event system
+// client can be made; hidProduct gives none when the service has no text
+// "Product"; hidTemperature gives none when the service has no current event.
+std::optional<std::vector<HIDService>> hidServices();
+std::optional<std::string> hidProduct(HIDService service);
+std::optional<double> hidTemperature(HIDService service);
 
 }  // namespace iokit
