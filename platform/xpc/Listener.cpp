@@ -80,10 +80,20 @@ void Listener::accept() {
                 if (peer) {
                     const Strand strand(socket.get_executor());
                     auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, *peer);
-                    if (self->delegate_ && self->delegate_(connection))
+                    if (self->delegate_ && self->delegate_(connection)) {
+                        self->live_.insert(connection);
+                        std::weak_ptr<Listener> owner = self;
+                        std::weak_ptr<ServerConnection> ended = connection;
+                        connection->released_ = [owner, ended] {
+                            if (const auto listener = owner.lock())
+                                asio::post(listener->strand_, [listener, ended] {
+                                    if (const auto live = ended.lock()) listener->live_.erase(live);
+                                });
+                        };
                         connection->resume();
-                    else
+                    } else {
                         connection->invalidate();
+                    }
                 }
             }
             if (error != asio::error::operation_aborted) self->accept();

@@ -6,12 +6,14 @@
 // For every accepted connection the delegate runs on the listener's strand; it
 // sets the connection's requirement and handlers and returns true to keep it
 // (the listener then resumes it, if the delegate did not) or false to close it
-// at once. An accepted connection lives while its socket is open.
+// at once. The listener keeps every accepted connection until it ends; when the
+// listener goes, the connections it still keeps close.
 
 #include <asio.hpp>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "platform/xpc/ServerConnection.h"
 
@@ -43,6 +45,7 @@ private:
     std::filesystem::path socketPath_;
     asio::local::stream_protocol::acceptor acceptor_;
     Delegate delegate_;
+    std::set<std::shared_ptr<ServerConnection>> live_;
     bool resumed_ = false;
 };
 

@@ -82,7 +82,7 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
 
     const auto result = xpctest::runProgram({program.string(), socket.string(), "helloWithReply:"});
     ASSERT_TRUE(monitor.waitFor([&] { return invalidations == 1; }));  // every end counts, refusals too
-    std::lock_guard lock(monitor.mutex());
+    loop.stop();
     if (peer.served) {
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_EQ(result.output, "reply:2\n");
