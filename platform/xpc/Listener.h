@@ -8,6 +8,17 @@
 // (the listener then resumes it, if the delegate did not) or false to close it
 // at once. The listener keeps every accepted connection until it ends; when the
 // listener goes, the connections it still keeps close.
+//
+//   auto listener = xpc::Listener::create(io.get_executor(), xpc::servicePath(root, "dev.example.service"));
+//   listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
+//       connection->setCodeSigningRequirement(requirementText);
+//       connection->setHandler([](const std::string& operation, xpc::Bytes payload, xpc::Responder reply) {
+//           if (operation == "helloWithReply:") reply(xpc::Bytes{'2'});
+//       });
+//       connection->setInvalidationHandler([] { /* one per connection, refusals included */ });
+//       return true;
+//   });
+//   listener->resume();
 
 #include <asio.hpp>
 #include <filesystem>
