@@ -6,6 +6,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "Quellis/readings/SensorGroup.h"
 #include "Quellis/support/Json.h"
@@ -40,6 +42,19 @@ std::set<std::string> placeholders(const std::string& text) {
 std::set<std::string> builtKeys() {
     std::set<std::string> keys;
     for (const auto group : SensorGroup::allCases) keys.insert("sensor." + std::string(SensorGroup(group).id()));
+    // Families whose values live in modules this test cannot see (themes, sections)
+    // or that have no enumeration of their own yet.
+    const std::pair<const char*, std::vector<const char*>> families[] = {
+        {"profile.", {"system", "balanced", "cool", "performance", "max"}},
+        {"theme.", {"morvane", "graphite", "ocean", "terminal", "paper"}},
+        {"appearance.", {"system", "light", "dark"}},
+        {"menubar.", {"temperature", "rpm", "both", "icon"}},
+        {"nav.", {"overview", "profiles", "sensors", "rules", "settings"}},
+        {"report.category.", {"fans", "sensors", "install", "other"}},
+    };
+    for (const auto& [prefix, values] : families) {
+        for (const char* value : values) keys.insert(std::string(prefix) + value);
+    }
     return keys;
 }
 
