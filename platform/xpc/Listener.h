@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sys/types.h>
+#include <utility>
 
 #include "platform/xpc/ServerConnection.h"
 
@@ -35,7 +37,8 @@ public:
     using Delegate = std::function<bool(const std::shared_ptr<ServerConnection>& connection)>;
 
     // Prepares the folder, replaces a stale socket and listens; throws
-    // std::system_error when it cannot.
+    // std::system_error when it cannot, also when another listener still
+    // answers on the path.
     static std::shared_ptr<Listener> create(const asio::any_io_executor& executor, std::filesystem::path socketPath);
     ~Listener();
 
@@ -50,11 +53,14 @@ public:
 private:
     Listener(const asio::any_io_executor& executor, std::filesystem::path socketPath);
     void accept();
+    void stop();
 
     asio::any_io_executor executor_;
     Strand strand_;
     std::filesystem::path socketPath_;
     asio::local::stream_protocol::acceptor acceptor_;
+    asio::steady_timer retry_;
+    std::pair<dev_t, ino_t> socketIdentity_{0, 0};
     Delegate delegate_;
     std::set<std::shared_ptr<ServerConnection>> live_;
     bool resumed_ = false;

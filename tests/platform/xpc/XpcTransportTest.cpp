@@ -232,12 +232,23 @@ TEST_F(Transport, TheClientRefusesAServerThatDoesNotRunAsTheExpectedUser) {
     EXPECT_TRUE(operations.empty());
 }
 
-TEST(ServiceSocket, TheFolderMustBeRootsAloneAndOnlyAStaleSocketIsReplaced) {
+TEST(ServiceSocket, OneListenerAtATimeInAFolderOnlyRootMayWrite) {
     xpctest::TempRoot root;
     xpctest::EventLoop loop;
     const auto path = xpc::servicePath(root.path, "dev.morvane.tests.folder");
-    { auto first = xpc::Listener::create(loop.executor(), path); }
-    // A socket left behind is replaced.
+    {
+        auto first = xpc::Listener::create(loop.executor(), path);
+        // A listener that still answers keeps its socket.
+        EXPECT_THROW(xpc::Listener::create(loop.executor(), path), std::system_error);
+        // One that lost its path to a newer listener leaves the newer one's socket alone.
+        std::filesystem::remove(path);
+        auto newer = xpc::Listener::create(loop.executor(), path);
+        first.reset();
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A socket nobody answers on is left from an earlier run and replaced.
     ASSERT_EQ(::mknod(path.c_str(), S_IFSOCK | 0600, 0), 0);
     EXPECT_NO_THROW(xpc::Listener::create(loop.executor(), path));
 
