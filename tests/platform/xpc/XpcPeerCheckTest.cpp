@@ -43,6 +43,7 @@ struct Peer {
     const char* name;
     enum Kind { certificate, unsigned_, tampered, adHoc } kind;
     bool served;
+    bool requirementSet = true;
 };
 
 void PrintTo(const Peer& peer, std::ostream* out) { *out << peer.name; }
@@ -70,7 +71,7 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
     const auto socket = xpc::servicePath(root.path, "dev.morvane.tests.peercheck");
     auto listener = xpc::Listener::create(loop.executor(), socket);
     listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
-        connection->setCodeSigningRequirement(requirement);
+        if (peer.requirementSet) connection->setCodeSigningRequirement(requirement);
         connection->setHandler([&](const std::string& operation, xpc::Bytes, xpc::Responder responder) {
             monitor.update([&] { operations.push_back(operation); });
             responder(xpc::Bytes{'2'});
@@ -97,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Peers, PeerCheck,
                          ::testing::Values(Peer{"signed", Peer::certificate, true},
                                            Peer{"unsigned", Peer::unsigned_, false},
                                            Peer{"tampered", Peer::tampered, false},
-                                           Peer{"adhoc", Peer::adHoc, false}),
+                                           Peer{"adhoc", Peer::adHoc, false},
+                                           // A connection resumed without a requirement serves nobody.
+                                           Peer{"signedWithoutRequirement", Peer::certificate, false, false}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
