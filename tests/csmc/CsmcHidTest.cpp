@@ -20,15 +20,6 @@ struct Slots {
     std::vector<double> values;
 };
 
-// The service list is process-wide and refreshed only every 30th call: calls
-// until this machine's list has been fetched, so that a test does not depend
-// on what the calls before it left.
-void fetchListOf(FakeHID& hid) {
-    const int before = hid.listCalls;
-    for (int call = 0; call < 31 && hid.listCalls == before; ++call) csmc_hid_temperatures(nullptr, nullptr, 0);
-    ASSERT_GT(hid.listCalls, before);
-}
-
 class CsmcHid : public testing::Test {
 protected:
     void SetUp() override { iokit::useInProcess(nullptr, &hid); }
@@ -42,7 +33,7 @@ TEST_F(CsmcHid, FillsOneSlotPerServiceWithAnEventInServiceOrder) {
         const bool hasEvent = i % 4 != 3;
         hid.list.push_back({"PMU tdie" + std::to_string(i), hasEvent ? std::optional(40.0 + i) : std::nullopt});
     }
-    fetchListOf(hid);
+    ASSERT_TRUE(fetchListOf(hid));
     Slots slots(256);
     ASSERT_EQ(slots.read(), 30);
     EXPECT_EQ(slots.name(0), "PMU tdie0");
@@ -60,7 +51,7 @@ TEST_F(CsmcHid, FillsOneSlotPerServiceWithAnEventInServiceOrder) {
 TEST_F(CsmcHid, ANameThatDoesNotFitOrIsNoTextLeavesTheSlotEmpty) {
     const std::string longest(63, 'n');
     hid.list = {{longest, 30.0}, {longest + "n", 31.0}, {std::nullopt, 32.0}, {"", 33.0}};
-    fetchListOf(hid);
+    ASSERT_TRUE(fetchListOf(hid));
     Slots slots(4);
     ASSERT_EQ(slots.read(), 4);
     EXPECT_EQ(slots.name(0), longest);
@@ -72,7 +63,7 @@ TEST_F(CsmcHid, ANameThatDoesNotFitOrIsNoTextLeavesTheSlotEmpty) {
 
 TEST_F(CsmcHid, TheServiceListIsRefreshedOnEveryThirtiethCall) {
     hid.list = {{"NAND CH0 temp", 35.0}};
-    fetchListOf(hid);
+    ASSERT_TRUE(fetchListOf(hid));
     hid.list.push_back({"gas gauge battery", 30.0});
 
     // Whatever call the list was fetched on, the next fetch is 30 calls later,

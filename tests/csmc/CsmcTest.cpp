@@ -8,7 +8,7 @@
 
 #include "csmc/csmc.h"
 #include "csmc/csmc_write.h"
-#include "tests/csmc/FakeSMC.h"
+#include "tests/quellis/KeyTableSMC.h"
 #include "tests/csmc/RecordingSMC.h"
 
 namespace {
@@ -43,7 +43,7 @@ protected:
         iokit::useInProcess(nullptr, nullptr);
     }
 
-    FakeSMC machine;
+    KeyTableSMC machine;
     RecordingSMC recorder{machine};
     std::uint32_t connection = 0;
 };

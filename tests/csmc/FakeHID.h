@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "csmc/csmc.h"
 #include "platform/iokit/IOKit.h"
 
 class FakeHID : public iokit::InProcessHID {
@@ -39,3 +40,12 @@ private:
         return &list[service - firstHandle];
     }
 };
+
+// The HID service list is process-wide and refreshed only on every 30th call:
+// calls until this machine's list has been fetched, so that a test does not
+// depend on what the calls before it left. False when it never was.
+inline bool fetchListOf(FakeHID& hid) {
+    const int before = hid.listCalls;
+    for (int call = 0; call < 31 && hid.listCalls == before; ++call) csmc_hid_temperatures(nullptr, nullptr, 0);
+    return hid.listCalls > before;
+}

@@ -1,6 +1,10 @@
 #pragma once
-// A table of SMC keys answering the four commands (temporary stand-in).
+// An SMC that is nothing but a table of keys, types and value bytes, for the
+// values the simulated machine never produces (a negative fan speed, a NaN,
+// a fan without a mode key). Answers the four commands as the SMC does.
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,7 +12,7 @@
 #include "csmc/csmc.h"
 #include "platform/iokit/IOKit.h"
 
-class FakeSMC : public iokit::InProcessSMC {
+class KeyTableSMC : public iokit::InProcessSMC {
 public:
     struct Key {
         std::string name;
@@ -20,6 +24,20 @@ public:
     void add(std::string name, std::string type, std::vector<std::uint8_t> bytes) {
         const auto size = static_cast<std::uint32_t>(bytes.size());
         keys.push_back({std::move(name), std::move(type), std::move(bytes), size});
+    }
+
+    void remove(const std::string& name) {
+        std::erase_if(keys, [&](const Key& key) { return key.name == name; });
+    }
+
+    // Value bytes of the types the readers meet.
+    static std::vector<std::uint8_t> flt(float value) {
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        return {std::uint8_t(bits), std::uint8_t(bits >> 8), std::uint8_t(bits >> 16), std::uint8_t(bits >> 24)};
+    }
+    static std::vector<std::uint8_t> ui8(std::uint8_t value) { return {value}; }
+    static std::vector<std::uint8_t> ui32(std::uint32_t value) {
+        return {std::uint8_t(value >> 24), std::uint8_t(value >> 16), std::uint8_t(value >> 8), std::uint8_t(value)};
     }
 
     kern_return_t call(const iokit::SMCRecord& input, iokit::SMCRecord& output, bool) override {
