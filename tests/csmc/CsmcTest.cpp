@@ -8,7 +8,7 @@
 
 #include "csmc/csmc.h"
 #include "csmc/csmc_write.h"
-#include "tests/quellis/KeyTableSMC.h"
+#include "simmac/InProcessMachine.h"
 #include "tests/csmc/RecordingSMC.h"
 
 namespace {
@@ -26,24 +26,27 @@ Buffer filled(std::uint8_t byte) {
     return buffer;
 }
 
+simmac::MachineTable table() {
+    return simmac::MachineTable::fromJson(Json::parse(R"({
+        "model": "Mac14,6", "processor": "Apple M2 Max", "osVersion": "14.5",
+        "fans": [{"minimum": 1200, "maximum": 5779}],
+        "keys": [{"key": "TH0x", "type": "sp78", "value": 42.5},
+                 {"key": "BIG!", "type": "hex_", "size": 33, "bytes": "5A"}]
+    })"), "csmc test");
+}
+
+// The simulated machine in this process, every call recorded on its way there.
 class Csmc : public testing::Test {
 protected:
     void SetUp() override {
-        machine.add("#KEY", "ui32", {0, 0, 0, 4});
-        machine.add("F0Md", "ui8 ", {0});
-        machine.add("F0Ac", "flt ", {0x00, 0x80, 0xBB, 0x44});
-        machine.add("TH0x", "sp78", {0x2A, 0x80});
-        machine.add("BIG!", "hex_", std::vector<std::uint8_t>(33, 0x5A));
-        iokit::useInProcess(&recorder, nullptr);
+        install(true);
         ASSERT_EQ(csmc_open(&connection), CSMC_SUCCESS);
         recorder.calls.clear();
     }
-    void TearDown() override {
-        csmc_close(connection);
-        iokit::useInProcess(nullptr, nullptr);
-    }
+    void TearDown() override { csmc_close(connection); }
+    void install(bool callerIsRoot) { iokit::useInProcess(&recorder, &machine, callerIsRoot); }
 
-    KeyTableSMC machine;
+    simmac::InProcessMachine machine{table()};
     RecordingSMC recorder{machine};
     std::uint32_t connection = 0;
 };
@@ -65,7 +68,7 @@ TEST_F(Csmc, EveryInputRecordIsZeroedButForTheCommandsFields) {
     Buffer bytes{};
     std::uint32_t found = 0;
     ASSERT_EQ(csmc_key_info_for(connection, key("F0Md"), &info), CSMC_SUCCESS);
-    ASSERT_EQ(csmc_key_at_index(connection, 2, &found), CSMC_SUCCESS);
+    ASSERT_EQ(csmc_key_at_index(connection, 0, &found), CSMC_SUCCESS);
     ASSERT_EQ(csmc_read_sized(connection, key("F0Ac"), 4, bytes.data()), CSMC_SUCCESS);
     const std::uint8_t one = 1;
     ASSERT_EQ(csmc_write(connection, key("F0Md"), &one, 1), CSMC_SUCCESS);
@@ -76,7 +79,7 @@ TEST_F(Csmc, EveryInputRecordIsZeroedButForTheCommandsFields) {
     std::array<csmc_param, 5> expected{};
     expected[0].key = key("F0Md");
     expected[0].command = CSMC_CMD_KEY_INFO;
-    expected[1].index = 2;
+    expected[1].index = 0;
     expected[1].command = CSMC_CMD_KEY_AT_INDEX;
     expected[2].key = key("F0Ac");
     expected[2].data_size = 4;
@@ -89,7 +92,7 @@ TEST_F(Csmc, EveryInputRecordIsZeroedButForTheCommandsFields) {
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(std::memcmp(&recorder.calls[i], &expected[i], sizeof(csmc_param)), 0) << "call " << i;
     }
-    EXPECT_EQ(found, key("F0Ac"));
+    EXPECT_EQ(found, key("#KEY"));
 }
 
 TEST_F(Csmc, KeyInfoAndReadReportTheKeysInformationAndValue) {
@@ -99,6 +102,7 @@ TEST_F(Csmc, KeyInfoAndReadReportTheKeysInformationAndValue) {
     EXPECT_EQ(info.key, key("TH0x"));
     EXPECT_EQ(info.size, 2u);
     EXPECT_EQ(info.type, key("sp78"));
+    EXPECT_EQ(info.attributes, 0x80);
     // The value's two bytes, and nothing of what the buffer held before.
     Buffer expected{};
     expected[0] = 0x2A;
@@ -122,16 +126,23 @@ TEST_F(Csmc, AMissingKeyFailsEveryCommandAndTouchesNoOutput) {
     EXPECT_EQ(bytes, filled(0xEE));
 
     std::uint32_t found = 0xABCD;
-    EXPECT_EQ(csmc_key_at_index(connection, 99, &found), CSMC_KEY_NOT_FOUND);
+    EXPECT_EQ(csmc_key_at_index(connection, 99, &found), CSMC_RESULT_BASE + 0xB8);  // index out of range
     EXPECT_EQ(found, 0xABCDu);
 }
 
 TEST_F(Csmc, APlatformFailurePassesUnchanged) {
-    recorder.failWith = kIOReturnNotPrivileged;
-    csmc_key_info info;
+    install(false);  // the user client refuses writes to a caller who is not root
+    const std::uint8_t one = 1;
+    EXPECT_EQ(csmc_write(connection, key("F0Md"), &one, 1), kIOReturnNotPrivileged);
+    EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }),
+              std::vector<std::uint8_t>{0});
+
+    recorder.failWith = kIOReturnNoDevice;
+    csmc_key_info info{9, 9, 9, 9};
     Buffer bytes = filled(0xEE);
-    EXPECT_EQ(csmc_key_info_for(connection, key("F0Md"), &info), kIOReturnNotPrivileged);
-    EXPECT_EQ(csmc_read_sized(connection, key("F0Md"), 1, bytes.data()), kIOReturnNotPrivileged);
+    EXPECT_EQ(csmc_key_info_for(connection, key("F0Md"), &info), kIOReturnNoDevice);
+    EXPECT_EQ(csmc_read_sized(connection, key("F0Md"), 1, bytes.data()), kIOReturnNoDevice);
+    EXPECT_EQ(info.size, 9u);
     EXPECT_EQ(bytes, filled(0xEE));
 }
 
@@ -162,9 +173,8 @@ TEST_F(Csmc, WriteOnlyOfExactlyTheKeysSize) {
     EXPECT_EQ(csmc_write(connection, key("F0Md"), four, 1), CSMC_SUCCESS);
     EXPECT_EQ(recorder.calls.back().command, CSMC_CMD_WRITE);
     EXPECT_EQ(recorder.calls.back().data_size, 1u);
-    Buffer bytes{};
-    ASSERT_EQ(csmc_read_sized(connection, key("F0Md"), 1, bytes.data()), CSMC_SUCCESS);
-    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }),
+              std::vector<std::uint8_t>{1});
 }
 
 TEST_F(Csmc, AClosedConnectionNoLongerAnswers) {
