@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +71,9 @@ public:
         root_ = folder;
         pid_ = fork();
         if (pid_ == 0) {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
             execl(MORVANE_SIMMAC, MORVANE_SIMMAC, "serve", "--root", root_.c_str(), "--machine", machineName,
                   static_cast<char*>(nullptr));
             _exit(127);
