@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +36,12 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::string& out 
     std::vector<char*> argv;
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // Even a test that dies without unwinding takes its children with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(125);
         if (!out.empty()) {
             const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd, 1);
@@ -98,7 +103,7 @@ public:
         : root_(root), logName_(logName) {
         std::vector<std::string> args{SIMMAC_PROGRAM, "serve", "--root", root.string()};
         args.insert(args.end(), options.begin(), options.end());
-        pid_ = spawn(args, "", (root / logName_).string());
+        pid_ = spawn(args, (root / "serve.out").string(), (root / logName_).string());
     }
     ~SimmacServe() {
         if (pid_ <= 0) return;
