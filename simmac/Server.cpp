@@ -176,9 +176,14 @@ Server::Server(asio::io_context& io, Machine& machine, Options options)
 Server::~Server() { stop(); }
 
 void Server::prepareFolders() {
-    if (!fs::is_directory(options_.root)) throw ServeError(options_.root.string() + " is not a folder");
     const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                            fs::perms::others_read | fs::perms::others_exec;
+    std::error_code ignored;
+    if (!fs::exists(options_.root, ignored)) {
+        fs::create_directories(options_.root, ignored);
+        fs::permissions(options_.root, open, ignored);
+    }
+    if (!fs::is_directory(options_.root, ignored)) throw ServeError(options_.root.string() + " is not a folder");
     realFolder(options_.root / "var", open);
     realFolder(options_.root / "var" / "run", open);
     realFolder(folder_, open);

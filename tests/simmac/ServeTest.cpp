@@ -24,8 +24,9 @@ constexpr uid_t nobody = 65534;
 
 class Serve : public ::testing::Test {
 protected:
-    void start(const std::string& machine) {
-        serve_.emplace(root_.path(), std::vector<std::string>{"--machine", machine, "--clock", "manual"});
+    void start(const std::string& machine, std::vector<std::string> clock = {"--clock", "manual"}) {
+        clock.insert(clock.begin(), {"--machine", machine});
+        serve_.emplace(root_.path(), clock);
         ASSERT_TRUE(serve_->ready()) << serve_->log();
         ::setenv("SIMMAC_ROOT", root_.path().c_str(), 1);
     }
@@ -193,6 +194,18 @@ TEST_F(Serve, SigtermStopsCleanly) {
     EXPECT_EQ(smc.read("FNum", 1).status, kIOReturnNoDevice) << "an open connection fails once the machine is gone";
     EXPECT_EQ(IOServiceGetMatchingService(kIOMainPortDefault, "AppleSMC"), 0u);
     EXPECT_NE(serve_->log().find("SIGTERM"), std::string::npos);
+}
+
+TEST_F(Serve, OnTheWallClockTheMachineMovesByItself) {
+    start("two-fan-laptop", {"--tick", "0.05"});
+    EXPECT_EQ(ctl(root_.path(), {"load", "100"}).status, 0);
+    SmcClient smc;
+    const double cpu = smc.number("Tp01");
+    // Poll, bounded: the machine's own timer is what moves it.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (smc.number("Tp01") <= cpu && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_GT(smc.number("Tp01"), cpu);
+    EXPECT_GT(Json::parse(ctl(root_.path(), {"state"}).out)["clock"].get<double>(), 0);
 }
 
 TEST_F(Serve, ASecondMachineOnTheSameRootIsRefused) {
