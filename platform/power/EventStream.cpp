@@ -61,6 +61,27 @@ void EventStream::close() {
     buffer_.clear();
 }
 
+std::optional<EventStream> EventStream::watch(const std::vector<std::string>& topics, const Handler& handler) {
+    auto stream = connect();
+    if (!stream || !stream->send({{"op", "watch"}, {"topics", topics}})) return std::nullopt;
+    const bool watching = stream->waitFor(
+        handler, [](const nlohmann::json& message) { return message.value("event", "") == "watching"; }, answerTimeout);
+    if (!watching) return std::nullopt;
+    return stream;
+}
+
+std::optional<nlohmann::json> EventStream::query(const std::string& what, const std::string& answerEvent) {
+    auto stream = connect();
+    if (!stream || !stream->send({{"op", "query"}, {"what", what}})) return std::nullopt;
+    std::optional<nlohmann::json> answer;
+    const auto isAnswer = [&](const nlohmann::json& message) { return message.value("event", "") == answerEvent; };
+    stream->waitFor([&](const nlohmann::json& message) {
+            if (isAnswer(message)) answer = message;
+        },
+        isAnswer, answerTimeout);
+    return answer;
+}
+
 bool EventStream::send(const nlohmann::json& message) {
     if (fd_ < 0) return false;
     const std::string line = message.dump() + "\n";

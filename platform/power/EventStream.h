@@ -72,6 +72,8 @@ public:
     // A connection to the machine's events socket; none when no machine answers.
     static std::optional<EventStream> connect(const std::filesystem::path& socket = eventsSocketPath());
 
+    // A closed stream.
+    EventStream() = default;
     EventStream(EventStream&& other) noexcept;
     EventStream& operator=(EventStream&& other) noexcept;
     EventStream(const EventStream&) = delete;
@@ -81,6 +83,13 @@ public:
     // The socket to watch for input; -1 once closed.
     int fd() const { return fd_; }
     bool isOpen() const { return fd_ >= 0; }
+
+    // Connects and starts watching topics. The state the machine sends first
+    // goes to handler. None when no machine answers or it does not confirm in time.
+    static std::optional<EventStream> watch(const std::vector<std::string>& topics, const Handler& handler);
+    // One query on a connection of its own: the answer, an event named answerEvent;
+    // none when no machine answers in time.
+    static std::optional<nlohmann::json> query(const std::string& what, const std::string& answerEvent);
 
     // Sends one message; false (and closed) when the machine went away.
     bool send(const nlohmann::json& message);

@@ -18,26 +18,18 @@ std::optional<bool> batteryProvides(const nlohmann::json& message) {
 }  // namespace
 
 std::optional<std::string> providingPowerSourceType() {
-    auto stream = events::EventStream::connect();
-    if (!stream || !stream->send({{"op", "query"}, {"what", "power"}})) return std::nullopt;
-    std::optional<bool> onBattery;
-    stream->waitFor([&](const nlohmann::json& message) {
-            if (isPowerEvent(message)) onBattery = batteryProvides(message);
-        },
-        isPowerEvent, events::answerTimeout);
+    const auto answer = events::EventStream::query("power", "power");
+    const auto onBattery = answer ? batteryProvides(*answer) : std::nullopt;
     if (!onBattery) return std::nullopt;
     return std::string(*onBattery ? batteryPower : acPower);
 }
 
 std::optional<PowerSourceNotifications> PowerSourceNotifications::create(Callback onChange) {
-    auto stream = events::EventStream::connect();
-    if (!stream || !stream->send({{"op", "watch"}, {"topics", {"power"}}})) return std::nullopt;
-    PowerSourceNotifications notifications(std::move(*stream), std::move(onChange));
+    PowerSourceNotifications notifications(std::move(onChange));
     // The current state comes first and is not a change.
-    const bool watching = notifications.stream_.waitFor(
-        [&](const nlohmann::json& message) { notifications.handle(message, false); },
-        [](const nlohmann::json& message) { return message.value("event", "") == "watching"; }, events::answerTimeout);
-    if (!watching) return std::nullopt;
+    auto stream = events::EventStream::watch({"power"}, [&](const nlohmann::json& message) { notifications.handle(message, false); });
+    if (!stream) return std::nullopt;
+    notifications.stream_ = std::move(*stream);
     return notifications;
 }
 

@@ -34,8 +34,7 @@ public:
     bool onBattery() const { return onBattery_; }
 
 private:
-    PowerSourceNotifications(events::EventStream stream, Callback onChange)
-        : stream_(std::move(stream)), onChange_(std::move(onChange)) {}
+    explicit PowerSourceNotifications(Callback onChange) : onChange_(std::move(onChange)) {}
     void handle(const nlohmann::json& message, bool notify);
 
     events::EventStream stream_;

@@ -3,13 +3,10 @@
 namespace power {
 
 std::optional<SystemPowerClient> SystemPowerClient::registerForSystemPower(Callback callback) {
-    auto stream = events::EventStream::connect();
-    if (!stream || !stream->send({{"op", "watch"}, {"topics", {"system"}}})) return std::nullopt;
-    SystemPowerClient client(std::move(*stream), std::move(callback));
-    const bool watching = client.stream_.waitFor(
-        [&](const nlohmann::json& message) { client.handle(message); },
-        [](const nlohmann::json& message) { return message.value("event", "") == "watching"; }, events::answerTimeout);
-    if (!watching) return std::nullopt;
+    SystemPowerClient client(std::move(callback));
+    auto stream = events::EventStream::watch({"system"}, [&](const nlohmann::json& message) { client.handle(message); });
+    if (!stream) return std::nullopt;
+    client.stream_ = std::move(*stream);
     return client;
 }
 

@@ -34,8 +34,7 @@ public:
     bool allowPowerChange(std::intptr_t argument);
 
 private:
-    SystemPowerClient(events::EventStream stream, Callback callback)
-        : stream_(std::move(stream)), callback_(std::move(callback)) {}
+    explicit SystemPowerClient(Callback callback) : callback_(std::move(callback)) {}
     void handle(const nlohmann::json& message);
 
     events::EventStream stream_;

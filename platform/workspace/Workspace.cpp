@@ -28,29 +28,19 @@ std::optional<std::vector<RunningApplication>> decodeApplications(const nlohmann
     return apps;
 }
 
-bool isApplicationsEvent(const nlohmann::json& message) { return message.value("event", "") == "applications"; }
-
 }  // namespace
 
 std::optional<std::vector<RunningApplication>> runningApplications() {
-    auto stream = events::EventStream::connect();
-    if (!stream || !stream->send({{"op", "query"}, {"what", "applications"}})) return std::nullopt;
-    std::optional<std::vector<RunningApplication>> apps;
-    stream->waitFor([&](const nlohmann::json& message) {
-            if (isApplicationsEvent(message)) apps = decodeApplications(message);
-        },
-        isApplicationsEvent, events::answerTimeout);
-    return apps;
+    const auto answer = events::EventStream::query("applications", "applications");
+    if (!answer) return std::nullopt;
+    return decodeApplications(*answer);
 }
 
 std::optional<WorkspaceNotifications> WorkspaceNotifications::create(Callbacks callbacks) {
-    auto stream = events::EventStream::connect();
-    if (!stream || !stream->send({{"op", "watch"}, {"topics", {"workspace"}}})) return std::nullopt;
-    WorkspaceNotifications notifications(std::move(*stream), std::move(callbacks));
-    const bool watching = notifications.stream_.waitFor(
-        [&](const nlohmann::json& message) { notifications.handle(message, false); },
-        [](const nlohmann::json& message) { return message.value("event", "") == "watching"; }, events::answerTimeout);
-    if (!watching) return std::nullopt;
+    WorkspaceNotifications notifications(std::move(callbacks));
+    auto stream = events::EventStream::watch({"workspace"}, [&](const nlohmann::json& message) { notifications.handle(message, false); });
+    if (!stream) return std::nullopt;
+    notifications.stream_ = std::move(*stream);
     return notifications;
 }
 

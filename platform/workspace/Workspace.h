@@ -45,8 +45,7 @@ public:
     const std::vector<RunningApplication>& running() const { return running_; }
 
 private:
-    WorkspaceNotifications(events::EventStream stream, Callbacks callbacks)
-        : stream_(std::move(stream)), callbacks_(std::move(callbacks)) {}
+    explicit WorkspaceNotifications(Callbacks callbacks) : callbacks_(std::move(callbacks)) {}
     void handle(const nlohmann::json& message, bool notify);
 
     events::EventStream stream_;
