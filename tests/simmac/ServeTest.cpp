@@ -7,7 +7,9 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "Quellis/support/Json.h"
 #include "SimmacProcess.h"
@@ -180,6 +182,25 @@ TEST_F(Serve, BadInputDropsOnlyThatClient) {
     }
     EXPECT_EQ(smc.number("FNum"), 2) << "the machine serves on";
     EXPECT_EQ(ctl(root_.path(), {"read", "FNum"}).status, 0);
+}
+
+TEST_F(Serve, ConnectionsOnSeveralThreadsDoNotMixUpReplies) {
+    start("two-fan-laptop");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            SmcClient smc;
+            const char* key = t % 2 == 0 ? "F0Mn" : "F1Mx";
+            const double expected = t % 2 == 0 ? 1200 : 6241;
+            for (int i = 0; i < 200; ++i) {
+                if (smc.number(key) != expected) ++wrong;
+                if (i % 20 == 0 && std::isnan(hidTemperature("PMU tdie2"))) ++wrong;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(Serve, SigtermStopsCleanly) {
