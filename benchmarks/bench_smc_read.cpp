@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "Quellis/sensors/FanReader.h"
+#include "Quellis/sensors/HIDThermal.h"
 #include "Quellis/sensors/SensorReader.h"
 #include "simmac/InProcessMachine.h"
 
@@ -115,6 +116,9 @@ void FullReadOverTheSocket(benchmark::State& state) {
         state.SkipWithError("simmac serve did not answer");
         return;
     }
+    // The HID connection of this process may still point at the machine of
+    // the benchmark before; its first call finds that out and reconnects.
+    HIDThermal::read(256);
     Readers readers(static_cast<double>(state.range(0)) / 10);
     readers.read();
     std::size_t values = 0;
