@@ -111,6 +111,8 @@ bool EventStream::readAvailable(const Handler& handler) {
         const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
         if (count > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(count));
+            // Hand over what came so far; the socket stays readable for the next call.
+            if (buffer_.size() >= 4 * maxLineBytes) break;
             continue;
         }
         if (count < 0 && errno == EINTR) continue;
@@ -118,15 +120,24 @@ bool EventStream::readAvailable(const Handler& handler) {
         open = false;  // closed by the machine, or broken
         break;
     }
+    // Take the complete lines out first: a handler may send, and a failed send closes the stream.
+    std::string lines;
+    if (const auto last = buffer_.rfind('\n'); last != std::string::npos) {
+        lines = buffer_.substr(0, last + 1);
+        buffer_.erase(0, last + 1);
+    }
+    if (buffer_.size() > maxLineBytes) open = false;
     std::size_t start = 0;
-    for (std::size_t end; (end = buffer_.find('\n', start)) != std::string::npos; start = end + 1) {
-        auto message = nlohmann::json::parse(buffer_.begin() + static_cast<std::ptrdiff_t>(start),
-                                             buffer_.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
-        // The handler may close or move nothing of ours, but it may send.
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+        if (end - start > maxLineBytes) {
+            open = false;
+            break;
+        }
+        auto message = nlohmann::json::parse(lines.begin() + static_cast<std::ptrdiff_t>(start),
+                                             lines.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
         if (message.is_object()) handler(message);
     }
-    buffer_.erase(0, start);
-    if (buffer_.size() > maxLineBytes) open = false;
+    if (fd_ < 0) return false;
     if (!open) close();
     return open;
 }

@@ -79,18 +79,34 @@ TEST(EventStream, HandsOverWholeObjectLinesInOrderAcrossReads) {
 }
 
 TEST(EventStream, ALineBeyondTheLimitEndsTheStream) {
+    for (const std::string end : {"", "\"}\n"}) {
+        FakeMachine machine;
+        auto stream = events::EventStream::connect(machine.path());
+        ASSERT_TRUE(stream);
+        machine.accept();
+        machine.write("{\"x\":\"" + std::string(events::maxLineBytes, 'x') + end);
+        int seen = 0;
+        stream->waitFor([&](const auto&) { ++seen; }, [](const auto&) { return false; }, 5s);
+        EXPECT_FALSE(stream->isOpen()) << (end.empty() ? "unfinished" : "finished") << " line";
+        EXPECT_EQ(seen, 0);
+    }
+}
+
+TEST(EventStream, AHandlerThatSendsIntoAClosedStreamEndsTheReadSafely) {
     FakeMachine machine;
     auto stream = events::EventStream::connect(machine.path());
     ASSERT_TRUE(stream);
     machine.accept();
-    machine.write("{\"x\":\"" + std::string(events::maxLineBytes, 'x'));
-    bool open = true;
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (open && std::chrono::steady_clock::now() < deadline) {
-        stream->waitFor([](const auto&) {}, [](const auto&) { return false; }, 50ms);
-        open = stream->isOpen();
-    }
-    EXPECT_FALSE(open);
+    machine.write("{\"a\":1}\n{\"a\":2}\n");
+    machine.hangUp();
+    int seen = 0;
+    stream->waitFor([&](const auto&) {
+            ++seen;
+            stream->send({{"op", "allow"}, {"id", seen}});  // the machine is gone: this closes the stream
+        },
+        [](const auto&) { return false; }, 5s);
+    EXPECT_FALSE(stream->isOpen());
+    EXPECT_GE(seen, 1);
 }
 
 TEST(EventStream, WithoutAMachineEveryClientSaysSo) {
