@@ -132,7 +132,8 @@ TEST_F(Events, ApplicationsLaunchAndTerminate) {
 }
 
 TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
-    start("two-fan-laptop", {"--sleep-timeout", "0.5"});
+    // Long enough that a busy machine still answers in time; only the silent client waits it out.
+    start("two-fan-laptop", {"--sleep-timeout", "3"});
     std::vector<std::uint32_t> heardByA, heardByB;
     bool bAnswersWillSleep = true;
     std::optional<power::SystemPowerClient> a, b;
@@ -174,7 +175,7 @@ TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
     bAnswersWillSleep = false;
     const auto late = pump.ctlWhilePumping(root_.path(), {"sleep"});
     EXPECT_EQ(late.status, 0) << late.err;
-    EXPECT_EQ(late.out, "asleep: 1 of 2 system-power clients allowed, 1 did not answer within 500 ms\n");
+    EXPECT_EQ(late.out, "asleep: 1 of 2 system-power clients allowed, 1 did not answer within 3000 ms\n");
 
     // One that goes away no longer counts.
     EXPECT_EQ(ctl(root_.path(), {"wake"}).status, 0);
