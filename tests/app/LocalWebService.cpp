@@ -1,5 +1,10 @@
 #include "LocalWebService.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 std::string LocalWebService::Request::header(const std::string& name) const {
@@ -28,10 +33,18 @@ LocalWebService::~LocalWebService() {
 std::string LocalWebService::base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::string LocalWebService::unused() {
-    // A port that was free a moment ago and that nothing listens on now.
-    httplib::Server probe;
-    const int port = probe.bind_to_any_port("127.0.0.1");
-    return "http://127.0.0.1:" + std::to_string(port);
+    // A port that was free a moment ago: bound, never listened on, closed.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("local web service: no free port");
+    }
+    ::close(fd);
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
 void LocalWebService::script(const std::string& path, std::vector<Answer> answers) {
