@@ -13,6 +13,9 @@
 
 class SerialQueue {
 public:
+    // The one queue every SMC open and read runs on.
+    static constexpr const char* readQueueLabel = "dev.morvane.fancontrol.read";
+
     explicit SerialQueue(const std::string& label);
     // Runs what is queued already, then stops the thread and waits for it.
     ~SerialQueue();

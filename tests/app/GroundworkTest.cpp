@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "MorvaneFanControl/core/BuildNumber.h"
 #include "MorvaneFanControl/core/BundleInfo.h"
 #include "MorvaneFanControl/core/HomeRedaction.h"
+#include "MorvaneFanControl/core/MainThread.h"
 #include "MorvaneFanControl/core/SerialQueue.h"
 #include "MorvaneFanControl/core/ServiceAddress.h"
 #include "MorvaneFanControl/core/TelemetryEvent.h"
@@ -174,6 +176,33 @@ TEST(SerialQueue, RunsInOrderOnItsOwnThreadAndSyncFromWithin) {
     EXPECT_FALSE(queue.isCurrent());
     ASSERT_EQ(order.size(), 100u);
     for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(MainThread, HopsBackAndDropsWorkWhoseOwnerIsGone) {
+    SerialQueue queue(SerialQueue::readQueueLabel);
+    auto owner = std::make_unique<QObject>();
+    auto shared = std::make_shared<int>(0);
+    std::atomic<int> ran{0};
+    std::atomic<bool> onMain{false};
+    queue.sync([&, raw = owner.get(), weak = std::weak_ptr<int>(shared)] {
+        MainThread::async(raw, [&] {
+            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+            ++ran;
+        });
+        MainThread::async(weak, [&](int&) { ++ran; });
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2);
+    EXPECT_TRUE(onMain);
+
+    queue.sync([&, raw = owner.get(), weak = std::weak_ptr<int>(shared)] {
+        MainThread::async(raw, [&] { ++ran; });
+        MainThread::async(weak, [&](int&) { ++ran; });
+    });
+    owner.reset();
+    shared.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 2);
 }
 
 }  // namespace
