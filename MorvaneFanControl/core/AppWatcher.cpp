@@ -1,8 +1,9 @@
 #include "MorvaneFanControl/core/AppWatcher.h"
 
 #include <QMetaObject>
-#include <QSocketNotifier>
+#include <QObject>
 
+#include "MorvaneFanControl/core/StreamNotifier.h"
 #include "platform/workspace/Workspace.h"
 
 namespace {
@@ -29,13 +30,13 @@ AppWatcher::AppWatcher(Callback onChange) : onChange_(std::move(onChange)), cont
     auto notifications = workspace::WorkspaceNotifications::create(std::move(callbacks));
     if (!notifications) return;
     notifications_ = std::make_unique<workspace::WorkspaceNotifications>(std::move(*notifications));
-    notifier_ = std::make_unique<QSocketNotifier>(notifications_->fd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
-        if (!notifications_->readAvailable()) stop();
-    });
+    notifier_ = std::make_unique<StreamNotifier>(notifications_->fd(),
+                                                 [this] { return notifications_->readAvailable(); });
 }
 
 AppWatcher::~AppWatcher() = default;
+
+bool AppWatcher::watching() const { return notifier_ && notifier_->active(); }
 
 void AppWatcher::changed() {
     // The set as it stands when the notice is delivered; the notice itself
@@ -46,10 +47,4 @@ void AppWatcher::changed() {
             if (onChange_ && notifications_) onChange_(identifiers(notifications_->running()));
         },
         Qt::QueuedConnection);
-}
-
-void AppWatcher::stop() {
-    notifier_->setEnabled(false);
-    notifier_.release()->deleteLater();
-    notifications_.reset();
 }

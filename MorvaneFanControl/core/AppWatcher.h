@@ -10,7 +10,7 @@
 #include <string>
 
 class QObject;
-class QSocketNotifier;
+class StreamNotifier;
 namespace workspace {
 class WorkspaceNotifications;
 }
@@ -27,15 +27,14 @@ public:
     // The bundle identifiers running now; applications without one are left out.
     static std::set<std::string> running();
 
-    bool watching() const { return notifier_ != nullptr; }
+    bool watching() const;
 
 private:
     void changed();
-    void stop();
 
     std::unique_ptr<workspace::WorkspaceNotifications> notifications_;
     Callback onChange_;
     // Deliveries to the main loop are bound to it and dropped with the watcher.
     std::unique_ptr<QObject> context_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<StreamNotifier> notifier_;
 };

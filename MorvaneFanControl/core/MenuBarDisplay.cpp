@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "MorvaneFanControl/core/EnumText.h"
+
 namespace {
 
 constexpr std::array<std::string_view, 4> ids{"temperature", "rpm", "both", "icon"};
@@ -9,10 +11,7 @@ constexpr std::array<std::string_view, 4> ids{"temperature", "rpm", "both", "ico
 }  // namespace
 
 std::optional<MenuBarDisplay> MenuBarDisplay::from(std::string_view text) {
-    for (const auto display : allCases) {
-        if (ids[display] == text) return MenuBarDisplay(display);
-    }
-    return std::nullopt;
+    return EnumText::from<MenuBarDisplay>(ids, text);
 }
 
 std::string_view MenuBarDisplay::id() const { return ids[value_]; }
@@ -20,8 +19,5 @@ std::string_view MenuBarDisplay::id() const { return ids[value_]; }
 void to_json(Json& json, MenuBarDisplay display) { json = std::string(display.id()); }
 
 MenuBarDisplay decodeMenuBarDisplay(const Json& json) {
-    const auto text = JsonRead::text(json, "menuBar");
-    const auto display = MenuBarDisplay::from(text);
-    if (!display) throw DecodeError("unknown menu-bar display \"" + text + "\"");
-    return *display;
+    return EnumText::decode<MenuBarDisplay>(ids, json, "menu-bar display");
 }

@@ -1,8 +1,9 @@
 #include "MorvaneFanControl/core/PowerMonitor.h"
 
 #include <QMetaObject>
-#include <QSocketNotifier>
+#include <QObject>
 
+#include "MorvaneFanControl/core/StreamNotifier.h"
 #include "platform/power/PowerSources.h"
 
 bool PowerMonitor::onBattery() { return power::providingPowerSourceType() == power::batteryPower; }
@@ -15,18 +16,9 @@ PowerMonitor::PowerMonitor(Callback onChange) : onChange_(std::move(onChange)), 
     });
     if (!source) return;
     source_ = std::make_unique<power::PowerSourceNotifications>(std::move(*source));
-    notifier_ = std::make_unique<QSocketNotifier>(source_->fd(), QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
-        if (!source_->readAvailable()) stop();
-    });
+    notifier_ = std::make_unique<StreamNotifier>(source_->fd(), [this] { return source_->readAvailable(); });
 }
 
 PowerMonitor::~PowerMonitor() = default;
 
-void PowerMonitor::stop() {
-    // The machine went away: no more notices. The notifier goes later, as it
-    // is the one calling.
-    notifier_->setEnabled(false);
-    notifier_.release()->deleteLater();
-    source_.reset();
-}
+bool PowerMonitor::watching() const { return notifier_ && notifier_->active(); }

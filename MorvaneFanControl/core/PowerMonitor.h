@@ -8,7 +8,7 @@
 #include <memory>
 
 class QObject;
-class QSocketNotifier;
+class StreamNotifier;
 namespace power {
 class PowerSourceNotifications;
 }
@@ -26,14 +26,13 @@ public:
     static bool onBattery();
 
     // Whether change notifications can arrive.
-    bool watching() const { return notifier_ != nullptr; }
+    bool watching() const;
 
 private:
-    void stop();
 
     std::unique_ptr<power::PowerSourceNotifications> source_;
     Callback onChange_;
     // Deliveries to the main loop are bound to it and dropped with the watcher.
     std::unique_ptr<QObject> context_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<StreamNotifier> notifier_;
 };
