@@ -1,0 +1,33 @@
+#pragma once
+// Reads every fan's speed, range, target and mode from the SMC. The fan count
+// is fixed at creation; key information is cached, so that after the first
+// read each key costs one SMC read. Not locked: used from one queue.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Quellis/readings/FanState.h"
+#include "Quellis/smc/SMC.h"
+
+class FanReader {
+public:
+    // Reads "FNum"; a machine whose count cannot be read has no fans.
+    explicit FanReader(std::shared_ptr<const SMC> smc);
+
+    std::int64_t count() const { return count_; }
+    // One entry per fan, in index order. Never fails: an unreadable key reads
+    // as 0 (the mode as automatic).
+    std::vector<FanState> fans();
+
+private:
+    // The key's value when it is a finite number.
+    std::optional<double> value(const std::string& key);
+
+    std::shared_ptr<const SMC> smc_;
+    std::int64_t count_ = 0;
+    std::unordered_map<std::string, SMCKeyInfo> infos_;
+};

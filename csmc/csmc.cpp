@@ -1,0 +1,86 @@
+#include "csmc/csmc.h"
+
+#include <cstring>
+
+#include "csmc/csmc_call.h"
+#include "platform/iokit/IOKit.h"
+
+namespace csmc {
+
+namespace {
+constexpr std::uint32_t structMethodSelector = 2;
+constexpr std::uint32_t userClientType = 0;
+}  // namespace
+
+int32_t call(uint32_t connection, const csmc_param& input, csmc_param& output) {
+    output = csmc_param{};
+    std::size_t outputSize = sizeof output;
+    const kern_return_t result = IOConnectCallStructMethod(connection, structMethodSelector, &input, sizeof input,
+                                                           &output, &outputSize);
+    if (result != kIOReturnSuccess) return result;
+    if (output.result != 0) return CSMC_RESULT_BASE + output.result;
+    return CSMC_SUCCESS;
+}
+
+csmc_param request(uint8_t command, uint32_t key) {
+    csmc_param input{};
+    input.key = key;
+    input.command = command;
+    return input;
+}
+
+}  // namespace csmc
+
+extern "C" {
+
+int32_t csmc_open(uint32_t* connection) {
+    const io_service_t service = IOServiceGetMatchingService(kIOMainPortDefault, "AppleSMC");
+    if (service == 0) return CSMC_NO_SERVICE;
+    io_connect_t opened = 0;
+    const kern_return_t result = IOServiceOpen(service, mach_task_self(), csmc::userClientType, &opened);
+    IOObjectRelease(service);
+    if (result == kIOReturnSuccess) *connection = opened;
+    return result;
+}
+
+int32_t csmc_close(uint32_t connection) { return IOServiceClose(connection); }
+
+int32_t csmc_key_info_for(uint32_t connection, uint32_t key, csmc_key_info* info) {
+    const csmc_param input = csmc::request(CSMC_CMD_KEY_INFO, key);
+    csmc_param output;
+    const int32_t status = csmc::call(connection, input, output);
+    if (status != CSMC_SUCCESS) return status;
+    *info = csmc_key_info{key, output.data_size, output.data_type, output.data_attributes};
+    return CSMC_SUCCESS;
+}
+
+int32_t csmc_key_at_index(uint32_t connection, uint32_t index, uint32_t* key) {
+    csmc_param input = csmc::request(CSMC_CMD_KEY_AT_INDEX, 0);
+    input.index = index;
+    csmc_param output;
+    const int32_t status = csmc::call(connection, input, output);
+    if (status == CSMC_SUCCESS) *key = output.key;
+    return status;
+}
+
+int32_t csmc_read(uint32_t connection, uint32_t key, csmc_key_info* info, uint8_t bytes[CSMC_VALUE_SIZE]) {
+    csmc_key_info found;
+    const int32_t status = csmc_key_info_for(connection, key, &found);
+    if (status != CSMC_SUCCESS) return status;
+    *info = found;
+    return csmc_read_sized(connection, key, found.size, bytes);
+}
+
+int32_t csmc_read_sized(uint32_t connection, uint32_t key, uint32_t size, uint8_t bytes[CSMC_VALUE_SIZE]) {
+    if (size > CSMC_VALUE_SIZE) return CSMC_TOO_LARGE;
+    csmc_param input = csmc::request(CSMC_CMD_READ, key);
+    input.data_size = size;
+    csmc_param output;
+    const int32_t status = csmc::call(connection, input, output);
+    if (status != CSMC_SUCCESS) return status;
+    std::memset(bytes, 0, CSMC_VALUE_SIZE);
+    std::memcpy(bytes, output.bytes, size);
+    return CSMC_SUCCESS;
+}
+
+}  // extern "C"
