@@ -1,8 +1,11 @@
 #include "Quellis/protocol/FanTarget.h"
 
+// Everything that can fail happens before json is written: a Json under construction
+// that is left half-filled by an exception is never destroyed.
 void to_json(Json& json, const FanTarget& target) {
-    json = Json{{"fan", target.fan}};
-    if (target.rpm) json["rpm"] = JsonWrite::number(*target.rpm, "rpm");
+    Json result{{"fan", target.fan}};
+    if (target.rpm) result["rpm"] = JsonWrite::number(*target.rpm, "rpm");
+    json = std::move(result);
 }
 
 void from_json(const Json& json, FanTarget& target) {

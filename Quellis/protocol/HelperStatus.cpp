@@ -2,14 +2,17 @@
 
 #include "Quellis/support/IsoDate.h"
 
+// Everything that can fail happens before json is written: a Json under construction
+// that is left half-filled by an exception is never destroyed.
 void to_json(Json& json, const HelperStatus& status) {
-    json = Json{{"version", status.version},
+    Json result{{"version", status.version},
                 {"manualFans", status.manualFans},
                 {"reverts", status.reverts},
                 {"clientCheck", status.clientCheck}};
-    if (status.fuseUntil) json["fuseUntil"] = IsoDate::format(*status.fuseUntil);
-    if (status.fuseCelsius) json["fuseCelsius"] = JsonWrite::number(*status.fuseCelsius, "fuseCelsius");
-    if (status.lastError) json["lastError"] = *status.lastError;
+    if (status.fuseUntil) result["fuseUntil"] = IsoDate::format(*status.fuseUntil);
+    if (status.fuseCelsius) result["fuseCelsius"] = JsonWrite::number(*status.fuseCelsius, "fuseCelsius");
+    if (status.lastError) result["lastError"] = *status.lastError;
+    json = std::move(result);
 }
 
 void from_json(const Json& json, HelperStatus& status) {

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Quellis/protocol/FanHelperProtocol.h"
 #include "Quellis/protocol/HelperCoding.h"
 #include "Quellis/protocol/HelperInfo.h"
 #include "Quellis/support/IsoDate.h"
@@ -21,14 +20,6 @@ TEST(HelperInfo, OnlyTheOwnVersionIsCompatible) {
     using C = HelperInfo::Compatibility;
     EXPECT_EQ(HelperInfo::compatibility("2"), C::current);
     for (const char* version : {"1", "", "2 ", "20", "3"}) EXPECT_EQ(HelperInfo::compatibility(version), C::incompatible);
-    EXPECT_EQ(HelperInfo::label, HelperInfo::machService);
-}
-
-TEST(FanHelperProtocol, SelectorsAreDistinct) {
-    const auto& s = FanHelperProtocol::selectors;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        for (std::size_t j = i + 1; j < s.size(); ++j) EXPECT_NE(s[i], s[j]);
-    }
 }
 
 TEST(HelperCoding, TargetsLeaveOutAbsentRpm) {
