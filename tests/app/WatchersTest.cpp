@@ -7,11 +7,29 @@
 #include <cstdlib>
 #include <optional>
 
+#include "MainLoop.h"
 #include "MorvaneFanControl/core/AppWatcher.h"
 #include "MorvaneFanControl/core/PowerMonitor.h"
-#include "SimulatedMac.h"
+#include "SimmacProcess.h"
 
 namespace {
+
+// A simulated Mac on a private root, which the platform clients find through
+// SIMMAC_ROOT; stopped with the test.
+class SimulatedMac {
+public:
+    explicit SimulatedMac(const std::string& machine) : serve_(root_.path(), {"--machine", machine}) {
+        setenv("SIMMAC_ROOT", root_.path().c_str(), 1);
+    }
+    ~SimulatedMac() { unsetenv("SIMMAC_ROOT"); }
+
+    bool running() const { return serve_.ready(); }
+    int ctl(const std::vector<std::string>& command) const { return simmac::test::ctl(root_.path(), command).status; }
+
+private:
+    simmac::test::TempRoot root_;
+    simmac::test::SimmacServe serve_;
+};
 
 TEST(PowerMonitor, FollowsThePowerCord) {
     SimulatedMac mac("two-fan-laptop");
