@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -115,14 +116,17 @@ TEST_F(ThemeTest, DisplayFontComesFromTheBundleFonts) {
     QTemporaryDir resources;
     ASSERT_TRUE(resources.isValid());
     const fs::path folder = resources.path().toStdString();
+    const std::string previous = std::getenv("MORVANE_RESOURCES") ? std::getenv("MORVANE_RESOURCES") : "";
     setenv("MORVANE_RESOURCES", folder.c_str(), 1);
     Theme::registerFonts();  // no "Fonts" folder: nothing happens
-    EXPECT_EQ(Theme::display(14).family(), "Inter");
+    // Registration lasts for the process; only a first run sees the fallback.
+    if (!QFontDatabase::families().contains("Space Grotesk")) EXPECT_EQ(Theme::display(14).family(), "Inter");
 
     fs::create_directories(folder / "Fonts");
     fs::copy_file(font, folder / "Fonts" / "SpaceGrotesk.TTF");
     std::ofstream(folder / "Fonts" / "broken.ttf") << "not a font";
     Theme::registerFonts();
+    setenv("MORVANE_RESOURCES", previous.c_str(), 1);
     const auto display = Theme::display(20, QFont::DemiBold);
     EXPECT_EQ(display.family(), "Space Grotesk");
     EXPECT_EQ(QFontInfo(display).family(), "Space Grotesk");
