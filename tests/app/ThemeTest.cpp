@@ -120,7 +120,9 @@ TEST_F(ThemeTest, DisplayFontComesFromTheBundleFonts) {
     setenv("MORVANE_RESOURCES", folder.c_str(), 1);
     Theme::registerFonts();  // no "Fonts" folder: nothing happens
     // Registration lasts for the process; only a first run sees the fallback.
-    if (!QFontDatabase::families().contains("Space Grotesk")) EXPECT_EQ(Theme::display(14).family(), "Inter");
+    if (!QFontDatabase::families().contains("Space Grotesk")) {
+        EXPECT_EQ(Theme::display(14).family(), "Inter");
+    }
 
     fs::create_directories(folder / "Fonts");
     fs::copy_file(font, folder / "Fonts" / "SpaceGrotesk.TTF");
