@@ -92,7 +92,7 @@ void Telemetry::event(std::string type, Json data) {
     });
 }
 
-void Telemetry::flushAndWait(std::chrono::duration<double> timeout) {
+bool Telemetry::flushAndWait(std::chrono::duration<double> timeout) {
     auto done = std::make_shared<std::binary_semaphore>(0);
     queue_.async([this, done] {
         waiters_.push_back(done);
@@ -101,7 +101,7 @@ void Telemetry::flushAndWait(std::chrono::duration<double> timeout) {
         flushLocked();
         if (!inFlight_) signalWaiters();
     });
-    done->try_acquire_for(timeout);
+    return done->try_acquire_for(timeout);
 }
 
 std::vector<Json> Telemetry::recentEvents() const {

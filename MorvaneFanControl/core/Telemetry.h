@@ -71,8 +71,9 @@ public:
     void event(TelemetryEvent event) { this->event(std::move(event.type), std::move(event.data)); }
 
     // Uploads what is queued and waits until that upload ends, or until the
-    // timeout passed. Never call it on the telemetry queue.
-    void flushAndWait(std::chrono::duration<double> timeout);
+    // timeout passed; true when it ended in time. Never call it on the
+    // telemetry queue.
+    bool flushAndWait(std::chrono::duration<double> timeout);
 
     // The last 50 event records ({"t", "type", "data"}), oldest first.
     std::vector<Json> recentEvents() const;

@@ -55,7 +55,7 @@ TEST_F(TelemetryTest, ConsentOffKeepsOnlyTheRecentListAndNeverUploads) {
     EXPECT_EQ(recent.front()["t"], "2026-03-01T12:00:05Z");
     EXPECT_EQ(recent.front()["type"], "test");
     EXPECT_TRUE(telemetry->queuedEvents().empty());
-    telemetry->flushAndWait(10s);
+    EXPECT_TRUE(telemetry->flushAndWait(10s));
     EXPECT_TRUE(service.received().empty());
 
     // Turning uploads off forgets the queue but not the recent list.
@@ -65,7 +65,7 @@ TEST_F(TelemetryTest, ConsentOffKeepsOnlyTheRecentListAndNeverUploads) {
     telemetry->configure(false, "install-1");
     EXPECT_TRUE(telemetry->queuedEvents().empty());
     EXPECT_EQ(telemetry->recentEvents().back()["data"]["n"], 69);
-    telemetry->flushAndWait(10s);
+    EXPECT_TRUE(telemetry->flushAndWait(10s));
     EXPECT_TRUE(service.received().empty());
 }
 
@@ -83,7 +83,7 @@ TEST_F(TelemetryTest, UploadsTheOldest100WithTheBatchBody) {
     auto telemetry = make(service.base());
     telemetry->configure(true, "install-1");
     record(*telemetry, 0, 150);
-    telemetry->flushAndWait(10s);
+    EXPECT_TRUE(telemetry->flushAndWait(10s));
 
     auto requests = service.received();
     ASSERT_EQ(requests.size(), 1u);
@@ -105,7 +105,7 @@ TEST_F(TelemetryTest, UploadsTheOldest100WithTheBatchBody) {
     // The rest waits for the next flush; uploads are not chained.
     EXPECT_EQ(numbers(telemetry->queuedEvents()).front(), 100);
     EXPECT_EQ(telemetry->queuedEvents().size(), 50u);
-    telemetry->flushAndWait(10s);
+    EXPECT_TRUE(telemetry->flushAndWait(10s));
     requests = service.received();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(body(requests[1])["events"].size(), 50u);
@@ -123,7 +123,7 @@ TEST_F(TelemetryTest, AnswerDecidesWhetherTheBatchIsKept) {
         auto telemetry = make(c.status ? service.base() : LocalWebService::unused());
         telemetry->configure(true, "install-1");
         record(*telemetry, 0, 3);
-        telemetry->flushAndWait(10s);
+        EXPECT_TRUE(telemetry->flushAndWait(10s));
         EXPECT_EQ(telemetry->queuedEvents().size(), c.kept ? 3u : 0u) << "status " << c.status;
     }
 }
@@ -133,14 +133,14 @@ TEST_F(TelemetryTest, FlushAndWaitReturnsAtItsTimeLimitWhileAnUploadHangs) {
     auto telemetry = make(service.base());
     telemetry->configure(true, "install-1");
     record(*telemetry, 0, 3);
-    telemetry->flushAndWait(200ms);
+    EXPECT_FALSE(telemetry->flushAndWait(200ms));
     ASSERT_TRUE(service.waitFor(1));
     // While the upload runs, a second flush starts nothing and also returns.
-    telemetry->flushAndWait(200ms);
+    EXPECT_FALSE(telemetry->flushAndWait(200ms));
     EXPECT_EQ(telemetry->queuedEvents().size(), 3u);
 
     service.release();
-    telemetry->flushAndWait(10s);  // ends with the running upload
+    EXPECT_TRUE(telemetry->flushAndWait(10s));  // ends with the running upload
     EXPECT_EQ(service.received().size(), 1u);
     EXPECT_TRUE(telemetry->queuedEvents().empty());
 }
@@ -150,12 +150,12 @@ TEST_F(TelemetryTest, ASuccessfulUploadRemovesOnlyTheRecordsItSent) {
     auto telemetry = make(service.base());
     telemetry->configure(true, "install-1");
     record(*telemetry, 0, 100);
-    telemetry->flushAndWait(100ms);
+    EXPECT_FALSE(telemetry->flushAndWait(100ms));
     ASSERT_TRUE(service.waitFor(1));
     // 150 more while the batch of 0...99 is under way: the cap pushes out 0...49.
     record(*telemetry, 100, 250);
     service.release();
-    telemetry->flushAndWait(10s);
+    EXPECT_TRUE(telemetry->flushAndWait(10s));
 
     const auto left = numbers(telemetry->queuedEvents());
     ASSERT_EQ(left.size(), 150u);  // nothing that was never sent is lost
@@ -168,7 +168,7 @@ TEST_F(TelemetryTest, ABatchThatCannotBeSerialisedIsDroppedUnsent) {
     telemetry->configure(true, "install-1");
     telemetry->event("manual_check", {{"target", NAN}});
     telemetry->event("error", {{"place", "settings_save"}, {"message", std::string("\xff\xfe bad")}});
-    telemetry->flushAndWait(10s);
+    EXPECT_TRUE(telemetry->flushAndWait(10s));
     EXPECT_TRUE(telemetry->queuedEvents().empty());
     EXPECT_TRUE(service.received().empty());
     EXPECT_EQ(telemetry->recentEvents().size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(TelemetryTest, HomeFolderInTextsIsSentAsTilde) {
     auto telemetry = make(service.base());
     telemetry->configure(true, "install-1");
     telemetry->event(TelemetryEvent::error("settings_save", "cannot write /home/ann/.local/share/x: denied"));
-    telemetry->flushAndWait(10s);
+    EXPECT_TRUE(telemetry->flushAndWait(10s));
     ASSERT_EQ(service.received().size(), 1u);
     const auto sent = body(service.received()[0])["events"][0];
     EXPECT_EQ(sent["type"], "error");
