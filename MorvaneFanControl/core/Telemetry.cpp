@@ -34,6 +34,7 @@ Telemetry::Options Telemetry::Options::standard() {
     Options options;
     options.endpoint = ServiceAddress::endpoint(path);
     options.home = UserFolders::home();
+    options.machine = [] { return MachineInfo::current(); };
     return options;
 }
 
@@ -125,7 +126,7 @@ Json Telemetry::body(const std::vector<Json>& batch) const {
             {"sha", bundle.commit()},
             {"model", machine.model},
             {"chip", machine.chip},
-            {"macos", machine.macos},
+            {"macos", machine.macOS},
             {"events", batch}};
 }
 

@@ -20,6 +20,7 @@
 #include "MorvaneFanControl/core/Clock.h"
 #include "MorvaneFanControl/core/SerialQueue.h"
 #include "MorvaneFanControl/core/TelemetryEvent.h"
+#include "Quellis/identity/MachineInfo.h"
 #include "Quellis/support/Json.h"
 
 class QNetworkAccessManager;
@@ -32,18 +33,12 @@ public:
     static constexpr std::size_t batchLimit = 100;
     static constexpr std::string_view path = "/api/fan-control/telemetry";
 
-    // What the batches say about the machine.
-    struct Machine {
-        std::string model;
-        std::string chip;
-        std::string macos;
-    };
-
     struct Options {
         QUrl endpoint;
         const Clock* clock = &Clock::system();
         std::function<BundleInfo()> bundle = [] { return BundleInfo::main(); };
-        std::function<Machine()> machine = [] { return Machine{}; };
+        // What the batches say about the machine.
+        std::function<MachineInfo()> machine = [] { return MachineInfo{}; };
         // Replaced by "~" in every text of an event.
         std::filesystem::path home;
         std::chrono::milliseconds firstFlush{30'000};

@@ -22,7 +22,7 @@ protected:
             return BundleInfo(Json{{"CFBundleShortVersionString", "1.4.0"}, {"CFBundleVersion", "57"},
                                    {"VEKCommit", "abc123"}});
         };
-        options.machine = [] { return Telemetry::Machine{"Mac15,6", "Apple M3 Pro", "14.5"}; };
+        options.machine = [] { return MachineInfo{"Mac15,6", "Apple M3 Pro", "14.5"}; };
         options.home = "/home/ann";
         options.firstFlush = firstFlush;
         options.flushInterval = interval;
