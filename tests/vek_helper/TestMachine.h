@@ -1,0 +1,78 @@
+#pragma once
+// A simulated machine in the test process, installed as the SMC and HID
+// services that the helper's code talks to, with a clock that the test moves.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Quellis/smc/SMCDecoder.h"
+#include "Quellis/support/IsoDate.h"
+#include "platform/iokit/IOKit.h"
+#include "simmac/Machine.h"
+#include "vek_helper/FanController.h"
+
+namespace helpertest {
+
+// Two fans of 1200...5000 rpm, one cpu key, one soc sensor, with or without "Ftst".
+inline simmac::MachineTable twoFanTable(bool testKey = true) {
+    Json table = {
+        {"model", "Mac14,6"},
+        {"processor", "Apple M2 Max"},
+        {"osVersion", "14.5"},
+        {"testKey", testKey},
+        {"fans", Json::array({{{"minimum", 1200}, {"maximum", 5000}}, {{"minimum", 1200}, {"maximum", 5000}}})},
+        {"temperatures", Json::array({{{"key", "Tp01"}, {"type", "flt "}, {"idle", 45}, {"full", 90}},
+                                      {{"key", "TB0T"}, {"type", "flt "}, {"idle", 30}, {"full", 40}},
+                                      {{"hid", "PMU tdie1"}, {"idle", 44}, {"full", 91}}})},
+    };
+    return simmac::MachineTable::fromJson(table, "test-two-fan");
+}
+
+class TestMachine : public iokit::InProcessSMC, public iokit::InProcessHID {
+public:
+    explicit TestMachine(simmac::MachineTable table) : machine(std::move(table)) {
+        iokit::useInProcess(this, this);
+    }
+    ~TestMachine() override { iokit::useInProcess(nullptr, nullptr); }
+
+    kern_return_t call(const iokit::SMCRecord& input, iokit::SMCRecord& output, bool callerIsRoot) override {
+        return machine.smcCall(input, output, callerIsRoot);
+    }
+    std::vector<iokit::HIDService> services() override { return machine.hidServices(); }
+    std::optional<std::string> product(iokit::HIDService service) override { return machine.hidProduct(service); }
+    std::optional<double> temperature(iokit::HIDService service) override {
+        return machine.hidTemperature(service);
+    }
+
+    // The key's value as the SMC holds it now.
+    double value(std::string_view key) const {
+        const auto held = machine.key(FourCC(key));
+        if (!held) return -1;
+        return SMCDecoder::decode(held->type, held->bytes).number().value_or(-1);
+    }
+    bool manual(int fan) const { return value("F" + std::to_string(fan) + "Md") == 1; }
+    double target(int fan) const { return value("F" + std::to_string(fan) + "Tg"); }
+
+    simmac::Machine machine;
+};
+
+// A controller over the machine with a clock and a log the test holds.
+struct Harness {
+    explicit Harness(simmac::MachineTable table = twoFanTable()) : machine(std::move(table)) {}
+
+    std::unique_ptr<FanController> controller(std::string clientCheck = "identifier") {
+        return std::make_unique<FanController>(
+            std::move(clientCheck), [this] { return now; },
+            [this](std::string_view line) { log.emplace_back(line); });
+    }
+    void advance(double seconds) { now += std::chrono::duration_cast<Date::duration>(Seconds(seconds)); }
+
+    TestMachine machine;
+    Date now = *IsoDate::parse("2026-03-01T12:00:00Z");
+    std::vector<std::string> log;
+};
+
+}  // namespace helpertest
