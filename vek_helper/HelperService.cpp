@@ -8,9 +8,9 @@
 HelperService::HelperService(FanController& controller, MainQueue& mainQueue, Clock now)
     : controller_(controller), mainQueue_(mainQueue), now_(std::move(now)) {}
 
-void HelperService::hello(HelloReply reply) { reply(std::string(HelperInfo::version)); }
+void HelperService::hello(std::function<void(std::string version)> reply) { reply(std::string(HelperInfo::version)); }
 
-void HelperService::apply(std::string data, ApplyReply reply) {
+void HelperService::apply(std::string data, std::function<void(std::optional<std::string> error)> reply) {
     // The work holds the controller, never this service: the connection and its
     // service may be gone by the time the main queue gets to it.
     asio::post(mainQueue_, [&controller = controller_, data = std::move(data), reply = std::move(reply)] {
@@ -26,7 +26,7 @@ void HelperService::apply(std::string data, ApplyReply reply) {
     });
 }
 
-void HelperService::status(StatusReply reply) {
+void HelperService::status(std::function<void(std::string data)> reply) {
     asio::post(mainQueue_, [&controller = controller_, now = now_, reply = std::move(reply)] {
         controller.lastHeartbeat = now();
         std::string data;
@@ -39,7 +39,7 @@ void HelperService::status(StatusReply reply) {
     });
 }
 
-void HelperService::releaseAll(ReleaseAllReply reply) {
+void HelperService::releaseAll(std::function<void()> reply) {
     asio::post(mainQueue_, [&controller = controller_, reply = std::move(reply)] {
         controller.releaseAll("prośba aplikacji");
         reply();

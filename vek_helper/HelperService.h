@@ -12,10 +12,10 @@ class HelperService final : public FanHelperProtocol {
 public:
     HelperService(FanController& controller, MainQueue& mainQueue, Clock now = systemNow);
 
-    void hello(HelloReply reply) override;
-    void apply(std::string data, ApplyReply reply) override;
-    void status(StatusReply reply) override;
-    void releaseAll(ReleaseAllReply reply) override;
+    void hello(std::function<void(std::string version)> reply) override;
+    void apply(std::string data, std::function<void(std::optional<std::string> error)> reply) override;
+    void status(std::function<void(std::string data)> reply) override;
+    void releaseAll(std::function<void()> reply) override;
 
 private:
     FanController& controller_;

@@ -32,7 +32,9 @@ TEST(FanController, StartGivesEveryFanBackAndLogs) {
         controller = h.controller("certificate");
         EXPECT_FALSE(h.machine.manual(0));
         EXPECT_FALSE(h.machine.manual(1));
-        if (testKey) EXPECT_EQ(h.machine.value("Ftst"), 0);
+        if (testKey) {
+            EXPECT_EQ(h.machine.value("Ftst"), 0);
+        }
         const std::string ftst = testKey ? "jest" : "brak";
         EXPECT_EQ(h.log, (std::vector<std::string>{"start: 2 wentylatory, 2 kluczy temperatur, Ftst: " + ftst,
                                                    "sterowanie oddane systemowi (start)"}));
@@ -80,7 +82,7 @@ TEST(FanController, ApplyWithoutSpeedReleasesThatFanAndTheTestKeyWithTheLast) {
 TEST(FanController, FailingFanIsReleasedReportedAndStopsTheList) {
     Harness h;
     auto controller = h.controller();
-    h.machine.machine.injectFailure(FourCC("F0Tg"), 0x84);
+    h.machine.fail("F0Tg", 0x84);
 
     EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), "set:0:SMC 0x84");
     EXPECT_EQ(controller->status.lastError, "set:0:SMC 0x84");
@@ -95,7 +97,7 @@ TEST(FanController, FailingFanIsReleasedReportedAndStopsTheList) {
 TEST(FanController, FailingFanLeavesFansSetBeforeItHeld) {
     Harness h;
     auto controller = h.controller();
-    h.machine.machine.injectFailure(FourCC("F1Md"), 0x5);
+    h.machine.fail("F1Md", 0x5);
 
     EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), "set:1:SMC 0x5");
     EXPECT_TRUE(h.machine.manual(0));
@@ -106,7 +108,7 @@ TEST(FanController, FailingFanLeavesFansSetBeforeItHeld) {
 TEST(FanController, TickWithNothingHeldReadsNothing) {
     Harness h;
     auto controller = h.controller();
-    h.machine.machine.setRecording(true);
+    h.machine.machine.clearCommands();
     h.advance(60);
     controller->tick();
     EXPECT_TRUE(h.machine.machine.commands().empty());
@@ -157,7 +159,7 @@ TEST(FanController, FuseTripsAtTheHottestDrivingReading) {
         Harness h;
         auto controller = h.controller();
         controller->apply(targets({{0, 2000}}));
-        ASSERT_TRUE(h.machine.machine.pin(c.sensor, c.celsius));
+        ASSERT_TRUE(h.machine.pin(c.sensor, c.celsius));
         h.advance(2);
         controller->tick();
         EXPECT_EQ(!h.machine.manual(0), c.trips) << c.sensor << " " << c.celsius;
@@ -174,7 +176,7 @@ TEST(FanController, FuseWithoutDrivingReadingsNeverTrips) {
     Harness h(simmac::MachineTable::fromJson(table, "no-driving-sensors"));
     auto controller = h.controller();
     controller->apply(targets({{0, 2000}}));
-    h.machine.machine.pin("TB0T", 120);
+    h.machine.pin("TB0T", 120);
     h.advance(2);
     controller->tick();
     EXPECT_TRUE(h.machine.manual(0));
@@ -184,7 +186,7 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
     Harness h;
     auto controller = h.controller();
     controller->apply(targets({{0, 2000}}));
-    h.machine.machine.pin("Tp01", 101.7);
+    h.machine.pin("Tp01", 101.7);
     h.advance(2);
     const Date tripped = h.now;
     controller->tick();
@@ -193,7 +195,7 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
     EXPECT_EQ(controller->status.fuseCelsius, 101.7f);  // as the SMC's float holds it
     EXPECT_TRUE(logged(h.log, "sterowanie oddane systemowi (bezpiecznik, 101 °C)"));
 
-    h.machine.machine.pin("Tp01", 60);
+    h.machine.pin("Tp01", 60);
     h.advance(60);
     h.log.clear();
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:101");
@@ -223,7 +225,7 @@ TEST(FanController, TickReassertsAFanMacOSTookBack) {
     controller->apply(targets({{0, 2000}, {1, 3000}}));
     h.log.clear();
 
-    ASSERT_TRUE(h.machine.machine.takeBack(1));
+    ASSERT_TRUE(h.machine.takeBack(1));
     h.advance(2);
     controller->tick();
     EXPECT_TRUE(h.machine.manual(1));
@@ -243,15 +245,15 @@ TEST(FanController, FailingWriteInATickIsRecordedAndTriedAgain) {
     controller->apply(targets({{0, 2000}, {1, 3000}}));
     h.log.clear();
 
-    h.machine.machine.injectFailure(FourCC("F0Tg"), 0x84);
+    h.machine.fail("F0Tg", 0x84);
     h.advance(2);
     controller->tick();
     EXPECT_EQ(controller->status.lastError, "set:0:SMC 0x84");
     EXPECT_EQ(controller->status.manualFans, (std::vector<std::int64_t>{0, 1}));
     EXPECT_TRUE(h.log.empty());
 
-    h.machine.machine.injectFailure(FourCC("F0Tg"), std::nullopt);
-    h.machine.machine.takeBack(0);
+    h.machine.fail("F0Tg", std::nullopt);
+    h.machine.takeBack(0);
     h.advance(2);
     controller->tick();
     EXPECT_TRUE(h.machine.manual(0));

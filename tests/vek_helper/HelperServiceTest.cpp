@@ -42,7 +42,7 @@ TEST_F(ServiceTest, ApplyDecodesTargetsAndRepliesTheControllersCode) {
     EXPECT_TRUE(h.machine.manual(0));
     EXPECT_FALSE(h.machine.manual(1));
 
-    h.machine.machine.injectFailure(FourCC("F1Md"), 0x84);
+    h.machine.fail("F1Md", 0x84);
     EXPECT_EQ(apply(R"([{"fan":1,"rpm":2400}])"), "set:1:SMC 0x84");
 }
 

@@ -11,7 +11,7 @@
 #include "Quellis/smc/SMCDecoder.h"
 #include "Quellis/support/IsoDate.h"
 #include "platform/iokit/IOKit.h"
-#include "simmac/Machine.h"
+#include "simmac/InProcessMachine.h"
 #include "vek_helper/FanController.h"
 
 namespace helpertest {
@@ -31,32 +31,31 @@ inline simmac::MachineTable twoFanTable(bool testKey = true) {
     return simmac::MachineTable::fromJson(table, "test-two-fan");
 }
 
-class TestMachine : public iokit::InProcessSMC, public iokit::InProcessHID {
+// The in-process machine with the few looks and changes the tests need.
+class TestMachine {
 public:
-    explicit TestMachine(simmac::MachineTable table) : machine(std::move(table)) {
-        iokit::useInProcess(this, this);
-    }
-    ~TestMachine() override { iokit::useInProcess(nullptr, nullptr); }
+    explicit TestMachine(simmac::MachineTable table) : machine(std::move(table)) {}
 
-    kern_return_t call(const iokit::SMCRecord& input, iokit::SMCRecord& output, bool callerIsRoot) override {
-        return machine.smcCall(input, output, callerIsRoot);
-    }
-    std::vector<iokit::HIDService> services() override { return machine.hidServices(); }
-    std::optional<std::string> product(iokit::HIDService service) override { return machine.hidProduct(service); }
-    std::optional<double> temperature(iokit::HIDService service) override {
-        return machine.hidTemperature(service);
-    }
-
-    // The key's value as the SMC holds it now.
-    double value(std::string_view key) const {
-        const auto held = machine.key(FourCC(key));
+    // The key's value as the SMC holds it now; -1 when there is no number.
+    double value(std::string_view key) {
+        const auto held = machine.with([&](simmac::Machine& m) { return m.key(FourCC(key).raw); });
         if (!held) return -1;
         return SMCDecoder::decode(held->type, held->bytes).number().value_or(-1);
     }
-    bool manual(int fan) const { return value("F" + std::to_string(fan) + "Md") == 1; }
-    double target(int fan) const { return value("F" + std::to_string(fan) + "Tg"); }
+    bool manual(int fan) { return value("F" + std::to_string(fan) + "Md") == 1; }
+    double target(int fan) { return value("F" + std::to_string(fan) + "Tg"); }
 
-    simmac::Machine machine;
+    bool pin(const std::string& sensor, std::optional<double> celsius) {
+        return machine.with([&](simmac::Machine& m) { return m.pin(sensor, celsius); });
+    }
+    bool takeBack(std::size_t fan) {
+        return machine.with([&](simmac::Machine& m) { return m.takeBack(fan); });
+    }
+    void fail(std::string_view key, std::optional<std::uint8_t> result) {
+        machine.with([&](simmac::Machine& m) { m.injectFailure(FourCC(key).raw, result); });
+    }
+
+    simmac::InProcessMachine machine;
 };
 
 // A controller over the machine with a clock and a log the test holds.
