@@ -31,7 +31,7 @@ logdir="$root/Library/Logs/MorvaneFanControl"
 log="$logdir/helper.log"
 rundir="$root/var/run"
 pidfile="$rundir/$label.pid"
-socket="$rundir/morvane/$label.sock"
+socket="$rundir/xpc/$label.sock"
 
 here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P) || fail "cannot find the folder of this script"
 source_helper="$here/../MacOS/vek-helper"
@@ -80,17 +80,16 @@ install() {
     [ -f "$job_description" ] || fail "no job description at $job_description"
 
     stop_helper
+    # A socket left by a helper that did not end cleanly would pass for a ready one.
+    rm -f -- "$socket"
     mkdir -p -m 0755 -- "$(dirname -- "$installed")" "$(dirname -- "$plist")" "$logdir" "$rundir"
 
-    # Copy beside the target, then rename, so the installed file is never half written.
-    for file in "$source_helper" "$source_helper".*; do
-        [ -f "$file" ] || continue
-        suffix="${file#"$source_helper"}"
-        cp -- "$file" "$installed$suffix.new" || fail "cannot copy $file"
-        chown 0:0 -- "$installed$suffix.new"
-        mv -f -- "$installed$suffix.new" "$installed$suffix"
-    done
-    chmod 0755 -- "$installed"
+    # Copy beside the target, then rename, so the installed file is never half
+    # written. The helper's signature is part of the file and travels with it.
+    cp -- "$source_helper" "$installed.new" || fail "cannot copy $source_helper"
+    chown 0:0 -- "$installed.new"
+    chmod 0755 -- "$installed.new"
+    mv -f -- "$installed.new" "$installed"
     cp -- "$job_description" "$plist.new" || fail "cannot write $plist"
     chmod 0644 -- "$plist.new"
     mv -f -- "$plist.new" "$plist"
