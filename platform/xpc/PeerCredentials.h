@@ -1,0 +1,33 @@
+#pragma once
+// Who is at the other end of a Unix-domain socket, as the kernel tells it, and
+// the code-signing check of that process.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+namespace xpc {
+
+struct PeerCredentials {
+    pid_t pid = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    // A process descriptor of the peer as it was when it connected (-1 when the
+    // kernel cannot give one). Owned by the holder.
+    int pidfd = -1;
+};
+
+// The peer of a connected socket; none when the kernel does not say.
+std::optional<PeerCredentials> peerCredentials(int socket);
+
+// Whether the process is still the one that connected (false once it ended).
+bool peerStillRunning(const PeerCredentials& peer);
+
+// Whether the peer's running executable (or the bundle whose main executable it
+// is) is validly signed and satisfies the requirement text. Reads the code
+// through the process, opened once; with a process descriptor it also makes sure
+// that the process it read is the one that connected.
+bool peerSatisfies(const PeerCredentials& peer, const std::string& requirement, std::string* reason);
+
+}  // namespace xpc

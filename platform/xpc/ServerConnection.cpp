@@ -1,0 +1,97 @@
+#include "platform/xpc/ServerConnection.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+namespace xpc {
+
+struct Responder::State {
+    std::weak_ptr<ServerConnection> connection;
+    std::uint64_t callId;
+    std::atomic<bool> answered{false};
+
+    void send(const Frame& frame) {
+        if (answered.exchange(true)) return;
+        const auto owner = connection.lock();
+        if (!owner) return;
+        auto bytes = encode(frame);
+        // A reply too large for a frame cannot reach the client: it fails instead.
+        if (!bytes) bytes = encode(Frame::failure(callId));
+        owner->answer(std::move(*bytes));
+    }
+
+    ~State() { send(Frame::failure(callId)); }
+};
+
+Responder::Responder(std::weak_ptr<ServerConnection> connection, std::uint64_t callId)
+    : state_(std::make_shared<State>()) {
+    state_->connection = std::move(connection);
+    state_->callId = callId;
+}
+
+void Responder::operator()(std::optional<Bytes> reply) const { state_->send(Frame::reply(state_->callId, std::move(reply))); }
+
+ServerConnection::ServerConnection(Socket socket, Strand strand, PeerCredentials peer)
+    : stream_(std::make_shared<FrameStream>(std::move(socket), std::move(strand))), peer_(peer) {}
+
+ServerConnection::~ServerConnection() {
+    if (peer_.pidfd >= 0) ::close(peer_.pidfd);
+    asio::post(stream_->strand(), [stream = stream_] { stream->close("connection released"); });
+}
+
+void ServerConnection::setCodeSigningRequirement(std::string requirement) { requirement_ = std::move(requirement); }
+void ServerConnection::setHandler(Handler handler) { handler_ = std::move(handler); }
+void ServerConnection::setInvalidationHandler(std::function<void()> handler) { invalidation_ = std::move(handler); }
+
+void ServerConnection::resume() {
+    if (resumed_) return;
+    resumed_ = true;
+    asio::post(stream_->strand(), [self = shared_from_this()] { self->start(); });
+}
+
+void ServerConnection::start() {
+    if (ended_) return;
+    // The stream's events keep the connection alive while its socket is open.
+    auto frame = [self = shared_from_this()](Frame received) { self->received(std::move(received)); };
+    auto closed = [self = shared_from_this()](const std::string&) { self->ended(); };
+    std::string reason;
+    if (!requirement_ || !peerSatisfies(peer_, *requirement_, &reason)) {
+        // Refused before reading anything: no call of this peer reaches the handler.
+        stream_->start({nullptr, closed});
+        stream_->close(requirement_ ? "peer refused: " + reason : "no requirement set");
+        return;
+    }
+    stream_->start({frame, closed});
+}
+
+void ServerConnection::received(Frame frame) {
+    if (frame.kind != Frame::Kind::call) {
+        stream_->close("the client sent an answer");
+        return;
+    }
+    Responder responder(weak_from_this(), frame.callId);
+    if (handler_) handler_(frame.operation, std::move(*frame.payload), std::move(responder));
+}
+
+void ServerConnection::answer(Bytes frame) {
+    asio::dispatch(stream_->strand(), [stream = stream_, frame = std::move(frame)]() mutable { stream->write(std::move(frame)); });
+}
+
+void ServerConnection::invalidate() {
+    asio::dispatch(stream_->strand(), [self = shared_from_this()] {
+        self->resumed_ = true;
+        self->stream_->close("invalidated");
+        self->ended();
+    });
+}
+
+void ServerConnection::ended() {
+    if (ended_) return;
+    ended_ = true;
+    handler_ = nullptr;
+    if (auto handler = std::move(invalidation_)) handler();
+    invalidation_ = nullptr;
+}
+
+}  // namespace xpc

@@ -1,0 +1,80 @@
+#pragma once
+// The server side of one accepted connection.
+//
+// The listener's delegate sets the code-signing requirement, the handler of the
+// calls and the invalidation handler, then resumes the connection. Before any
+// call is read, the peer (the process that connected, from the kernel's peer
+// credentials) must satisfy the requirement; a peer that does not, or a
+// connection resumed without a requirement, is closed, which counts as its
+// invalidation. The invalidation handler runs once, whatever ends the
+// connection.
+//
+// Calls reach the handler one at a time, in the order they were sent, on the
+// connection's strand (of the listener's executor). Each comes with a Responder
+// that sends its one answer from any thread; one that is dropped unanswered
+// sends a failure, so every call gets exactly one answer.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/xpc/FrameStream.h"
+#include "platform/xpc/PeerCredentials.h"
+
+namespace xpc {
+
+class ServerConnection;
+
+class Responder {
+public:
+    Responder(std::weak_ptr<ServerConnection> connection, std::uint64_t callId);
+    // The answer: a value (possibly empty), or nil. Only the first answer counts.
+    void operator()(std::optional<Bytes> reply) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+class ServerConnection : public std::enable_shared_from_this<ServerConnection> {
+public:
+    using Handler = std::function<void(const std::string& operation, Bytes payload, Responder responder)>;
+
+    ServerConnection(Socket socket, Strand strand, PeerCredentials peer);
+    ~ServerConnection();
+    ServerConnection(const ServerConnection&) = delete;
+    ServerConnection& operator=(const ServerConnection&) = delete;
+
+    // Set before resume().
+    void setCodeSigningRequirement(std::string requirement);
+    void setHandler(Handler handler);
+    void setInvalidationHandler(std::function<void()> handler);
+
+    // Checks the peer, then starts reading calls. Further calls do nothing.
+    void resume();
+    // Closes the connection.
+    void invalidate();
+
+    pid_t processIdentifier() const { return peer_.pid; }
+    uid_t effectiveUserIdentifier() const { return peer_.uid; }
+
+private:
+    friend class Responder;
+    void start();
+    void received(Frame frame);
+    void answer(Bytes frame);
+    void ended();
+
+    std::shared_ptr<FrameStream> stream_;
+    PeerCredentials peer_;
+    std::optional<std::string> requirement_;
+    Handler handler_;
+    std::function<void()> invalidation_;
+    bool resumed_ = false;
+    bool ended_ = false;
+};
+
+}  // namespace xpc

@@ -1,0 +1,103 @@
+// The service checks every peer's code before any of its calls runs: clients
+// run as separate processes, signed, unsigned and tampered with.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "XpcTestSupport.h"
+#include "platform/security/OpenSSL.h"
+#include "platform/security/Signer.h"
+#include "platform/xpc/Listener.h"
+#include "platform/xpc/ServiceSocket.h"
+
+namespace {
+
+void copyProgram(const std::filesystem::path& to) {
+    std::filesystem::copy_file(XPC_PEER, to, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(to, std::filesystem::perms(0755));
+}
+
+void sign(const std::filesystem::path& path, const security::SigningIdentity* identity) {
+    security::SigningRequest request;
+    request.identifier = "dev.morvane.tests.peer";
+    request.identity = identity;
+    ASSERT_EQ(security::signCode(path, request), std::nullopt);
+}
+
+// Changes one byte of the program's marker text.
+void tamper(const std::filesystem::path& path) {
+    std::string content;
+    {
+        std::ifstream in(path, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = content.find("XPC-PEER-MARKER-0");
+    ASSERT_NE(at, std::string::npos);
+    content[at + 16] = '1';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+struct Peer {
+    const char* name;
+    enum Kind { certificate, unsigned_, tampered, adHoc } kind;
+    bool served;
+};
+
+void PrintTo(const Peer& peer, std::ostream* out) { *out << peer.name; }
+
+class PeerCheck : public ::testing::TestWithParam<Peer> {};
+
+TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
+    const Peer peer = GetParam();
+    xpctest::TempRoot root;
+    xpctest::EventLoop loop;
+    xpctest::Monitor monitor;
+    std::vector<std::string> operations;
+    int invalidations = 0;
+
+    const auto identity = security::SigningIdentity::generate("Peer Check Test");
+    ASSERT_TRUE(identity);
+    const std::string leaf = security::upperHex(security::sha1(security::certificateDer(identity->certificate.get())));
+    const std::string requirement = R"(identifier "dev.morvane.tests.peer" and certificate leaf = H")" + leaf + "\"";
+
+    const auto program = root.path / "peer";
+    copyProgram(program);
+    if (peer.kind != Peer::unsigned_) sign(program, peer.kind == Peer::adHoc ? nullptr : &*identity);
+    if (peer.kind == Peer::tampered) tamper(program);
+
+    const auto socket = xpc::servicePath(root.path, "dev.morvane.tests.peercheck");
+    auto listener = xpc::Listener::create(loop.executor(), socket);
+    listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
+        connection->setCodeSigningRequirement(requirement);
+        connection->setHandler([&](const std::string& operation, xpc::Bytes, xpc::Responder responder) {
+            monitor.update([&] { operations.push_back(operation); });
+            responder(xpc::Bytes{'2'});
+        });
+        connection->setInvalidationHandler([&] { monitor.update([&] { ++invalidations; }); });
+        return true;
+    });
+    listener->resume();
+
+    const auto result = xpctest::runProgram({program.string(), socket.string(), "helloWithReply:"});
+    ASSERT_TRUE(monitor.waitFor([&] { return invalidations == 1; }));  // every end counts, refusals too
+    std::lock_guard lock(monitor.mutex());
+    if (peer.served) {
+        EXPECT_EQ(result.status, 0) << result.output;
+        EXPECT_EQ(result.output, "reply:2\n");
+        EXPECT_EQ(operations, std::vector<std::string>{"helloWithReply:"});
+    } else {
+        EXPECT_EQ(result.status, 3) << result.output;
+        EXPECT_TRUE(operations.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, PeerCheck,
+                         ::testing::Values(Peer{"signed", Peer::certificate, true},
+                                           Peer{"unsigned", Peer::unsigned_, false},
+                                           Peer{"tampered", Peer::tampered, false},
+                                           Peer{"adhoc", Peer::adHoc, false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+}  // namespace
