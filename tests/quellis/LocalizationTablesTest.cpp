@@ -6,6 +6,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "Quellis/readings/SensorGroup.h"
 #include "Quellis/support/Json.h"
@@ -40,6 +42,19 @@ std::set<std::string> placeholders(const std::string& text) {
 std::set<std::string> builtKeys() {
     std::set<std::string> keys;
     for (const auto group : SensorGroup::allCases) keys.insert("sensor." + std::string(SensorGroup(group).id()));
+    // Families whose values live in modules this test cannot see (themes, sections)
+    // or that have no enumeration of their own yet.
+    const std::pair<const char*, std::vector<const char*>> families[] = {
+        {"profile.", {"system", "balanced", "cool", "performance", "max"}},
+        {"theme.", {"morvane", "graphite", "ocean", "terminal", "paper"}},
+        {"appearance.", {"system", "light", "dark"}},
+        {"menubar.", {"temperature", "rpm", "both", "icon"}},
+        {"nav.", {"overview", "profiles", "sensors", "rules", "settings"}},
+        {"report.category.", {"fans", "sensors", "install", "other"}},
+    };
+    for (const auto& [prefix, values] : families) {
+        for (const char* value : values) keys.insert(std::string(prefix) + value);
+    }
     return keys;
 }
 
@@ -87,6 +102,45 @@ TEST(LocalizationTables, TranslationsKeepTheEnglishPlaceholders) {
             EXPECT_EQ(placeholders(value.get<std::string>()), placeholders(english[key].get<std::string>()))
                 << entry.path().filename() << ": " << key;
         }
+    }
+}
+
+std::set<std::string> keysOf(const Json& table) {
+    std::set<std::string> keys;
+    for (const auto& [key, value] : table.items()) keys.insert(key);
+    return keys;
+}
+
+// Texts that stay the same in every language: no letters, or only the brand and platform words.
+bool languageNeutral(const std::string& text) {
+    static const std::regex neutral(R"re(^(?:[^A-Za-z]|Morvane|macOS|Fan Control|SMC|HID|CPU|GPU|SoC|SSD|rpm|RPM|Wi-Fi|USB|JSON|%|°C)*$)re");
+    return std::regex_match(text, neutral);
+}
+
+TEST(LocalizationTables, EveryLanguageHasEveryEnglishKeyAndNoMore) {
+    const Json english = table("en");
+    for (const auto& code : {"pl", "de", "es", "fr", "it", "pt", "cs", "uk", "tr", "ru", "nl", "ja", "ko", "zh"}) {
+        const auto path = source() / "resources" / "Localization" / (std::string(code) + ".json");
+        if (!fs::exists(path)) continue;  // a missing table falls back to English as a whole
+        EXPECT_EQ(keysOf(table(code)), keysOf(english)) << code;
+    }
+}
+
+TEST(LocalizationTables, NoTranslationIsACopyOfEnglish) {
+    const Json english = table("en");
+    for (const auto& entry : fs::directory_iterator(source() / "resources" / "Localization")) {
+        if (entry.path().stem() == "en") continue;
+        const Json translated = Json::parse(contents(entry.path()));
+        std::size_t comparable = 0, same = 0;
+        for (const auto& [key, value] : translated.items()) {
+            const auto original = english.value(key, std::string{});
+            if (languageNeutral(original)) continue;
+            ++comparable;
+            if (value.get<std::string>() == original) ++same;
+        }
+        // A few words ("OK", "Status") may well be the same; a copied table is not.
+        EXPECT_LE(same * 5, comparable) << entry.path().filename() << ": " << same << " of " << comparable
+                                         << " texts equal the English ones";
     }
 }
 
