@@ -67,8 +67,12 @@ public:
 };
 
 // Installs (or, with nullptr, removes) an in-process machine; while one is
-// installed, every call goes to it instead of the simulated machine's sockets.
-void useInProcess(InProcessSMC* smc, InProcessHID* hid);
+// installed, every call goes to it instead of the simulated machine's sockets
+// ("AppleSMC" matches only when smc is given; the HID calls give none without hid).
+// callerIsRoot is what the machine is told about this process's calls, so that
+// a test can play an unprivileged caller. The machine is not owned: remove it
+// before destroying it, and not while another thread calls into it.
+void useInProcess(InProcessSMC* smc, InProcessHID* hid, bool callerIsRoot = true);
 
 // The event system client's calls. hidServices gives none when no event system
 // client can be made; hidProduct gives none when the service has no text

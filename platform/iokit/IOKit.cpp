@@ -1,0 +1,275 @@
+#include "platform/iokit/IOKit.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/iokit/MachineSockets.h"
+#include "platform/iokit/UnixSocket.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A stuck machine fails a call after this long instead of hanging the caller.
+constexpr auto ioTimeout = 10s;
+constexpr std::uint32_t smcStructMethod = 2;
+constexpr std::uint32_t smcUserClientType = 0;
+
+std::filesystem::path socketPath(std::string_view name) {
+    return iokit::wire::socketFolder(iokit::wire::machineRoot()) / name;
+}
+
+// One handle given out: a matched service or an open user client. Calls on one
+// connection are serialised by its callers; its own mutex only keeps a close
+// on another thread from pulling the socket away mid-call.
+struct Object {
+    enum class Kind { service, connection };
+    Kind kind = Kind::service;
+    bool inProcess = false;
+    std::mutex mutex;
+    iokit::UnixSocket socket;
+};
+
+struct InProcess {
+    iokit::InProcessSMC* smc = nullptr;
+    iokit::InProcessHID* hid = nullptr;
+    bool callerIsRoot = true;
+};
+
+// The handles of this process and the installed in-process machine.
+class Registry {
+public:
+    static Registry& shared() {
+        static Registry registry;
+        return registry;
+    }
+
+    io_object_t add(std::shared_ptr<Object> object) {
+        std::lock_guard lock(mutex_);
+        // Handles are never 0 and never reused while the process runs.
+        const io_object_t handle = next_++;
+        objects_.emplace(handle, std::move(object));
+        return handle;
+    }
+
+    std::shared_ptr<Object> find(io_object_t handle, Object::Kind kind) {
+        std::lock_guard lock(mutex_);
+        const auto found = objects_.find(handle);
+        if (found == objects_.end() || found->second->kind != kind) return nullptr;
+        return found->second;
+    }
+
+    std::shared_ptr<Object> remove(io_object_t handle, Object::Kind kind) {
+        std::lock_guard lock(mutex_);
+        const auto found = objects_.find(handle);
+        if (found == objects_.end() || found->second->kind != kind) return nullptr;
+        auto object = std::move(found->second);
+        objects_.erase(found);
+        return object;
+    }
+
+    InProcess inProcess() {
+        std::lock_guard lock(mutex_);
+        return inProcess_;
+    }
+
+    void setInProcess(InProcess machine) {
+        std::lock_guard lock(mutex_);
+        inProcess_ = machine;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<io_object_t, std::shared_ptr<Object>> objects_;
+    io_object_t next_ = 0x1003;
+    InProcess inProcess_;
+};
+
+// The process's one connection to the machine's HID services, made on first
+// use and again after it broke.
+class HIDClient {
+public:
+    static HIDClient& shared() {
+        static HIDClient client;
+        return client;
+    }
+
+    std::optional<std::vector<iokit::HIDService>> services() {
+        std::lock_guard lock(mutex_);
+        std::uint8_t header[4];
+        if (!request(iokit::wire::hidList, 0) || !socket_.receiveAll(header, sizeof header)) return std::nullopt;
+        const std::uint32_t count = iokit::wire::getU32(header);
+        if (count > iokit::wire::hidMaxServices) return broken();
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 8);
+        if (!socket_.receiveAll(bytes.data(), bytes.size())) return std::nullopt;
+        std::vector<iokit::HIDService> services(count);
+        for (std::uint32_t i = 0; i < count; ++i) services[i] = iokit::wire::getU64(&bytes[i * 8u]);
+        return services;
+    }
+
+    std::optional<std::string> product(iokit::HIDService service) {
+        std::lock_guard lock(mutex_);
+        std::uint8_t header[5];
+        if (!request(iokit::wire::hidProduct, service) || !socket_.receiveAll(header, sizeof header)) return std::nullopt;
+        const std::uint32_t length = iokit::wire::getU32(header + 1);
+        if (header[0] > 1 || length > iokit::wire::hidMaxProductBytes || (header[0] == 0 && length != 0)) {
+            return broken();
+        }
+        std::string text(length, '\0');
+        if (length > 0 && !socket_.receiveAll(text.data(), length)) return std::nullopt;
+        if (header[0] == 0) return std::nullopt;
+        return text;
+    }
+
+    std::optional<double> temperature(iokit::HIDService service) {
+        std::lock_guard lock(mutex_);
+        std::uint8_t reply[9];
+        if (!request(iokit::wire::hidTemperature, service) || !socket_.receiveAll(reply, sizeof reply)) {
+            return std::nullopt;
+        }
+        if (reply[0] > 1) return broken();
+        if (reply[0] == 0) return std::nullopt;
+        return std::bit_cast<double>(iokit::wire::getU64(reply + 1));
+    }
+
+private:
+    bool request(std::uint8_t operation, iokit::HIDService service) {
+        if (!socket_.isOpen()) {
+            auto connected = iokit::UnixSocket::connect(socketPath(iokit::wire::hidSocket), ioTimeout);
+            if (!connected) return false;
+            socket_ = std::move(*connected);
+        }
+        std::uint8_t bytes[iokit::wire::hidRequestSize];
+        bytes[0] = operation;
+        iokit::wire::putU64(bytes + 1, service);
+        return socket_.sendAll(bytes, sizeof bytes);
+    }
+
+    // The reply made no sense: drop the connection so that the next call starts afresh.
+    std::nullopt_t broken() {
+        socket_.close();
+        return std::nullopt;
+    }
+
+    std::mutex mutex_;
+    iokit::UnixSocket socket_;
+};
+
+}  // namespace
+
+io_service_t IOServiceGetMatchingService(mach_port_t, const char* className) {
+    if (className == nullptr || std::string_view(className) != "AppleSMC") return 0;
+    auto object = std::make_shared<Object>();
+    object->kind = Object::Kind::service;
+    if (Registry::shared().inProcess().smc != nullptr) {
+        object->inProcess = true;
+    } else {
+        // The service exists when the machine accepts a connection; that
+        // connection becomes the user client when the service is opened.
+        auto socket = iokit::UnixSocket::connect(socketPath(iokit::wire::smcSocket), ioTimeout);
+        if (!socket) return 0;
+        object->socket = std::move(*socket);
+    }
+    return Registry::shared().add(std::move(object));
+}
+
+kern_return_t IOServiceOpen(io_service_t service, mach_port_t, std::uint32_t type, io_connect_t* connect) {
+    if (connect == nullptr) return kIOReturnBadArgument;
+    const auto found = Registry::shared().find(service, Object::Kind::service);
+    if (!found || type != smcUserClientType) return kIOReturnBadArgument;
+    auto connection = std::make_shared<Object>();
+    connection->kind = Object::Kind::connection;
+    connection->inProcess = found->inProcess;
+    if (!found->inProcess) {
+        std::lock_guard lock(found->mutex);
+        if (found->socket.isOpen()) {
+            connection->socket = std::move(found->socket);
+        } else {
+            auto socket = iokit::UnixSocket::connect(socketPath(iokit::wire::smcSocket), ioTimeout);
+            if (!socket) return kIOReturnNoDevice;
+            connection->socket = std::move(*socket);
+        }
+    }
+    *connect = Registry::shared().add(std::move(connection));
+    return kIOReturnSuccess;
+}
+
+kern_return_t IOObjectRelease(io_object_t object) {
+    return Registry::shared().remove(object, Object::Kind::service) ? kIOReturnSuccess : kIOReturnBadArgument;
+}
+
+kern_return_t IOServiceClose(io_connect_t connect) {
+    return Registry::shared().remove(connect, Object::Kind::connection) ? kIOReturnSuccess : kIOReturnBadArgument;
+}
+
+mach_port_t mach_task_self() { return 0x203; }
+
+kern_return_t IOConnectCallStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
+                                        std::size_t inputSize, void* output, std::size_t* outputSize) {
+    const auto connection = Registry::shared().find(connect, Object::Kind::connection);
+    if (!connection) return kIOReturnNotOpen;
+    if (selector != smcStructMethod || input == nullptr || inputSize != iokit::wire::smcRecordSize ||
+        output == nullptr || outputSize == nullptr || *outputSize != iokit::wire::smcRecordSize) {
+        return kIOReturnBadArgument;
+    }
+    iokit::SMCRecord in;
+    std::memcpy(in.data(), input, in.size());
+
+    if (connection->inProcess) {
+        const InProcess machine = Registry::shared().inProcess();
+        if (machine.smc == nullptr) return kIOReturnNotOpen;
+        iokit::SMCRecord out{};
+        const kern_return_t result = machine.smc->call(in, out, machine.callerIsRoot);
+        if (result == kIOReturnSuccess) std::memcpy(output, out.data(), out.size());
+        return result;
+    }
+
+    std::lock_guard lock(connection->mutex);
+    std::uint8_t reply[iokit::wire::smcReplySize];
+    if (!connection->socket.isOpen()) return kIOReturnNoDevice;
+    if (!connection->socket.sendAll(in.data(), in.size()) || !connection->socket.receiveAll(reply, sizeof reply)) {
+        return kIOReturnNoDevice;
+    }
+    const auto result = static_cast<kern_return_t>(iokit::wire::getU32(reply));
+    if (result == kIOReturnSuccess) std::memcpy(output, reply + 4, iokit::wire::smcRecordSize);
+    return result;
+}
+
+namespace iokit {
+
+void useInProcess(InProcessSMC* smc, InProcessHID* hid, bool callerIsRoot) {
+    Registry::shared().setInProcess({smc, hid, callerIsRoot});
+}
+
+std::optional<std::vector<HIDService>> hidServices() {
+    const InProcess machine = Registry::shared().inProcess();
+    if (machine.smc != nullptr || machine.hid != nullptr) {
+        if (machine.hid == nullptr) return std::nullopt;
+        return machine.hid->services();
+    }
+    return HIDClient::shared().services();
+}
+
+std::optional<std::string> hidProduct(HIDService service) {
+    const InProcess machine = Registry::shared().inProcess();
+    if (machine.smc != nullptr || machine.hid != nullptr) {
+        if (machine.hid == nullptr) return std::nullopt;
+        return machine.hid->product(service);
+    }
+    return HIDClient::shared().product(service);
+}
+
+std::optional<double> hidTemperature(HIDService service) {
+    const InProcess machine = Registry::shared().inProcess();
+    if (machine.smc != nullptr || machine.hid != nullptr) {
+        if (machine.hid == nullptr) return std::nullopt;
+        return machine.hid->temperature(service);
+    }
+    return HIDClient::shared().temperature(service);
+}
+
+}  // namespace iokit
