@@ -55,9 +55,10 @@ running_pid() {
 stop_helper() {
     if pid=$(running_pid); then
         kill -TERM "$pid" 2>/dev/null || true
-        # The helper gives the fans back and exits on SIGTERM; wait for it.
+        # The helper gives the fans back and exits on SIGTERM; wait for it (an
+        # ended process that nobody has reaped yet no longer has an executable).
         tries=0
-        while kill -0 "$pid" 2>/dev/null; do
+        while readlink -- "/proc/$pid/exe" >/dev/null 2>&1; do
             tries=$((tries + 1))
             if [ "$tries" -gt 100 ]; then
                 kill -KILL "$pid" 2>/dev/null || true
@@ -102,7 +103,7 @@ install() {
     # Ready once it listens; a helper that exits instead has failed to start.
     tries=0
     while [ ! -S "$socket" ]; do
-        if ! kill -0 "$pid" 2>/dev/null; then
+        if ! readlink -- "/proc/$pid/exe" >/dev/null 2>&1; then
             rm -f -- "$pidfile"
             fail "the helper stopped at start; see $log"
         fi

@@ -45,9 +45,10 @@ TEST(HelperEndToEnd, StatusCallsKeepTheFansHeld) {
     world.startHelper();
     Client client = world.client();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
-    const auto until = std::chrono::steady_clock::now() + 13s;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(3s);
+    // Past 12.8 s a silent helper would have released them: its first tick
+    // more than 10 s after the apply comes at the latest 12 s after it.
+    for (int call = 0; call < 4; ++call) {
+        std::this_thread::sleep_for(3200ms);
         ASSERT_TRUE(client.status());
         ASSERT_TRUE(world.manual(0)) << world.log();
     }
@@ -211,11 +212,12 @@ TEST(HelperEndToEnd, InstallerStartsTheHelperAndUninstallRemovesIt) {
     // Installing again replaces the running helper.
     ASSERT_EQ(run(installer, {}, environment).status, 0);
     Client again = world.client();
-    EXPECT_EQ(again.call("hello"), "hello 2");
-    again.close();
+    EXPECT_EQ(again.call(holdBoth), "apply ok");
 
+    // Uninstalling stops the helper, which gives the fans back.
     const Result removed = run(installer, {"--uninstall"}, environment);
     ASSERT_EQ(removed.status, 0) << removed.output;
+    EXPECT_FALSE(world.manual(0));
     EXPECT_FALSE(std::filesystem::exists(helperPath));
     EXPECT_FALSE(std::filesystem::exists(plistPath));
     EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (koniec pracy helpera)"));
