@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <thread>
 
 #include "Quellis/sensors/FanReader.h"
+#include "Quellis/sensors/HIDThermal.h"
 #include "Quellis/sensors/SensorReader.h"
 #include "simmac/InProcessMachine.h"
 
@@ -70,6 +73,10 @@ public:
         root_ = folder;
         pid_ = fork();
         if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the benchmark
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
             execl(MORVANE_SIMMAC, MORVANE_SIMMAC, "serve", "--root", root_.c_str(), "--machine", machineName,
                   static_cast<char*>(nullptr));
             _exit(127);
@@ -109,6 +116,9 @@ void FullReadOverTheSocket(benchmark::State& state) {
         state.SkipWithError("simmac serve did not answer");
         return;
     }
+    // The HID connection of this process may still point at the machine of
+    // the benchmark before; its first call finds that out and reconnects.
+    HIDThermal::read(256);
     Readers readers(static_cast<double>(state.range(0)) / 10);
     readers.read();
     std::size_t values = 0;

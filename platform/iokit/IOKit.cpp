@@ -165,7 +165,9 @@ io_service_t IOServiceGetMatchingService(mach_port_t, const char* className) {
     if (className == nullptr || std::string_view(className) != "AppleSMC") return 0;
     auto object = std::make_shared<Object>();
     object->kind = Object::Kind::service;
-    if (Registry::shared().inProcess().smc != nullptr) {
+    const InProcess machine = Registry::shared().inProcess();
+    if (machine.smc != nullptr || machine.hid != nullptr) {
+        if (machine.smc == nullptr) return 0;
         object->inProcess = true;
     } else {
         // The service exists when the machine accepts a connection; that

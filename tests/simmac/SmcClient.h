@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -50,7 +51,7 @@ public:
         smc::setU32(input, smc::dataSizeOffset, dataSize);
         input[smc::commandOffset] = command;
         smc::setU32(input, smc::indexOffset, index);
-        std::memcpy(input.data() + smc::bytesOffset, bytes.data(), std::min<std::size_t>(bytes.size(), smc::bytesSize));
+        std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), smc::bytesSize), input.begin() + smc::bytesOffset);
         Answer answer;
         std::size_t outputSize = answer.record.size();
         answer.status = IOConnectCallStructMethod(connection_, 2, input.data(), input.size(), answer.record.data(), &outputSize);
