@@ -11,6 +11,8 @@ namespace {
 constexpr double staleSeconds = 60;
 // controlCelsius trusts an entry this close to the asked date.
 constexpr double controlWindowSeconds = 10;
+// A snapshot this much earlier than the latest one means the clock was set back.
+constexpr double clockSetBackSeconds = 60;
 
 // A share that is not a number runs the fans at full speed: never undefined, never
 // a silent release. Infinite shares stand for the ends of the range.
@@ -21,6 +23,16 @@ double sound(double percent) {
 }
 
 }  // namespace
+
+void CurveEvaluator::restartClock(Date now) {
+    lastDate_ = now;
+    for (auto& entry : smoothed_) {
+        if (entry) entry->date = now;
+    }
+    for (auto* since : {&runningSince_, &aboveSince_, &belowSince_}) {
+        if (*since) *since = now;
+    }
+}
 
 void CurveEvaluator::rest() {
     runningSince_.reset();
@@ -54,7 +66,10 @@ FanCommand CurveEvaluator::command(const Profile& profile, const ThermalSnapshot
     double elapsed = 0;
     if (lastDate_) {
         const double d = secondsBetween(*lastDate_, now);
-        if (d > 0) elapsed = d;  // a clock moved back counts as no time
+        if (d > 0) elapsed = d;  // an earlier snapshot counts as no time
+        // Waiting for a clock set back to catch up would freeze the controller
+        // (output, smoothing and delays) for as long as the clock went back.
+        if (d < -clockSetBackSeconds) restartClock(now);
     }
     if (!lastDate_ || now > *lastDate_) lastDate_ = now;
 

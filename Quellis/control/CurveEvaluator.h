@@ -40,6 +40,9 @@ private:
     FanCommand curveCommand(const FanCurve& curve, const ThermalSnapshot& snapshot, Date now, double elapsed);
     // Back to rest: no timers, no target, no output.
     void rest();
+    // After the clock was set back: the stored values stay, every stored date becomes
+    // now, so pending delays count again from now (the fans run longer, never shorter).
+    void restartClock(Date now);
 
     Smoothing smoothing_;
     std::optional<std::string> profileID_;

@@ -54,8 +54,9 @@ struct ProfileRules {
     std::vector<AppRule> apps;             // in the user's order; the first match wins
 
     // The profile in force and why: the first rule whose application runs, else
-    // the rule for the present power source, else the user's choice.
-    Active active(const std::string& chosen, bool onBattery, const std::set<std::string>& running) const;
+    // the rule for the present power source, else the user's choice. battery: the
+    // machine runs on battery now; running: the bundle identifiers of running applications.
+    Active active(const std::string& chosen, bool battery, const std::set<std::string>& running) const;
 
     bool operator==(const ProfileRules&) const = default;
 };

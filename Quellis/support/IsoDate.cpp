@@ -47,6 +47,8 @@ std::optional<Date> parse(std::string_view text) {
     }
     const year_month_day calendar{year{y}, month{static_cast<unsigned>(mo)}, day{static_cast<unsigned>(d)}};
     if (!calendar.ok() || h > 23 || mi > 59 || s > 59) return std::nullopt;
+    // A date holds nanoseconds in 64 bits: about the years 1678 to 2262.
+    if (y < 1678 || y > 2261) return std::nullopt;
     return Date{sys_days{calendar} + hours{h} + minutes{mi} + std::chrono::seconds{s}};
 }
 

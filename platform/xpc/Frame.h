@@ -6,7 +6,7 @@
 //   length   = 4 bytes, big endian: the size of body, 1 ... maxFrameBody
 //   body     = kind:1 callId:8 (big endian, never 0) rest
 //   kind 1   call (client to server):  rest = opLength:1 operation payload
-//              operation: 1 ... 64 printable ASCII bytes (such as "apply:reply:");
+//              operation: 1 ... 64 printable ASCII bytes, no blanks (such as "apply:reply:");
 //              payload: the argument bytes, as they are (possibly empty)
 //   kind 2   reply (server to client): rest = presence:1 payload
 //              presence 0: no value (nil), payload empty; presence 1: the value

@@ -45,6 +45,11 @@ void FrameStream::read() {
 
 void FrameStream::write(Bytes frame) {
     if (closed_) return;
+    // A peer that sends but never reads would make the queue grow without end.
+    if (writeQueue_.size() >= maxQueuedFrames) {
+        close("the other side does not read");
+        return;
+    }
     writeQueue_.push_back(std::move(frame));
     writeNext();
 }

@@ -17,6 +17,9 @@ using Strand = asio::strand<asio::any_io_executor>;
 
 class FrameStream : public std::enable_shared_from_this<FrameStream> {
 public:
+    // Frames waiting to be written beyond which the stream gives up on its peer.
+    static constexpr std::size_t maxQueuedFrames = 4096;
+
     struct Events {
         std::function<void(Frame frame)> frame;
         // Called once, when the stream closes for any reason.

@@ -12,10 +12,25 @@ namespace xpc {
 
 namespace {
 
-// Removes a socket left by an earlier run; anything else at the path stays and fails the bind.
+// Removes a socket left by an earlier run; anything else at the path stays and
+// fails the bind. A socket that still answers belongs to a running listener,
+// which keeps it.
 void removeStaleSocket(const std::filesystem::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) ::unlink(path.c_str());
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return;
+    asio::io_context probe;
+    asio::local::stream_protocol::socket socket(probe);
+    asio::error_code error;
+    socket.connect(asio::local::stream_protocol::endpoint(path.string()), error);
+    if (!error) throw std::system_error(EADDRINUSE, std::generic_category(), "a listener already serves " + path.string());
+    ::unlink(path.c_str());
+}
+
+// The identity of the file at the path, to remove only our own socket later.
+std::pair<dev_t, ino_t> fileIdentity(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return {0, 0};
+    return {status.st_dev, status.st_ino};
 }
 
 }  // namespace
@@ -25,7 +40,11 @@ std::shared_ptr<Listener> Listener::create(const asio::any_io_executor& executor
 }
 
 Listener::Listener(const asio::any_io_executor& executor, std::filesystem::path socketPath)
-    : executor_(executor), strand_(asio::make_strand(executor)), socketPath_(std::move(socketPath)), acceptor_(strand_) {
+    : executor_(executor),
+      strand_(asio::make_strand(executor)),
+      socketPath_(std::move(socketPath)),
+      acceptor_(strand_),
+      retry_(strand_) {
     prepareServiceFolder(socketPath_);
     removeStaleSocket(socketPath_);
     const asio::local::stream_protocol::endpoint endpoint(socketPath_.string());
@@ -34,15 +53,19 @@ Listener::Listener(const asio::any_io_executor& executor, std::filesystem::path 
     // Anyone may connect; the peer check decides who is served.
     if (::chmod(socketPath_.c_str(), 0666) != 0)
         throw std::system_error(errno, std::generic_category(), "cannot open up " + socketPath_.string());
+    socketIdentity_ = fileIdentity(socketPath_);
     acceptor_.listen();
 }
 
-Listener::~Listener() {
+Listener::~Listener() { stop(); }
+
+void Listener::stop() {
+    if (!acceptor_.is_open()) return;
     asio::error_code ignored;
-    if (acceptor_.is_open()) {
-        acceptor_.close(ignored);
-        ::unlink(socketPath_.c_str());
-    }
+    acceptor_.close(ignored);
+    retry_.cancel();
+    // A newer listener may have taken the path over; its socket stays.
+    if (fileIdentity(socketPath_) == socketIdentity_) ::unlink(socketPath_.c_str());
 }
 
 void Listener::setDelegate(Delegate delegate) {
@@ -60,12 +83,7 @@ void Listener::resume() {
 }
 
 void Listener::cancel() {
-    asio::dispatch(strand_, [self = shared_from_this()] {
-        if (!self->acceptor_.is_open()) return;
-        asio::error_code ignored;
-        self->acceptor_.close(ignored);
-        ::unlink(self->socketPath_.c_str());
-    });
+    asio::dispatch(strand_, [self = shared_from_this()] { self->stop(); });
 }
 
 void Listener::accept() {
@@ -80,13 +98,32 @@ void Listener::accept() {
                 if (peer) {
                     const Strand strand(socket.get_executor());
                     auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, *peer);
-                    if (self->delegate_ && self->delegate_(connection))
+                    if (self->delegate_ && self->delegate_(connection)) {
+                        self->live_.insert(connection);
+                        std::weak_ptr<Listener> owner = self;
+                        std::weak_ptr<ServerConnection> ended = connection;
+                        connection->released_ = [owner, ended] {
+                            if (const auto listener = owner.lock())
+                                asio::post(listener->strand_, [listener, ended] {
+                                    if (const auto live = ended.lock()) listener->live_.erase(live);
+                                });
+                        };
                         connection->resume();
-                    else
+                    } else {
                         connection->invalidate();
+                    }
                 }
             }
-            if (error != asio::error::operation_aborted) self->accept();
+            if (error == asio::error::operation_aborted) return;
+            if (!error) {
+                self->accept();
+                return;
+            }
+            // Out of descriptors or similar: try again a little later instead of spinning.
+            self->retry_.expires_after(std::chrono::milliseconds(100));
+            self->retry_.async_wait([weak = std::weak_ptr<Listener>(self)](const asio::error_code& waited) {
+                if (const auto listener = weak.lock(); listener && !waited) listener->accept();
+            });
         });
     });
 }

@@ -6,12 +6,27 @@
 // For every accepted connection the delegate runs on the listener's strand; it
 // sets the connection's requirement and handlers and returns true to keep it
 // (the listener then resumes it, if the delegate did not) or false to close it
-// at once. An accepted connection lives while its socket is open.
+// at once. The listener keeps every accepted connection until it ends; when the
+// listener goes, the connections it still keeps close.
+//
+//   auto listener = xpc::Listener::create(io.get_executor(), xpc::servicePath(root, "dev.example.service"));
+//   listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
+//       connection->setCodeSigningRequirement(requirementText);
+//       connection->setHandler([](const std::string& operation, xpc::Bytes payload, xpc::Responder reply) {
+//           if (operation == "helloWithReply:") reply(xpc::Bytes{'2'});
+//       });
+//       connection->setInvalidationHandler([] { /* one per connection, refusals included */ });
+//       return true;
+//   });
+//   listener->resume();
 
 #include <asio.hpp>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <sys/types.h>
+#include <utility>
 
 #include "platform/xpc/ServerConnection.h"
 
@@ -22,7 +37,8 @@ public:
     using Delegate = std::function<bool(const std::shared_ptr<ServerConnection>& connection)>;
 
     // Prepares the folder, replaces a stale socket and listens; throws
-    // std::system_error when it cannot.
+    // std::system_error when it cannot, also when another listener still
+    // answers on the path.
     static std::shared_ptr<Listener> create(const asio::any_io_executor& executor, std::filesystem::path socketPath);
     ~Listener();
 
@@ -37,12 +53,16 @@ public:
 private:
     Listener(const asio::any_io_executor& executor, std::filesystem::path socketPath);
     void accept();
+    void stop();
 
     asio::any_io_executor executor_;
     Strand strand_;
     std::filesystem::path socketPath_;
     asio::local::stream_protocol::acceptor acceptor_;
+    asio::steady_timer retry_;
+    std::pair<dev_t, ino_t> socketIdentity_{0, 0};
     Delegate delegate_;
+    std::set<std::shared_ptr<ServerConnection>> live_;
     bool resumed_ = false;
 };
 

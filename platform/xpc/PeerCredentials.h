@@ -27,7 +27,9 @@ bool peerStillRunning(const PeerCredentials& peer);
 // Whether the peer's running executable (or the bundle whose main executable it
 // is) is validly signed and satisfies the requirement text. Reads the code
 // through the process, opened once; with a process descriptor it also makes sure
-// that the process it read is the one that connected.
+// that the process it read is the one that connected. What it cannot see: a
+// process that connects, passes the socket on and then runs signed code passes,
+// since the kernel names the process that connected, not later holders.
 bool peerSatisfies(const PeerCredentials& peer, const std::string& requirement, std::string* reason);
 
 }  // namespace xpc

@@ -52,9 +52,13 @@ void ServerConnection::resume() {
 
 void ServerConnection::start() {
     if (ended_) return;
-    // The stream's events keep the connection alive while its socket is open.
-    auto frame = [self = shared_from_this()](Frame received) { self->received(std::move(received)); };
-    auto closed = [self = shared_from_this()](const std::string&) { self->ended(); };
+    std::weak_ptr<ServerConnection> weak = weak_from_this();
+    auto frame = [weak](Frame received) {
+        if (auto self = weak.lock()) self->received(std::move(received));
+    };
+    auto closed = [weak](const std::string&) {
+        if (auto self = weak.lock()) self->ended();
+    };
     std::string reason;
     if (!requirement_ || !peerSatisfies(peer_, *requirement_, &reason)) {
         // Refused before reading anything: no call of this peer reaches the handler.
@@ -92,6 +96,8 @@ void ServerConnection::ended() {
     handler_ = nullptr;
     if (auto handler = std::move(invalidation_)) handler();
     invalidation_ = nullptr;
+    if (auto release = std::move(released_)) release();
+    released_ = nullptr;
 }
 
 }  // namespace xpc

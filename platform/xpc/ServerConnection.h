@@ -7,7 +7,7 @@
 // credentials) must satisfy the requirement; a peer that does not, or a
 // connection resumed without a requirement, is closed, which counts as its
 // invalidation. The invalidation handler runs once, whatever ends the
-// connection.
+// connection. The listener keeps the connection while it is open.
 //
 // Calls reach the handler one at a time, in the order they were sent, on the
 // connection's strand (of the listener's executor). Each comes with a Responder
@@ -63,6 +63,7 @@ public:
 
 private:
     friend class Responder;
+    friend class Listener;
     void start();
     void received(Frame frame);
     void answer(Bytes frame);
@@ -73,6 +74,7 @@ private:
     std::optional<std::string> requirement_;
     Handler handler_;
     std::function<void()> invalidation_;
+    std::function<void()> released_;  // the listener lets go of the connection
     bool resumed_ = false;
     bool ended_ = false;
 };

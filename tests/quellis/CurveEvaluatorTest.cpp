@@ -289,6 +289,26 @@ TEST(CurveEvaluator, AnEarlierSnapshotDoesNotMoveTheClockBack) {
     EXPECT_EQ(smoothed.evaluator.controlCelsius(SensorGroup::hottest, at(20)), 80);
 }
 
+TEST(CurveEvaluator, AClockSetBackFarCarriesOnFromTheNewTime) {
+    const Profile steep = curveProfile("steep", {{60, 0}, {61, 100}});
+    Evaluator evaluate(quick);
+    evaluate(steep, 3600, 60);
+    expectPercent(evaluate(steep, 3602, 70), 12);
+    // An hour back: this call counts no time, the next ones count from the new clock.
+    expectPercent(evaluate(steep, 2, 70), 12);
+    expectPercent(evaluate(steep, 4, 70), 24);
+    expectPercent(evaluate(steep, 6, 70), 36);
+
+    // The smoothing goes on from its value, and pending delays count again from now.
+    Evaluator smoothed(unsmoothed);
+    smoothed(flat, 3600, 70);
+    EXPECT_TRUE(smoothed(flat, 3602, 70).isSystem());
+    EXPECT_TRUE(smoothed(flat, 0, 70).isSystem());
+    EXPECT_TRUE(smoothed(flat, 2, 70).isSystem());
+    expectPercent(smoothed(flat, 4, 70), 50);
+    EXPECT_EQ(smoothed.evaluator.controlCelsius(SensorGroup::hottest, at(4)), 70);
+}
+
 TEST(CurveEvaluator, ControlCelsiusWithinTenSeconds) {
     Evaluator evaluate;
     evaluate(balanced(), 100, 70);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quellis/l10n/L10n.h"
 #include "Quellis/readings/SensorGroup.h"
 #include "Quellis/support/Json.h"
 
@@ -119,9 +120,8 @@ bool languageNeutral(const std::string& text) {
 
 TEST(LocalizationTables, EveryLanguageHasEveryEnglishKeyAndNoMore) {
     const Json english = table("en");
-    for (const auto& code : {"pl", "de", "es", "fr", "it", "pt", "cs", "uk", "tr", "ru", "nl", "ja", "ko", "zh"}) {
-        const auto path = source() / "resources" / "Localization" / (std::string(code) + ".json");
-        if (!fs::exists(path)) continue;  // a missing table falls back to English as a whole
+    for (const auto& code : L10n::languages()) {
+        ASSERT_TRUE(fs::exists(source() / "resources" / "Localization" / (code + ".json"))) << code;
         EXPECT_EQ(keysOf(table(code)), keysOf(english)) << code;
     }
 }

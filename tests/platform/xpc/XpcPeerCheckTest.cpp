@@ -15,14 +15,16 @@
 namespace {
 
 void copyProgram(const std::filesystem::path& to) {
+    std::filesystem::create_directories(to.parent_path());
     std::filesystem::copy_file(XPC_PEER, to, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::permissions(to, std::filesystem::perms(0755));
 }
 
-void sign(const std::filesystem::path& path, const security::SigningIdentity* identity) {
+void sign(const std::filesystem::path& path, const security::SigningIdentity* identity, std::string main = {}) {
     security::SigningRequest request;
     request.identifier = "dev.morvane.tests.peer";
     request.identity = identity;
+    request.mainExecutable = std::move(main);
     ASSERT_EQ(security::signCode(path, request), std::nullopt);
 }
 
@@ -41,8 +43,17 @@ void tamper(const std::filesystem::path& path) {
 
 struct Peer {
     const char* name;
-    enum Kind { certificate, unsigned_, tampered, adHoc } kind;
+    enum Kind {
+        certificate,
+        unsigned_,
+        tampered,
+        adHoc,
+        bundle,            // the main executable of a signed bundle
+        bundleChanged,     // ... whose resources changed after signing
+        bundleNotMain,     // another, unsigned program inside a signed bundle
+    } kind;
     bool served;
+    bool requirementSet = true;
 };
 
 void PrintTo(const Peer& peer, std::ostream* out) { *out << peer.name; }
@@ -62,15 +73,26 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
     const std::string leaf = security::upperHex(security::sha1(security::certificateDer(identity->certificate.get())));
     const std::string requirement = R"(identifier "dev.morvane.tests.peer" and certificate leaf = H")" + leaf + "\"";
 
-    const auto program = root.path / "peer";
-    copyProgram(program);
-    if (peer.kind != Peer::unsigned_) sign(program, peer.kind == Peer::adHoc ? nullptr : &*identity);
-    if (peer.kind == Peer::tampered) tamper(program);
+    auto program = root.path / "peer";
+    if (peer.kind >= Peer::bundle) {
+        const auto bundle = root.path / "Peer.app";
+        std::filesystem::create_directories(bundle / "Contents/Resources");
+        std::ofstream(bundle / "Contents/Resources/data.txt") << "data";
+        copyProgram(bundle / "Contents/MacOS/peer");
+        copyProgram(bundle / "Contents/MacOS/other");
+        sign(bundle, &*identity, "Contents/MacOS/peer");
+        if (peer.kind == Peer::bundleChanged) std::ofstream(bundle / "Contents/Resources/data.txt") << "dat4";
+        program = bundle / "Contents/MacOS" / (peer.kind == Peer::bundleNotMain ? "other" : "peer");
+    } else {
+        copyProgram(program);
+        if (peer.kind != Peer::unsigned_) sign(program, peer.kind == Peer::adHoc ? nullptr : &*identity);
+        if (peer.kind == Peer::tampered) tamper(program);
+    }
 
     const auto socket = xpc::servicePath(root.path, "dev.morvane.tests.peercheck");
     auto listener = xpc::Listener::create(loop.executor(), socket);
     listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
-        connection->setCodeSigningRequirement(requirement);
+        if (peer.requirementSet) connection->setCodeSigningRequirement(requirement);
         connection->setHandler([&](const std::string& operation, xpc::Bytes, xpc::Responder responder) {
             monitor.update([&] { operations.push_back(operation); });
             responder(xpc::Bytes{'2'});
@@ -82,7 +104,7 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
 
     const auto result = xpctest::runProgram({program.string(), socket.string(), "helloWithReply:"});
     ASSERT_TRUE(monitor.waitFor([&] { return invalidations == 1; }));  // every end counts, refusals too
-    std::lock_guard lock(monitor.mutex());
+    loop.stop();
     if (peer.served) {
         EXPECT_EQ(result.status, 0) << result.output;
         EXPECT_EQ(result.output, "reply:2\n");
@@ -97,7 +119,12 @@ INSTANTIATE_TEST_SUITE_P(Peers, PeerCheck,
                          ::testing::Values(Peer{"signed", Peer::certificate, true},
                                            Peer{"unsigned", Peer::unsigned_, false},
                                            Peer{"tampered", Peer::tampered, false},
-                                           Peer{"adhoc", Peer::adHoc, false}),
+                                           Peer{"adhoc", Peer::adHoc, false},
+                                           Peer{"bundle", Peer::bundle, true},
+                                           Peer{"bundleChanged", Peer::bundleChanged, false},
+                                           Peer{"bundleNotMain", Peer::bundleNotMain, false},
+                                           // A connection resumed without a requirement serves nobody.
+                                           Peer{"signedWithoutRequirement", Peer::certificate, false, false}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -43,11 +43,15 @@ struct EventLoop {
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
     std::thread thread{[this] { io.run(); }};
-    ~EventLoop() {
+    // Stops the loop; nothing runs on it afterwards. Tests stop it before the
+    // state its handlers touch goes away.
+    void stop() {
+        if (!thread.joinable()) return;
         work.reset();
         io.stop();
         thread.join();
     }
+    ~EventLoop() { stop(); }
     asio::any_io_executor executor() { return io.get_executor(); }
     // Runs f on the loop and waits for it.
     template <typename F>

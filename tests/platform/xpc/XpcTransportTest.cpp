@@ -65,9 +65,16 @@ protected:
         listener->resume();
     }
 
+    void TearDown() override { loop.stop(); }
+
     std::shared_ptr<xpc::Connection> connect(xpc::Connection::Options options = {}) {
         auto connection = xpc::Connection::create(loop.executor(), socket, options);
-        connection->setInvalidationHandler([this](const xpc::Error&) { monitor.update([&] { ++clientInvalidations; }); });
+        connection->setInvalidationHandler([this](const xpc::Error& error) {
+            monitor.update([&] {
+                ++clientInvalidations;
+                invalidation = error;
+            });
+        });
         connection->resume();
         return connection;
     }
@@ -92,6 +99,7 @@ protected:
     static bool ended(const Outcome& outcome) { return outcome.replies + outcome.errors > 0; }
 
     int clientInvalidations = 0;
+    std::optional<xpc::Error> invalidation;
 };
 
 TEST_F(Transport, RepliesReachTheirOwnCallsAndKeepNilApartFromEmpty) {
@@ -217,17 +225,30 @@ TEST_F(Transport, TheClientRefusesAServerThatDoesNotRunAsTheExpectedUser) {
     send(*client, "echo", bytes("x"), outcome);
     ASSERT_TRUE(monitor.waitFor([&] { return ended(outcome) && clientInvalidations == 1; }));
     std::lock_guard lock(monitor.mutex());
-    ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(outcome.error->code, xpc::Error::Code::serverNotTrusted);
+    // The call fails either way (before or after the check ended the connection).
+    EXPECT_EQ(outcome.errors, 1);
+    ASSERT_TRUE(invalidation);
+    EXPECT_EQ(invalidation->code, xpc::Error::Code::serverNotTrusted);
     EXPECT_TRUE(operations.empty());
 }
 
-TEST(ServiceSocket, TheFolderMustBeRootsAloneAndOnlyAStaleSocketIsReplaced) {
+TEST(ServiceSocket, OneListenerAtATimeInAFolderOnlyRootMayWrite) {
     xpctest::TempRoot root;
     xpctest::EventLoop loop;
     const auto path = xpc::servicePath(root.path, "dev.morvane.tests.folder");
-    { auto first = xpc::Listener::create(loop.executor(), path); }
-    // A socket left behind is replaced.
+    {
+        auto first = xpc::Listener::create(loop.executor(), path);
+        // A listener that still answers keeps its socket.
+        EXPECT_THROW(xpc::Listener::create(loop.executor(), path), std::system_error);
+        // One that lost its path to a newer listener leaves the newer one's socket alone.
+        std::filesystem::remove(path);
+        auto newer = xpc::Listener::create(loop.executor(), path);
+        first.reset();
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A socket nobody answers on is left from an earlier run and replaced.
     ASSERT_EQ(::mknod(path.c_str(), S_IFSOCK | 0600, 0), 0);
     EXPECT_NO_THROW(xpc::Listener::create(loop.executor(), path));
 
@@ -240,6 +261,7 @@ TEST(ServiceSocket, TheFolderMustBeRootsAloneAndOnlyAStaleSocketIsReplaced) {
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
 
     EXPECT_THROW(xpc::servicePath(root.path, "../escape"), std::invalid_argument);
+    loop.stop();
 }
 
 }  // namespace
