@@ -135,9 +135,11 @@ TEST(HelperEndToEnd, SleepGivesTheFansBackBeforeTheMachineSleeps) {
     world.startHelper();
     Client client = world.client();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
-    // ctl sleep returns once every registered client has allowed the sleep.
+    // ctl sleep asks "can sleep?", then says "will sleep", and returns once the
+    // machine sleeps: after every registered client allowed, or a timeout.
     const Result slept = world.ctl({"sleep"});
     ASSERT_EQ(slept.status, 0) << slept.output;
+    EXPECT_TRUE(contains(slept.output, "1 of 1 system-power clients allowed")) << slept.output;
     EXPECT_FALSE(world.manual(0));
     EXPECT_FALSE(world.manual(1));
     EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (uśpienie)"));
