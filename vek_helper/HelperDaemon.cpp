@@ -7,12 +7,12 @@
 #include <string>
 #include <system_error>
 
+#include "Quellis/identity/CodeIdentity.h"
 #include "Quellis/protocol/HelperInfo.h"
 #include "Quellis/smc/SMCError.h"
 #include "Quellis/support/SystemPaths.h"
 #include "platform/xpc/Listener.h"
 #include "platform/xpc/ServiceSocket.h"
-#include "vek_helper/ClientRequirement.h"
 #include "vek_helper/FanController.h"
 #include "vek_helper/HelperLog.h"
 #include "vek_helper/ListenerDelegate.h"
@@ -25,7 +25,7 @@ namespace HelperDaemon {
 int run() {
     MainQueue mainQueue;
 
-    const ClientRequirement requirement = clientRequirement();
+    const auto requirement = CodeIdentity::requirement(HelperInfo::appIdentifier);
 
     std::optional<FanController> controller;
     try {
