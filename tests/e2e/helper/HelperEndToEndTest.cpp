@@ -178,6 +178,19 @@ TEST(HelperEndToEnd, UnsignedAndTamperedClientsAreRefused) {
     EXPECT_EQ(status->at("manualFans"), Json::parse("[0]"));
 }
 
+TEST(HelperEndToEnd, AdHocHelperSaysSoAndChecksTheIdentifierOnly) {
+    HelperWorld world;
+    world.startHelper(adHocHelper);
+    EXPECT_TRUE(contains(world.log(), " helper podpisany ad-hoc: przyjmuje każdą aplikację o identyfikatorze "
+                                      "dev.morvane.fancontrol (build deweloperski)\n"))
+        << world.log();
+    Client client = world.client();
+    const auto status = client.status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->at("clientCheck"), "identifier");
+    EXPECT_TRUE(world.client(unsignedClient).call("hello").starts_with("error"));
+}
+
 TEST(HelperEndToEnd, NonRootStartPrintsTheRootMessageAndLeavesTheSMCAlone) {
     HelperWorld world;
     world.startHelper();

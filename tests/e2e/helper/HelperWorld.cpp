@@ -62,9 +62,9 @@ HelperWorld::~HelperWorld() {
     std::filesystem::remove_all(root_, ignored);
 }
 
-Process& HelperWorld::startHelper() {
+Process& HelperWorld::startHelper(const std::filesystem::path& program) {
     std::filesystem::create_directories(helperLog().parent_path());
-    helper_ = std::make_unique<Process>(helperProgram, std::vector<std::string>{},
+    helper_ = std::make_unique<Process>(program, std::vector<std::string>{},
                                         Process::Options{{{"SIMMAC_ROOT", root_.string()}}, std::nullopt, helperLog(), false});
     if (!eventually([&] { return std::filesystem::exists(helperSocket()) || !helper_->running(); }) ||
         !helper_->running()) {

@@ -20,6 +20,7 @@ inline const std::filesystem::path installer = bundle / "Contents/Resources/inst
 inline const std::filesystem::path simmacProgram = SIMMAC_PROGRAM;
 inline const std::filesystem::path signedClient = HELPER_TEST_CLIENT;
 inline const std::filesystem::path unsignedClient = HELPER_TEST_CLIENT_UNSIGNED;
+inline const std::filesystem::path adHocHelper = ADHOC_HELPER;
 
 // One connection to the helper, held by a client process that runs the lines it
 // is sent ("hello", "apply <json>", "status", "release") and prints one line per reply.
@@ -49,7 +50,7 @@ public:
 
     // The helper as a child of the test, standard error into helperLog(); waits
     // until it listens.
-    Process& startHelper();
+    Process& startHelper(const std::filesystem::path& program = helperProgram);
     Process& helper() { return *helper_; }
     Client client(const std::filesystem::path& program = signedClient) { return Client(program, root_); }
 
