@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Quellis/smc/Utf8.h"
 #include "platform/sysctl/Sysctl.h"
 
 std::string sysctlString(std::string_view name) {
@@ -12,10 +13,10 @@ std::string sysctlString(std::string_view name) {
     if (sysctlbyname(key.c_str(), nullptr, &size, nullptr, 0) != 0 || size == 0) return "";
     std::vector<char> buffer(size, 0);
     if (sysctlbyname(key.c_str(), buffer.data(), &size, nullptr, 0) != 0) return "";
-    // The table is JSON, so its texts are valid UTF-8 already.
-    const std::string_view bytes(buffer.data(), std::min(size, buffer.size()));
-    return std::string(bytes.substr(0, bytes.find('\0')));
+    return sysctlText(std::string_view(buffer.data(), std::min(size, buffer.size())));
 }
+
+std::string sysctlText(std::string_view bytes) { return Utf8::repaired(bytes.substr(0, bytes.find('\0'))); }
 
 MachineInfo MachineInfo::current() {
     MachineInfo info{sysctlString("hw.model"), sysctlString("machdep.cpu.brand_string"), ""};

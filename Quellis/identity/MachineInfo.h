@@ -19,6 +19,9 @@ struct MachineInfo {
 
 // The text value of a system control by name; "" on any failure.
 std::string sysctlString(std::string_view name);
+// The text of a system control's value: the bytes up to the first zero byte, decoded
+// as UTF-8 with every invalid sequence replaced by U+FFFD.
+std::string sysctlText(std::string_view bytes);
 
 void to_json(Json& json, const MachineInfo& info);
 void from_json(const Json& json, MachineInfo& info);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -70,8 +71,14 @@ void replaceAll(std::string& text, const std::string& placeholder, const std::st
 std::string Value::text() const {
     if (const auto* integer = std::get_if<std::int64_t>(&value_)) return std::to_string(*integer);
     if (const auto* number = std::get_if<double>(&value_)) {
+        // Decimal notation as people read it (100000.0, not 1e+05); only the very large
+        // and the very small are written with an exponent.
+        const double magnitude = std::abs(*number);
+        const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
         std::array<char, 64> buffer{};
-        const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), *number);
+        const auto [end, error] =
+            plain ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), *number, std::chars_format::fixed)
+                  : std::to_chars(buffer.data(), buffer.data() + buffer.size(), *number);
         std::string result(buffer.data(), error == std::errc{} ? end : buffer.data());
         if (result.find_first_of(".en") == std::string::npos) result += ".0";
         return result;

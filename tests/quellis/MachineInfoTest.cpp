@@ -64,6 +64,16 @@ TEST_F(MachineTable, ATextStopsAtItsZeroByte) {
     EXPECT_EQ(sysctlString("machdep.cpu.brand_string"), "M\xC3\xA9");
 }
 
+TEST(MachineInfoText, EndsAtTheZeroByteAndRepairsInvalidUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"M\xC3\xA9 \xF0\x9F\x98\x80", "M\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"M\xE9", "M\xEF\xBF\xBD"},               // a Latin-1 byte
+        {"a\xE2\x82", "a\xEF\xBF\xBD"},           // cut short at the end
+        {std::string("ab\0\xFF", 4), "ab"},  // the value ends at its zero byte
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(sysctlText(bytes), text) << testing::PrintToString(bytes);
+}
+
 TEST(MachineInfoJson, AllThreeKeysAreRequired) {
     const MachineInfo info{"Mac14,2", "Apple M2", "14.5.0"};
     const Json json = info;

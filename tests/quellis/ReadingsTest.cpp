@@ -52,6 +52,7 @@ TEST(FanState, NameDependsOnTheFanCount) {
     EXPECT_EQ(fan(0, 0, 0, 5).name(2), tr("fan.right"));
     EXPECT_EQ(fan(0, 0, 0, 0).name(0), tr("fan.numbered", {{"n", 1}}));
     EXPECT_EQ(fan(0, 0, 0, 2).name(3), tr("fan.numbered", {{"n", 3}}));
+    EXPECT_EQ(fan(0, 0, 0, INT64_MAX).name(3), tr("fan.numbered", {{"n", "9223372036854775808"}}));
 }
 
 TEST(FanState, JsonRequiresEveryKeyWithItsType) {

@@ -98,6 +98,9 @@ TEST(L10n, NamedArguments) {
     EXPECT_EQ(tr("temp", {{"temp", 71}}), "It is 71 now");
     EXPECT_EQ(tr("temp", {{"temp", 71.5}}), "It is 71.5 now");
     EXPECT_EQ(tr("temp", {{"temp", 55.0}}), "It is 55.0 now");
+    EXPECT_EQ(tr("temp", {{"temp", 100000.0}}), "It is 100000.0 now");
+    EXPECT_EQ(tr("temp", {{"temp", 0.0001}}), "It is 0.0001 now");
+    EXPECT_EQ(tr("temp", {{"temp", -0.5}}), "It is -0.5 now");
     EXPECT_EQ(tr("temp", {{"temp", "hot"}}), "It is hot now");
     EXPECT_EQ(tr("temp"), "It is {temp} now");
     EXPECT_EQ(tr("temp", {{"other", 1}}), "It is {temp} now");
