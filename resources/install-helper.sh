@@ -39,6 +39,17 @@ job_description="$here/$label.plist"
 
 [ "$(id -u)" -eq 0 ] || fail "must run as root"
 
+# Root writes only into folders that nobody else can change under it: a real
+# folder (no symbolic link), owned by root, writable by nobody else.
+require_private_folder() {
+    [ -d "$1" ] && [ ! -L "$1" ] || fail "not a folder: $1"
+    set -- "$1" $(stat -c '%u %a' -- "$1")
+    [ "$2" = 0 ] || fail "not owned by root: $1"
+    case "$3" in
+        *[2367]? | *[2367]) fail "writable by others than root: $1" ;;
+    esac
+}
+
 # The recorded helper process, when it still runs the installed helper.
 running_pid() {
     [ -f "$pidfile" ] || return 1
@@ -83,22 +94,29 @@ install() {
     stop_helper
     # A socket left by a helper that did not end cleanly would pass for a ready one.
     rm -f -- "$socket"
-    mkdir -p -m 0755 -- "$(dirname -- "$installed")" "$(dirname -- "$plist")" "$logdir" "$rundir"
+    require_private_folder "$root"
+    for folder in "$root/Library" "$(dirname -- "$installed")" "$(dirname -- "$plist")" "$root/Library/Logs" \
+        "$logdir" "$root/var" "$rundir"; do
+        [ -e "$folder" ] || mkdir -m 0755 -- "$folder"
+        require_private_folder "$folder"
+    done
 
-    # Copy beside the target, then rename, so the installed file is never half
-    # written. The helper's signature is part of the file and travels with it.
-    cp -- "$source_helper" "$installed.new" || fail "cannot copy $source_helper"
-    chown 0:0 -- "$installed.new"
-    chmod 0755 -- "$installed.new"
-    mv -f -- "$installed.new" "$installed"
-    cp -- "$job_description" "$plist.new" || fail "cannot write $plist"
-    chmod 0644 -- "$plist.new"
-    mv -f -- "$plist.new" "$plist"
+    # Copy into a fresh file beside the target, then rename, so the installed
+    # file is never half written. The helper's signature is part of the file.
+    copy=$(mktemp -- "$installed.XXXXXX") || fail "cannot write beside $installed"
+    cp -- "$source_helper" "$copy" || { rm -f -- "$copy"; fail "cannot copy $source_helper"; }
+    chmod 0755 -- "$copy"
+    mv -f -- "$copy" "$installed"
+    copy=$(mktemp -- "$plist.XXXXXX") || fail "cannot write beside $plist"
+    cp -- "$job_description" "$copy" || { rm -f -- "$copy"; fail "cannot write $plist"; }
+    chmod 0644 -- "$copy"
+    mv -f -- "$copy" "$plist"
 
     SIMMAC_ROOT="$root" setsid "$installed" </dev/null >/dev/null 2>>"$log" &
     pid=$!
-    printf '%s\n' "$pid" >"$pidfile.new"
-    mv -f -- "$pidfile.new" "$pidfile"
+    copy=$(mktemp -- "$pidfile.XXXXXX") || fail "cannot write beside $pidfile"
+    printf '%s\n' "$pid" >"$copy"
+    mv -f -- "$copy" "$pidfile"
 
     # Ready once it listens; a helper that exits instead has failed to start.
     tries=0

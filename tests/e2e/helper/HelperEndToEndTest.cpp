@@ -239,6 +239,14 @@ TEST(HelperEndToEnd, InstallerStartsTheHelperAndUninstallRemovesIt) {
     EXPECT_TRUE(world.client().call("hello").starts_with("error"));
 
     EXPECT_NE(run(installer, {"--bogus"}, environment).status, 0);
+
+    // Root writes nothing into a machine whose folders others may change.
+    std::filesystem::permissions(world.root() / "Library", std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const Result refused = run(installer, {}, environment);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(contains(refused.output, "writable by others than root")) << refused.output;
+    EXPECT_FALSE(std::filesystem::exists(helperPath));
 }
 
 }  // namespace
