@@ -1,0 +1,252 @@
+// The helper as a real process on a private simulated machine, driven by a
+// signed client process. Each test has a machine of its own, so they run in parallel.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+
+#include "tests/e2e/helper/HelperWorld.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":800},{"fan":1,"rpm":99999}])";
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(HelperEndToEnd, ApplyHoldsClampedTargetsAndStatusReportsThem) {
+    HelperWorld world;
+    world.startHelper();
+    Client client = world.client();
+    EXPECT_EQ(client.call("hello"), "hello 2");
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+
+    const Json fan0 = world.fan(0), fan1 = world.fan(1);
+    EXPECT_TRUE(fan0.at("manual").get<bool>());
+    EXPECT_EQ(fan0.at("target").get<double>(), fan0.at("minimum").get<double>());
+    EXPECT_TRUE(fan1.at("manual").get<bool>());
+    EXPECT_EQ(fan1.at("target").get<double>(), fan1.at("maximum").get<double>());
+
+    const auto status = client.status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->at("manualFans"), Json::parse("[0,1]"));
+    EXPECT_EQ(status->at("clientCheck"), "certificate");
+
+    // An object where a list belongs changes nothing.
+    EXPECT_EQ(client.call(R"(apply {"fan":0,"rpm":3000})"), "apply bad");
+    EXPECT_EQ(world.fan(0).at("target"), fan0.at("target"));
+    EXPECT_EQ(client.status(), status);
+}
+
+TEST(HelperEndToEnd, StatusCallsKeepTheFansHeld) {
+    HelperWorld world;
+    world.startHelper();
+    Client client = world.client();
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    // Past 12.8 s a silent helper would have released them: its first tick
+    // more than 10 s after the apply comes at the latest 12 s after it.
+    for (int call = 0; call < 4; ++call) {
+        std::this_thread::sleep_for(3200ms);
+        ASSERT_TRUE(client.status());
+        ASSERT_TRUE(world.manual(0)) << world.log();
+    }
+}
+
+TEST(HelperEndToEnd, WatchdogGivesTheFansBackAfterTenSilentSeconds) {
+    HelperWorld world;
+    world.startHelper();
+    Client client = world.client();
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    const auto applied = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 16s));
+    EXPECT_GT(std::chrono::steady_clock::now() - applied, 10s);
+    EXPECT_FALSE(world.manual(1));
+    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (aplikacja nie odpowiada od 10 s)"));
+}
+
+TEST(HelperEndToEnd, FuseGivesTheFansBackAndRefusesTargets) {
+    HelperWorld world;
+    world.startHelper();
+    Client client = world.client();
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(world.ctl({"temp", "Tp01", "100"}).status, 0);
+    ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 5s));
+    EXPECT_EQ(client.call(holdBoth), "apply fuse:100");
+    EXPECT_FALSE(world.manual(0));
+    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (bezpiecznik, 100 °C)"));
+    const auto status = client.status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->at("fuseCelsius"), 100);
+    EXPECT_TRUE(status->contains("fuseUntil"));
+}
+
+TEST(HelperEndToEnd, FanTakenBackByMacOSIsSetAgainAndCounted) {
+    HelperWorld world;
+    world.startHelper();
+    Client client = world.client();
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(world.ctl({"takeback", "1"}).status, 0);
+    EXPECT_FALSE(world.manual(1));
+    ASSERT_TRUE(eventually([&] { return world.manual(1); }, 5s));
+    const auto status = client.status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->at("reverts"), 1);
+    EXPECT_TRUE(contains(world.log(), "system przywrócił tryb automatyczny wentylatora 1, ustawiam ponownie"));
+}
+
+TEST(HelperEndToEnd, OnlyTheLastClosingConnectionGivesTheFansBack) {
+    HelperWorld world;
+    world.startHelper();
+    Client first = world.client();
+    Client second = world.client();
+    ASSERT_EQ(first.call(holdBoth), "apply ok");
+    ASSERT_EQ(second.call("hello"), "hello 2");
+
+    second.close();
+    // The helper has seen the close once the next call on the other connection has its answer... give
+    // the invalidation a moment either way.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(first.status());
+    EXPECT_TRUE(world.manual(0));
+
+    first.close();
+    ASSERT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 5s));
+    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (aplikacja zamknięta)"));
+}
+
+TEST(HelperEndToEnd, TerminationSignalsGiveTheFansBackAndExitZero) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        HelperWorld world;
+        Process& helper = world.startHelper();
+        Client client = world.client();
+        ASSERT_EQ(client.call(holdBoth), "apply ok");
+        helper.signal(signal);
+        EXPECT_EQ(helper.wait(5s), 0) << signal;
+        EXPECT_FALSE(world.manual(0));
+        EXPECT_FALSE(world.manual(1));
+        EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (koniec pracy helpera)")) << world.log();
+    }
+}
+
+TEST(HelperEndToEnd, SleepGivesTheFansBackBeforeTheMachineSleeps) {
+    HelperWorld world;
+    world.startHelper();
+    Client client = world.client();
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    // ctl sleep asks "can sleep?", then says "will sleep", and returns once the
+    // machine sleeps: after every registered client allowed, or a timeout.
+    const Result slept = world.ctl({"sleep"});
+    ASSERT_EQ(slept.status, 0) << slept.output;
+    EXPECT_TRUE(contains(slept.output, "1 of 1 system-power clients allowed")) << slept.output;
+    EXPECT_FALSE(world.manual(0));
+    EXPECT_FALSE(world.manual(1));
+    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (uśpienie)"));
+    ASSERT_EQ(world.ctl({"wake"}).status, 0);
+    EXPECT_EQ(client.call(holdBoth), "apply ok") << "the helper serves on after the wake";
+}
+
+TEST(HelperEndToEnd, UnsignedAndTamperedClientsAreRefused) {
+    HelperWorld world;
+    world.startHelper();
+    Client good = world.client();
+    ASSERT_EQ(good.call(R"(apply [{"fan":0,"rpm":2000}])"), "apply ok");
+
+    // A copy of the signed client with one letter of one of its texts changed:
+    // it still runs, but is no longer the code that was signed.
+    const auto tampered = world.root() / "tampered-client";
+    {
+        std::ifstream in(signedClient, std::ios::binary);
+        std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = program.find("unknown command");
+        ASSERT_NE(at, std::string::npos);
+        program[at] = 'U';
+        std::ofstream(tampered, std::ios::binary) << program;
+        std::filesystem::permissions(tampered, std::filesystem::perms::owner_all);
+    }
+
+    for (const auto& program : {unsignedClient, tampered}) {
+        Client refused = world.client(program);
+        EXPECT_TRUE(refused.call(holdBoth).starts_with("error")) << program;
+    }
+    EXPECT_TRUE(world.manual(0));
+    EXPECT_FALSE(world.manual(1)) << "the refused clients' targets were never applied";
+    EXPECT_EQ(good.call("hello"), "hello 2");
+    const auto status = good.status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->at("manualFans"), Json::parse("[0]"));
+}
+
+TEST(HelperEndToEnd, AdHocHelperSaysSoAndChecksTheIdentifierOnly) {
+    HelperWorld world;
+    world.startHelper(adHocHelper);
+    EXPECT_TRUE(contains(world.log(), " helper podpisany ad-hoc: przyjmuje każdą aplikację o identyfikatorze "
+                                      "dev.morvane.fancontrol (build deweloperski)\n"))
+        << world.log();
+    Client client = world.client();
+    const auto status = client.status();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->at("clientCheck"), "identifier");
+    EXPECT_TRUE(world.client(unsignedClient).call("hello").starts_with("error"));
+}
+
+TEST(HelperEndToEnd, NonRootStartPrintsTheRootMessageAndLeavesTheSMCAlone) {
+    HelperWorld world;
+    world.startHelper();
+    Client client = world.client();
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+
+    const auto errors = world.root() / "nobody.err";
+    Process nobody(helperProgram, {}, {{{"SIMMAC_ROOT", world.root().string()}}, uid_t{65534}, errors, false});
+    EXPECT_EQ(nobody.wait(5s), 1);
+    std::ifstream file(errors);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "vek-helper działa tylko jako root (LaunchDaemon).\n");
+    // A helper that got as far as the SMC would have released every fan at start.
+    EXPECT_TRUE(world.manual(0));
+    EXPECT_TRUE(world.manual(1));
+}
+
+TEST(HelperEndToEnd, InstallerStartsTheHelperAndUninstallRemovesIt) {
+    HelperWorld world;
+    const std::map<std::string, std::string> environment{{"SIMMAC_ROOT", world.root().string()}};
+    const Result installed = run(installer, {}, environment);
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    const auto helperPath = world.root() / "Library/PrivilegedHelperTools/dev.morvane.fancontrol.helper";
+    const auto plistPath = world.root() / "Library/LaunchDaemons/dev.morvane.fancontrol.helper.plist";
+    EXPECT_TRUE(std::filesystem::exists(helperPath));
+    EXPECT_TRUE(std::filesystem::exists(plistPath));
+
+    Client client = world.client();
+    EXPECT_EQ(client.call("hello"), "hello 2");
+    EXPECT_EQ(client.call(holdBoth), "apply ok");
+    EXPECT_TRUE(contains(world.log(), " start: 2 wentylatory")) << world.log();
+    client.close();
+
+    // Installing again replaces the running helper.
+    ASSERT_EQ(run(installer, {}, environment).status, 0);
+    Client again = world.client();
+    EXPECT_EQ(again.call(holdBoth), "apply ok");
+
+    // Uninstalling stops the helper, which gives the fans back.
+    const Result removed = run(installer, {"--uninstall"}, environment);
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    EXPECT_FALSE(world.manual(0));
+    EXPECT_FALSE(std::filesystem::exists(helperPath));
+    EXPECT_FALSE(std::filesystem::exists(plistPath));
+    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (koniec pracy helpera)"));
+    EXPECT_TRUE(world.client().call("hello").starts_with("error"));
+
+    EXPECT_NE(run(installer, {"--bogus"}, environment).status, 0);
+
+    // Root writes nothing into a machine whose folders others may change.
+    std::filesystem::permissions(world.root() / "Library", std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::add);
+    const Result refused = run(installer, {}, environment);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(contains(refused.output, "writable by others than root")) << refused.output;
+    EXPECT_FALSE(std::filesystem::exists(helperPath));
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// A private simulated machine for one end-to-end test: its own root folder,
+// `simmac serve` on it, the helper started on it (directly, or through the
+// installer script), clients, and `simmac ctl`. Everything stops with the object.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Quellis/support/Json.h"
+#include "tests/e2e/helper/Process.h"
+
+namespace e2e {
+
+inline const std::filesystem::path bundle = MORVANE_BUNDLE_DIR;
+inline const std::filesystem::path helperProgram = bundle / "Contents/MacOS/vek-helper";
+inline const std::filesystem::path installer = bundle / "Contents/Resources/install-helper.sh";
+inline const std::filesystem::path simmacProgram = SIMMAC_PROGRAM;
+inline const std::filesystem::path signedClient = HELPER_TEST_CLIENT;
+inline const std::filesystem::path unsignedClient = HELPER_TEST_CLIENT_UNSIGNED;
+inline const std::filesystem::path adHocHelper = ADHOC_HELPER;
+
+// One connection to the helper, held by a client process that runs the lines it
+// is sent ("hello", "apply <json>", "status", "release") and prints one line per reply.
+class Client {
+public:
+    Client(const std::filesystem::path& program, const std::filesystem::path& root);
+    // The reply line to a command, such as "apply ok", "apply fuse:100",
+    // "status {...}" or "error <why>"; "no reply" when none came in time.
+    std::string call(const std::string& command);
+    // The status record, or none when the call failed.
+    std::optional<Json> status();
+    // Ends the client, which closes its connection.
+    void close();
+
+private:
+    Process process_;
+};
+
+class HelperWorld {
+public:
+    explicit HelperWorld(const std::string& machine = "two-fan-laptop");
+    ~HelperWorld();
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path helperLog() const { return root_ / "Library/Logs/MorvaneFanControl/helper.log"; }
+    std::filesystem::path helperSocket() const { return root_ / "var/run/xpc/dev.morvane.fancontrol.helper.sock"; }
+
+    // The helper as a child of the test, standard error into helperLog(); waits
+    // until it listens.
+    Process& startHelper(const std::filesystem::path& program = helperProgram);
+    Process& helper() { return *helper_; }
+    Client client(const std::filesystem::path& program = signedClient) { return Client(program, root_); }
+
+    Result ctl(const std::vector<std::string>& arguments);
+    // One fan as the machine reports it ("manual", "target", "actual", ...).
+    Json fan(int index);
+    bool manual(int index) { return fan(index).value("manual", false); }
+    std::string log() const;
+
+private:
+    std::filesystem::path root_;
+    std::unique_ptr<Process> simmac_;
+    std::unique_ptr<Process> helper_;
+};
+
+}  // namespace e2e

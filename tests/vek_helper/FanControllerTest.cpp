@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Quellis/protocol/HelperInfo.h"
+#include "tests/vek_helper/TestMachine.h"
+
+namespace {
+
+using helpertest::Harness;
+using helpertest::twoFanTable;
+
+std::vector<FanTarget> targets(std::initializer_list<std::pair<std::int64_t, std::optional<double>>> list) {
+    std::vector<FanTarget> result;
+    for (const auto& [fan, rpm] : list) result.push_back(FanTarget{fan, rpm});
+    return result;
+}
+
+bool logged(const std::vector<std::string>& log, std::string_view line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST(FanController, StartGivesEveryFanBackAndLogs) {
+    for (const bool testKey : {true, false}) {
+        Harness h(twoFanTable(testKey));
+        // Fans left in manual mode by a helper that ended without releasing.
+        auto controller = h.controller();
+        controller->apply(targets({{0, 2000}, {1, 3000}}));
+        controller.reset();
+        h.log.clear();
+
+        controller = h.controller("certificate");
+        EXPECT_FALSE(h.machine.manual(0));
+        EXPECT_FALSE(h.machine.manual(1));
+        if (testKey) {
+            EXPECT_EQ(h.machine.value("Ftst"), 0);
+        }
+        const std::string ftst = testKey ? "jest" : "brak";
+        EXPECT_EQ(h.log, (std::vector<std::string>{"start: 2 wentylatory, 2 kluczy temperatur, Ftst: " + ftst,
+                                                   "sterowanie oddane systemowi (start)"}));
+        EXPECT_EQ(controller->status.clientCheck, "certificate");
+        EXPECT_EQ(controller->status.version, HelperInfo::version);
+        EXPECT_TRUE(controller->status.manualFans.empty());
+    }
+}
+
+TEST(FanController, ApplyClampsToTheFanRange) {
+    struct Case {
+        double asked, held;
+    };
+    for (const Case c : {Case{800, 1200}, Case{9000, 5000}, Case{2400.5, 2400.5}, Case{NAN, 5000}}) {
+        Harness h;
+        auto controller = h.controller();
+        EXPECT_EQ(controller->apply(targets({{0, c.asked}})), std::nullopt);
+        EXPECT_TRUE(h.machine.manual(0)) << c.asked;
+        EXPECT_FLOAT_EQ(static_cast<float>(h.machine.target(0)), static_cast<float>(c.held)) << c.asked;
+        EXPECT_EQ(controller->targets().at(0), c.held);
+        EXPECT_EQ(h.machine.value("Ftst"), 1);
+        EXPECT_FALSE(h.machine.manual(1));
+        EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{0});
+    }
+}
+
+TEST(FanController, ApplyWithoutSpeedReleasesThatFanAndTheTestKeyWithTheLast) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}, {1, 3000}}));
+
+    // Fan 7 does not exist; the target for fan 1 left out keeps fan 1 held.
+    EXPECT_EQ(controller->apply(targets({{0, std::nullopt}, {7, 2000}})), std::nullopt);
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_TRUE(h.machine.manual(1));
+    EXPECT_EQ(h.machine.value("Ftst"), 1);
+    EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{1});
+
+    EXPECT_EQ(controller->apply(targets({{1, std::nullopt}})), std::nullopt);
+    EXPECT_FALSE(h.machine.manual(1));
+    EXPECT_EQ(h.machine.value("Ftst"), 0);
+    EXPECT_TRUE(controller->status.manualFans.empty());
+}
+
+TEST(FanController, FailingFanIsReleasedReportedAndStopsTheList) {
+    Harness h;
+    auto controller = h.controller();
+    h.machine.fail("F0Tg", 0x84);
+
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), "set:0:SMC 0x84");
+    EXPECT_EQ(controller->status.lastError, "set:0:SMC 0x84");
+    EXPECT_TRUE(logged(h.log, "nie udało się ustawić wentylatora 0: SMC 0x84"));
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_FALSE(h.machine.manual(1)) << "targets after the failing one are not applied";
+    EXPECT_TRUE(controller->status.manualFans.empty());
+    // Nothing is held any more, so "Ftst" goes back to 0 as on every other release.
+    EXPECT_EQ(h.machine.value("Ftst"), 0);
+}
+
+TEST(FanController, FailingFanLeavesFansSetBeforeItHeld) {
+    Harness h;
+    auto controller = h.controller();
+    h.machine.fail("F1Md", 0x5);
+
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), "set:1:SMC 0x5");
+    EXPECT_TRUE(h.machine.manual(0));
+    EXPECT_EQ(h.machine.value("Ftst"), 1);
+    EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{0});
+}
+
+TEST(FanController, TickWithNothingHeldReadsNothing) {
+    Harness h;
+    auto controller = h.controller();
+    h.machine.machine.clearCommands();
+    h.advance(60);
+    controller->tick();
+    EXPECT_TRUE(h.machine.machine.commands().empty());
+}
+
+TEST(FanController, WatchdogReleasesAfterMoreThanTenSecondsOfSilence) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}}));
+    h.log.clear();
+
+    h.advance(10);
+    controller->tick();
+    EXPECT_TRUE(h.machine.manual(0)) << "exactly 10 s is not more than 10 s";
+
+    h.advance(0.5);
+    controller->tick();
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_TRUE(controller->status.manualFans.empty());
+    EXPECT_EQ(h.log, std::vector<std::string>{"sterowanie oddane systemowi (aplikacja nie odpowiada od 10 s)"});
+}
+
+TEST(FanController, HeartbeatKeepsFansHeld) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}}));
+    for (int i = 0; i < 5; ++i) {
+        h.advance(8);
+        controller->lastHeartbeat = h.now;  // what a status call does
+        controller->tick();
+    }
+    EXPECT_TRUE(h.machine.manual(0));
+}
+
+TEST(FanController, FuseTripsAtTheHottestDrivingReading) {
+    struct Case {
+        std::string sensor;
+        double celsius;
+        bool trips;
+    };
+    const Case cases[] = {
+        {"Tp01", 99.9, false},      {"Tp01", 100.0, true},  {"PMU tdie1", 100.0, true},
+        {"TB0T", 100.0, false},  // a battery reading does not drive the fans
+        // Above the cpu and soc windows (115 °C): too hot to count as a glitch here.
+        {"Tp01", 130.0, true},      {"PMU tdie1", 116.0, true},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        auto controller = h.controller();
+        controller->apply(targets({{0, 2000}}));
+        ASSERT_TRUE(h.machine.pin(c.sensor, c.celsius));
+        h.advance(2);
+        controller->tick();
+        EXPECT_EQ(!h.machine.manual(0), c.trips) << c.sensor << " " << c.celsius;
+        EXPECT_EQ(controller->status.fuseCelsius.has_value(), c.trips) << c.sensor << " " << c.celsius;
+    }
+}
+
+TEST(FanController, FuseWithoutDrivingReadingsNeverTrips) {
+    Json table = {{"model", "Mac14,6"},
+                  {"processor", "Apple M2"},
+                  {"osVersion", "14.5"},
+                  {"fans", Json::array({{{"minimum", 1200}, {"maximum", 5000}}})},
+                  {"temperatures", Json::array({{{"key", "TB0T"}, {"type", "flt "}, {"idle", 30}}})}};
+    Harness h(simmac::MachineTable::fromJson(table, "no-driving-sensors"));
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}}));
+    h.machine.pin("TB0T", 120);
+    h.advance(2);
+    controller->tick();
+    EXPECT_TRUE(h.machine.manual(0));
+}
+
+TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}}));
+    h.machine.pin("Tp01", 101.7);
+    h.advance(2);
+    const Date tripped = h.now;
+    controller->tick();
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_EQ(controller->status.fuseUntil, tripped + std::chrono::seconds(120));
+    EXPECT_EQ(controller->status.fuseCelsius, 101.7f);  // as the SMC's float holds it
+    EXPECT_TRUE(logged(h.log, "sterowanie oddane systemowi (bezpiecznik, 101 °C)"));
+
+    h.machine.pin("Tp01", 60);
+    h.advance(60);
+    h.log.clear();
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:101");
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_TRUE(h.log.empty()) << "a release under the fuse logs nothing";
+
+    h.advance(59);
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:101");
+
+    h.advance(2);
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
+    EXPECT_TRUE(h.machine.manual(0));
+    EXPECT_EQ(controller->status.fuseUntil, std::nullopt);
+    EXPECT_EQ(controller->status.fuseCelsius, 101.7f) << "the last tripping temperature stays";
+}
+
+TEST(FanController, FuseWithoutRecordedTemperatureRepliesHundred) {
+    Harness h;
+    auto controller = h.controller();
+    controller->status.fuseUntil = h.now + std::chrono::seconds(30);
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:100");
+}
+
+TEST(FanController, TickReassertsAFanMacOSTookBack) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}, {1, 3000}}));
+    h.log.clear();
+
+    ASSERT_TRUE(h.machine.takeBack(1));
+    h.advance(2);
+    controller->tick();
+    EXPECT_TRUE(h.machine.manual(1));
+    EXPECT_EQ(h.machine.target(1), 3000);
+    EXPECT_EQ(controller->status.reverts, 1);
+    EXPECT_EQ(h.log, std::vector<std::string>{"system przywrócił tryb automatyczny wentylatora 1, ustawiam ponownie"});
+
+    h.advance(2);
+    controller->tick();
+    EXPECT_EQ(controller->status.reverts, 1);
+    EXPECT_EQ(h.log.size(), 1u);
+}
+
+TEST(FanController, FailingWriteInATickIsRecordedAndTriedAgain) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}, {1, 3000}}));
+    h.log.clear();
+
+    h.machine.fail("F0Tg", 0x84);
+    h.advance(2);
+    controller->tick();
+    EXPECT_EQ(controller->status.lastError, "set:0:SMC 0x84");
+    EXPECT_EQ(controller->status.manualFans, (std::vector<std::int64_t>{0, 1}));
+    EXPECT_TRUE(h.log.empty());
+
+    h.machine.fail("F0Tg", std::nullopt);
+    h.machine.takeBack(0);
+    h.advance(2);
+    controller->tick();
+    EXPECT_TRUE(h.machine.manual(0));
+    EXPECT_EQ(h.machine.target(0), 2000);
+}
+
+TEST(FanController, ReleaseAllLogsOnlyWhenFansWereHeld) {
+    Harness h;
+    auto controller = h.controller();
+    h.log.clear();
+    controller->releaseAll("uśpienie");
+    EXPECT_TRUE(h.log.empty());
+
+    controller->apply(targets({{0, 2000}}));
+    controller->releaseAll("uśpienie");
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_EQ(h.machine.value("Ftst"), 0);
+    EXPECT_EQ(h.log, std::vector<std::string>{"sterowanie oddane systemowi (uśpienie)"});
+}
+
+}  // namespace

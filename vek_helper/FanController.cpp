@@ -1,0 +1,172 @@
+#include "vek_helper/FanController.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Quellis/protocol/HelperInfo.h"
+#include "Quellis/smc/SMCError.h"
+
+namespace {
+
+std::string fanKey(std::int64_t fan, std::string_view suffix) {
+    std::string key = "F" + std::to_string(fan);
+    key += suffix;
+    return key;
+}
+
+// A temperature as the log and the reply codes show it: whole degrees, toward zero.
+std::string wholeDegrees(double celsius) {
+    const double whole = std::trunc(celsius);
+    if (!std::isfinite(whole)) return std::signbit(whole) ? "-inf" : "inf";
+    return std::to_string(static_cast<long long>(std::clamp(whole, -1e15, 1e15)));
+}
+
+std::string setCode(std::int64_t fan, const SMCError& error) {
+    return "set:" + std::to_string(fan) + ":" + error.description();
+}
+
+Date::duration seconds(double count) {
+    return std::chrono::duration_cast<Date::duration>(Seconds(count));
+}
+
+}  // namespace
+
+FanController::FanController(std::string clientCheck, Clock now, HelperLogSink log)
+    : now_(std::move(now)),
+      log_(std::move(log)),
+      smc_(std::make_shared<const SMC>()),
+      writer_(),
+      fans_(smc_),
+      sensors_(smc_),
+      fuse_(smc_),
+      hasTestKey_(smc_->has("Ftst")),
+      lastHeartbeat(now_()) {
+    status.version = std::string(HelperInfo::version);
+    status.clientCheck = std::move(clientCheck);
+    log_("start: " + std::to_string(fans_.count()) + " wentylatory, " + std::to_string(sensors_.discoveredKeys()) +
+         " kluczy temperatur, Ftst: " + (hasTestKey_ ? "jest" : "brak"));
+    releaseAll("start");
+}
+
+std::optional<std::string> FanController::apply(const std::vector<FanTarget>& targets) {
+    const Date now = now_();
+    lastHeartbeat = now;
+    if (status.fuseUntil && *status.fuseUntil > now) {
+        releaseAll(std::nullopt);
+        return "fuse:" + wholeDegrees(status.fuseCelsius.value_or(HelperInfo::fuseCelsius));
+    }
+    status.fuseUntil.reset();
+
+    const std::vector<FanState> read = fans_.fans();
+    for (const FanTarget& target : targets) {
+        const auto fan = std::find_if(read.begin(), read.end(),
+                                      [&](const FanState& state) { return state.index == target.fan; });
+        if (fan == read.end()) continue;
+        if (!target.rpm || fan->maximum <= 0) {
+            release(target.fan);
+            continue;
+        }
+        // A speed that is not a number cools rather than stops.
+        double rpm = std::isnan(*target.rpm) ? fan->maximum : *target.rpm;
+        if (rpm < fan->minimum) rpm = fan->minimum;
+        if (rpm > fan->maximum) rpm = fan->maximum;
+        try {
+            setManual(target.fan, rpm);
+            targets_[target.fan] = rpm;
+        } catch (const SMCError& error) {
+            const std::string code = setCode(target.fan, error);
+            status.lastError = code;
+            log_("nie udało się ustawić wentylatora " + std::to_string(target.fan) + ": " + error.description());
+            release(target.fan);
+            // setManual may have raised "Ftst" before failing; with nothing held
+            // it goes back to 0 like every other release of the last fan.
+            if (targets_.empty()) writeTestKey(0);
+            return code;
+        }
+    }
+    if (targets_.empty()) writeTestKey(0);
+    syncManualFans();
+    return std::nullopt;
+}
+
+void FanController::tick() {
+    if (targets_.empty()) return;
+    const Date now = now_();
+
+    if (now - lastHeartbeat > seconds(HelperInfo::watchdogSeconds)) {
+        releaseAll("aplikacja nie odpowiada od " + wholeDegrees(HelperInfo::watchdogSeconds) + " s");
+        return;
+    }
+
+    if (const auto celsius = fuse_.hottest(); celsius && *celsius >= HelperInfo::fuseCelsius) {
+        status.fuseUntil = now + seconds(HelperInfo::fuseHoldSeconds);
+        status.fuseCelsius = *celsius;
+        releaseAll("bezpiecznik, " + wholeDegrees(*celsius) + " °C");
+        return;
+    }
+
+    for (const FanState& fan : fans_.fans()) {
+        const auto held = targets_.find(fan.index);
+        if (held == targets_.end()) continue;
+        if (!fan.manual) {
+            ++status.reverts;
+            log_("system przywrócił tryb automatyczny wentylatora " + std::to_string(fan.index) +
+                 ", ustawiam ponownie");
+        }
+        try {
+            if (hasTestKey_) writer_.writeUInt8("Ftst", 1);
+            writer_.writeUInt8(fanKey(fan.index, "Md"), 1);
+            writer_.writeFloat(fanKey(fan.index, "Tg"), static_cast<float>(held->second));
+        } catch (const SMCError& error) {
+            status.lastError = setCode(fan.index, error);
+        }
+    }
+}
+
+void FanController::releaseAll(std::optional<std::string_view> reason) {
+    const bool wasHolding = !targets_.empty();
+    for (std::int64_t fan = 0; fan < fans_.count(); ++fan) {
+        try {
+            writer_.writeUInt8(fanKey(fan, "Md"), 0);
+        } catch (const SMCError&) {
+            // Best effort: the other fans are still given back.
+        }
+    }
+    writeTestKey(0);
+    targets_.clear();
+    syncManualFans();
+    if (reason && (wasHolding || *reason == "start")) {
+        log_("sterowanie oddane systemowi (" + std::string(*reason) + ")");
+    }
+}
+
+void FanController::setManual(std::int64_t fan, double rpm) {
+    if (hasTestKey_) writer_.writeUInt8("Ftst", 1);
+    writer_.writeUInt8(fanKey(fan, "Md"), 1);
+    writer_.writeFloat(fanKey(fan, "Tg"), static_cast<float>(rpm));
+}
+
+void FanController::release(std::int64_t fan) {
+    try {
+        writer_.writeUInt8(fanKey(fan, "Md"), 0);
+    } catch (const SMCError&) {
+        // The fan is no longer held either way.
+    }
+    targets_.erase(fan);
+    syncManualFans();
+}
+
+void FanController::writeTestKey(std::uint8_t value) {
+    if (!hasTestKey_) return;
+    try {
+        writer_.writeUInt8("Ftst", value);
+    } catch (const SMCError&) {
+    }
+}
+
+void FanController::syncManualFans() {
+    status.manualFans.clear();
+    status.manualFans.reserve(targets_.size());
+    for (const auto& [fan, rpm] : targets_) status.manualFans.push_back(fan);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The one writer of fan settings. Holds the speed the application asked for per
+// fan, writes manual mode and target into the SMC, re-asserts them on every
+// tick, and gives every fan back to macOS on watchdog, fuse, request, sleep,
+// disconnect, termination and at start. Runs on the main queue only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Quellis/protocol/FanTarget.h"
+#include "Quellis/protocol/HelperStatus.h"
+#include "Quellis/sensors/FanReader.h"
+#include "Quellis/sensors/SensorReader.h"
+#include "Quellis/smc/SMC.h"
+#include "Quellis/support/Date.h"
+#include "vek_helper/Clock.h"
+#include "vek_helper/FuseThermometer.h"
+#include "vek_helper/HelperLog.h"
+#include "vek_helper/SMCWriter.h"
+
+class FanController {
+public:
+    // Opens the read and the write connection (raising SMCError when either
+    // fails), discovers fans and sensors, logs the start line and releases every fan.
+    explicit FanController(std::string clientCheck, Clock now = systemNow, HelperLogSink log = helperLog);
+    FanController(const FanController&) = delete;
+    FanController& operator=(const FanController&) = delete;
+
+    // Holds the targets; none when every target was applied, else the reply code
+    // ("fuse:<t>" or "set:<n>:<error>").
+    std::optional<std::string> apply(const std::vector<FanTarget>& targets);
+    // The 2-second maintenance step: watchdog, fuse, re-assertion.
+    void tick();
+    // Every fan back to automatic; the reason goes into the log line.
+    void releaseAll(std::optional<std::string_view> reason);
+
+    const std::map<std::int64_t, double>& targets() const { return targets_; }
+    bool hasTestKey() const { return hasTestKey_; }
+
+private:
+    void setManual(std::int64_t fan, double rpm);
+    void release(std::int64_t fan);
+    // Writes "Ftst" when the machine has it; a failure is ignored.
+    void writeTestKey(std::uint8_t value);
+    void syncManualFans();
+
+    Clock now_;
+    HelperLogSink log_;
+    std::shared_ptr<const SMC> smc_;
+    SMCWriter writer_;
+    FanReader fans_;
+    SensorReader sensors_;  // its HID list is never reused
+    FuseThermometer fuse_;
+    bool hasTestKey_ = false;
+    std::map<std::int64_t, double> targets_;  // held target rpm by fan index
+
+public:
+    // Last apply or status call from the application; the service feeds it.
+    Date lastHeartbeat;
+    // What status reports; manualFans always lists the keys of targets, ascending.
+    HelperStatus status;
+};

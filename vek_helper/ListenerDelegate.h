@@ -1,0 +1,31 @@
+#pragma once
+// Accepts the helper's connections: each one must satisfy the client
+// requirement before any call reaches its service, gets a service of its own,
+// and is counted. When the last connection ends, every fan goes back to macOS.
+// The count changes on the main queue only.
+
+#include <memory>
+#include <string>
+
+#include "platform/xpc/ServerConnection.h"
+#include "vek_helper/Clock.h"
+#include "vek_helper/FanController.h"
+#include "vek_helper/MainQueue.h"
+
+class ListenerDelegate : public std::enable_shared_from_this<ListenerDelegate> {
+public:
+    ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement, Clock now = systemNow);
+
+    // Sets up and resumes the connection; true keeps it.
+    bool shouldAcceptNewConnection(const std::shared_ptr<xpc::ServerConnection>& connection);
+
+    // Accepted connections not yet invalidated (main queue).
+    int connections() const { return connections_; }
+
+private:
+    FanController& controller_;
+    MainQueue& mainQueue_;
+    std::string requirement_;
+    Clock now_;
+    int connections_ = 0;
+};

@@ -1,0 +1,35 @@
+#include "vek_helper/SleepHooks.h"
+
+#include <unistd.h>
+
+std::unique_ptr<SleepHooks> SleepHooks::start(MainQueue& mainQueue, FanController& controller) {
+    std::unique_ptr<SleepHooks> hooks(new SleepHooks(mainQueue, controller));
+    hooks->client_ = power::SystemPowerClient::registerForSystemPower(
+        [raw = hooks.get()](std::uint32_t messageType, std::intptr_t argument) {
+            raw->powerMessage(messageType, argument);
+        });
+    if (!hooks->client_) return nullptr;
+    // The loop watches a duplicate, so that the client alone closes its socket.
+    const int watched = ::dup(hooks->client_->fd());
+    if (watched < 0) return nullptr;
+    hooks->input_.assign(watched);
+    hooks->wait();
+    return hooks;
+}
+
+void SleepHooks::powerMessage(std::uint32_t messageType, std::intptr_t argument) {
+    if (messageType == power::messageSystemWillSleep) {
+        controller_.releaseAll("uśpienie");
+        client_->allowPowerChange(argument);
+    } else if (messageType == power::messageCanSystemSleep) {
+        client_->allowPowerChange(argument);
+    }
+}
+
+void SleepHooks::wait() {
+    input_.async_wait(asio::posix::stream_descriptor::wait_read, [this](const std::error_code& error) {
+        if (error) return;  // cancelled: the hooks are going
+        // A machine that closed its stream sends no more messages.
+        if (client_->readAvailable()) wait();
+    });
+}
