@@ -51,15 +51,32 @@ void takeList(const Json& json, std::string_view key, std::vector<T>& target, st
     target = std::move(list);
 }
 
+// The rules object must decode as a whole, else the default rules stand; only
+// its list of application rules is read element by element.
 ProfileRules decodeRules(const Json& json, std::vector<Json>& unread) {
-    ProfileRules rules;
-    if (!json.is_object()) return rules;
-    take<bool>(json, "enabled", rules.enabled, boolean);
-    take<std::optional<std::string>>(json, "onPower", rules.onPower, [](const Json& value) { return text(value); });
-    take<std::optional<std::string>>(json, "onBattery", rules.onBattery,
-                                     [](const Json& value) { return text(value); });
-    takeList(json, "apps", rules.apps, unread);
-    return rules;
+    try {
+        JsonRead::object(json, "rules");
+        ProfileRules rules;
+        rules.enabled = JsonRead::boolean(JsonRead::required(json, "enabled"), "enabled");
+        if (const auto* value = JsonRead::optional(json, "onPower")) {
+            rules.onPower = JsonRead::text(*value, "onPower");
+        }
+        if (const auto* value = JsonRead::optional(json, "onBattery")) {
+            rules.onBattery = JsonRead::text(*value, "onBattery");
+        }
+        std::vector<Json> skipped;
+        for (const auto& element : JsonRead::array(JsonRead::required(json, "apps"), "apps")) {
+            try {
+                rules.apps.push_back(element.get<ProfileRules::AppRule>());
+            } catch (const std::exception&) {
+                skipped.push_back(element);
+            }
+        }
+        unread = std::move(skipped);
+        return rules;
+    } catch (const std::exception&) {
+        return ProfileRules{};
+    }
 }
 
 }  // namespace

@@ -136,6 +136,15 @@ TEST(Settings, TolerantDecodingKeyByKey) {
              EXPECT_EQ(s.unread.profiles[0]["id"], "broken");
              EXPECT_EQ(s.language, "pl");
          }},
+        {"rules with a wrong field are the default rules",
+         {{"rules", {{"enabled", "yes"}, {"onPower", "max"}, {"apps", Json::array()}}}},
+         [](const Settings& s) { EXPECT_EQ(s.rules, ProfileRules{}); }},
+        {"rules without their list are the default rules",
+         {{"rules", {{"enabled", true}, {"onBattery", "max"}}}},
+         [](const Settings& s) {
+             EXPECT_EQ(s.rules, ProfileRules{});
+             EXPECT_TRUE(s.unread.appRules.empty());
+         }},
         {"one bad application rule among good ones",
          {{"rules",
            {{"enabled", true},
