@@ -28,6 +28,19 @@ double number(const Json& object, std::string_view key, double fallback) {
     return value ? JsonRead::number(*value, key) : fallback;
 }
 
+// A temperature, or a temperature difference, a machine can have. Far larger
+// ones would let the physics overflow to infinity, which no SMC type encodes.
+constexpr double minCelsius = -273.15;
+constexpr double maxCelsius = 1000;
+
+double celsius(const Json& object, std::string_view key, double fallback, const std::string& where) {
+    const double value = number(object, key, fallback);
+    if (value < minCelsius || value > maxCelsius) {
+        invalid(where + "\"" + std::string(key) + "\" must lie in -273.15...1000 °C");
+    }
+    return value;
+}
+
 bool boolean(const Json& object, std::string_view key, bool fallback) {
     const Json* value = JsonRead::optional(object, key);
     return value ? JsonRead::boolean(*value, key) : fallback;
@@ -117,9 +130,9 @@ TemperatureSpec parseTemperature(const Json& json) {
         spec.hasProduct = boolean(json, "hasProduct", true);
         spec.hasEvent = boolean(json, "hasEvent", true);
     }
-    spec.idle = number(json, "idle", spec.idle);
-    spec.full = number(json, "full", spec.full);
-    spec.cooling = number(json, "cooling", spec.cooling);
+    spec.idle = celsius(json, "idle", spec.idle, where + ": ");
+    spec.full = celsius(json, "full", spec.full, where + ": ");
+    spec.cooling = celsius(json, "cooling", spec.cooling, where + ": ");
     if (spec.cooling < 0) invalid(where + ": \"cooling\" must not be negative");
     return spec;
 }
@@ -175,7 +188,7 @@ MachineTable MachineTable::fromJson(const Json& json, std::string name) {
     table.model = requiredText(json, "model");
     table.processor = requiredText(json, "processor");
     table.osVersion = requiredText(json, "osVersion");
-    table.ambient = number(json, "ambient", table.ambient);
+    table.ambient = celsius(json, "ambient", table.ambient, "");
     table.load = number(json, "load", table.load);
     if (table.load < 0 || table.load > 100) invalid("\"load\" must lie in 0...100");
     table.thermalSeconds = number(json, "thermalSeconds", table.thermalSeconds);
@@ -183,8 +196,8 @@ MachineTable MachineTable::fromJson(const Json& json, std::string name) {
     if (table.thermalSeconds <= 0 || table.fanSeconds <= 0) invalid("\"thermalSeconds\" and \"fanSeconds\" must be positive");
     if (const Json* manager = JsonRead::optional(json, "thermalManager")) {
         JsonRead::object(*manager, "thermalManager");
-        table.quietBelow = number(*manager, "quietBelow", table.quietBelow);
-        table.fullAbove = number(*manager, "fullAbove", table.fullAbove);
+        table.quietBelow = celsius(*manager, "quietBelow", table.quietBelow, "\"thermalManager\": ");
+        table.fullAbove = celsius(*manager, "fullAbove", table.fullAbove, "\"thermalManager\": ");
     }
     if (table.fullAbove <= table.quietBelow) invalid("\"thermalManager\": \"fullAbove\" must lie above \"quietBelow\"");
     table.testKey = boolean(json, "testKey", false);

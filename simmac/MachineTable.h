@@ -23,7 +23,8 @@
 //   "applications": [{"bundleId": "com.example.mail", "name": "Mail", "running": true}]
 // }
 // A temperature at full load and still air settles at "full", at no load at
-// "idle"; the fans' airflow at full speed takes "cooling" off either.
+// "idle"; the fans' airflow at full speed takes "cooling" off either. Temperatures
+// ("ambient", the thermal manager's, "idle", "full", "cooling") lie in -273.15...1000 °C.
 
 #include <cstdint>
 #include <filesystem>

@@ -29,10 +29,12 @@ struct UsageError {
     std::string message;
 };
 
+// Seconds from 1 ms to a day: shorter ones would round to a zero-length timer,
+// which spins, or to a zero socket timeout, which waits for ever.
 std::optional<double> seconds(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0 || value > 86400) {
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.001 || value > 86400) {
         return std::nullopt;
     }
     return value;
@@ -66,7 +68,7 @@ int serve(std::vector<std::string> args) {
     if (clock != "wall" && clock != "manual") throw UsageError{"--clock is wall or manual"};
     const auto tickSeconds = seconds(tick);
     const auto timeoutSeconds = seconds(sleepTimeout);
-    if (!tickSeconds || !timeoutSeconds) throw UsageError{"--tick and --sleep-timeout take seconds above 0, at most 86400"};
+    if (!tickSeconds || !timeoutSeconds) throw UsageError{"--tick and --sleep-timeout take seconds from 0.001 to 86400"};
 
     std::signal(SIGPIPE, SIG_IGN);
     simmac::Machine machine(simmac::MachineTable::named(machineName));
@@ -105,7 +107,7 @@ int control(std::vector<std::string> args) {
         else throw UsageError{"unknown argument \"" + args[i] + "\""};
     }
     const auto timeoutSeconds = seconds(timeout);
-    if (!timeoutSeconds) throw UsageError{"--timeout takes seconds above 0, at most 86400"};
+    if (!timeoutSeconds) throw UsageError{"--timeout takes seconds from 0.001 to 86400"};
     const std::vector<std::string> command(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
     if (command.empty()) {
         std::cerr << usage << simmac::controlUsage();

@@ -75,6 +75,12 @@ TEST(MachineTable, ContentFaultsAreNamed) {
         {{{"applications", {{{"bundleId", "a.b"}, {"name", "../../etc"}}}}}, "not a name"},
         {{{"applications", {{{"bundleId", "a b"}, {"name", "App"}}}}}, "not a bundle identifier"},
         {{{"thermalManager", {{"quietBelow", 90}, {"fullAbove", 60}}}}, "fullAbove"},
+        // Temperatures the physics could overflow with: no SMC type encodes infinity.
+        {{{"temperatures", {{{"key", "Tp01"}, {"type", "flt "}, {"idle", -1e308}, {"full", 1e308}}}}}, "\"idle\" must lie in"},
+        {{{"temperatures", {{{"hid", "PMU tdie1"}, {"full", 1e308}}}}}, "\"full\" must lie in"},
+        {{{"temperatures", {{{"hid", "PMU tdie1"}, {"cooling", 1e308}}}}}, "\"cooling\" must lie in"},
+        {{{"ambient", -1e308}}, "\"ambient\" must lie in"},
+        {{{"thermalManager", {{"quietBelow", -1e308}}}}, "\"quietBelow\" must lie in"},
     };
     for (const auto& c : cases) {
         Json table = base;

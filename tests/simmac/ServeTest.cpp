@@ -131,6 +131,7 @@ TEST_F(Serve, ControlErrorsAreClearAndNonZero) {
         {{"wake"}, 1, "not asleep"},
         {{"frobnicate"}, 1, "unknown command"},
         {{}, 2, "usage"},
+        {{"--timeout", "0.0001", "state"}, 2, "from 0.001"},  // a zero socket timeout would wait for ever
     };
     for (const auto& c : cases) {
         const auto result = ctl(root_.path(), c.args);
@@ -227,6 +228,12 @@ TEST_F(Serve, OnTheWallClockTheMachineMovesByItself) {
     while (smc.number("Tp01") <= cpu && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
     EXPECT_GT(smc.number("Tp01"), cpu);
     EXPECT_GT(Json::parse(ctl(root_.path(), {"state"}).out)["clock"].get<double>(), 0);
+}
+
+TEST_F(Serve, ATickTooShortForATimerIsRefused) {
+    SimmacServe serve(root_.path(), {"--machine", "two-fan-laptop", "--tick", "0.0004"}, "tick.log");
+    EXPECT_EQ(serve.exited(10s), 2) << "a zero-length timer would spin";
+    EXPECT_NE(serve.log().find("from 0.001"), std::string::npos) << serve.log();
 }
 
 TEST_F(Serve, ASecondMachineOnTheSameRootIsRefused) {
