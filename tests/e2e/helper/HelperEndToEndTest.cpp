@@ -87,8 +87,10 @@ TEST(HelperEndToEnd, FanTakenBackByMacOSIsSetAgainAndCounted) {
     world.startHelper();
     Client client = world.client();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
+    // The helper's next tick sets the fan again; how soon depends on where its
+    // 2 s cycle stands, so only the outcome is checked.
     ASSERT_EQ(world.ctl({"takeback", "1"}).status, 0);
-    EXPECT_FALSE(world.manual(1));
+    ASSERT_TRUE(eventually([&] { return contains(world.log(), "ustawiam ponownie"); }, 5s));
     ASSERT_TRUE(eventually([&] { return world.manual(1); }, 5s));
     const auto status = client.status();
     ASSERT_TRUE(status);
@@ -169,6 +171,9 @@ TEST(HelperEndToEnd, UnsignedAndTamperedClientsAreRefused) {
     for (const auto& program : {unsignedClient, tampered}) {
         Client refused = world.client(program);
         EXPECT_TRUE(refused.call(holdBoth).starts_with("error")) << program;
+        // The application keeps its heartbeat meanwhile, as it does every tick;
+        // otherwise a slow machine would let the watchdog release the fan.
+        ASSERT_TRUE(good.status());
     }
     EXPECT_TRUE(world.manual(0));
     EXPECT_FALSE(world.manual(1)) << "the refused clients' targets were never applied";
