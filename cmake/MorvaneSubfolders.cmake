@@ -1,0 +1,10 @@
+# Adds every folder below the current one that has a CMakeLists.txt, in name order.
+function(morvane_add_subfolders)
+    file(GLOB folders LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    list(SORT folders)
+    foreach(folder IN LISTS folders)
+        if(IS_DIRECTORY "${folder}" AND EXISTS "${folder}/CMakeLists.txt")
+            add_subdirectory("${folder}")
+        endif()
+    endforeach()
+endfunction()
