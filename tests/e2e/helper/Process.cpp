@@ -119,6 +119,11 @@ void Process::closeInput() {
     input_ = -1;
 }
 
+void Process::closeOutput() {
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
+}
+
 std::optional<std::string> Process::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
