@@ -18,6 +18,10 @@ namespace {
 using namespace e2e;
 using namespace vek;
 
+const std::filesystem::path tracedLauncher = TRACED_LAUNCHER;
+const std::filesystem::path injectedLibrary = INJECTED_LIBRARY;
+const std::filesystem::path clockShift = CLOCK_SHIFT;
+
 constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}])";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

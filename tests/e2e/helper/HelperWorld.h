@@ -22,9 +22,6 @@ inline const std::filesystem::path simmacProgram = SIMMAC_PROGRAM;
 inline const std::filesystem::path signedClient = HELPER_TEST_CLIENT;
 inline const std::filesystem::path unsignedClient = HELPER_TEST_CLIENT_UNSIGNED;
 inline const std::filesystem::path adHocHelper = ADHOC_HELPER;
-inline const std::filesystem::path tracedLauncher = TRACED_LAUNCHER;
-inline const std::filesystem::path injectedLibrary = INJECTED_LIBRARY;
-inline const std::filesystem::path clockShift = CLOCK_SHIFT;
 
 // One connection to the helper, held by a client process that runs the lines it
 // is sent ("hello", "apply <json>", "status", "release") and prints one line per reply.
