@@ -6,7 +6,7 @@
 #include <semaphore>
 #include <system_error>
 
-#include "MorvaneFanControl/core/Telemetry.h"
+#include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/helper/ConnectionQueue.h"
 #include "MorvaneFanControl/core/helper/MainThreadHop.h"
 #include "MorvaneFanControl/core/helper/RemoteHelper.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MorvaneFanControl/core/TelemetryEvent.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/helper/HelperConnection.h"
 #include "MorvaneFanControl/core/helper/HelperState.h"
 #include "Quellis/protocol/FanHelperProtocol.h"
