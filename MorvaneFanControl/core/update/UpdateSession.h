@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "MorvaneFanControl/core/SerialQueue.h"
+#include "MorvaneFanControl/core/support/SerialQueue.h"
 
 class QNetworkAccessManager;
 

@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include "MorvaneFanControl/core/BundleInfo.h"
-#include "MorvaneFanControl/core/MainThread.h"
-#include "MorvaneFanControl/core/ServiceAddress.h"
-#include "MorvaneFanControl/core/Telemetry.h"
-#include "MorvaneFanControl/core/TelemetryEvent.h"
+#include "MorvaneFanControl/core/support/BundleInfo.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
+#include "MorvaneFanControl/core/support/ServiceAddress.h"
+#include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/update/BundleReplacement.h"
 #include "MorvaneFanControl/core/update/PrivateFolder.h"
 #include "MorvaneFanControl/core/update/UpdateSession.h"

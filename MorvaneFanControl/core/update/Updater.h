@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "MorvaneFanControl/core/Clock.h"
-#include "MorvaneFanControl/core/UserDefaults.h"
+#include "MorvaneFanControl/core/support/Clock.h"
+#include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "MorvaneFanControl/core/update/UpdatePhase.h"
 #include "MorvaneFanControl/core/update/UpdateRelease.h"
 #include "Quellis/identity/CodeIdentity.h"
