@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "MorvaneFanControl/core/update/ShellWords.h"
+#include "MorvaneFanControl/core/helper/InstallerCommand.h"
 
 namespace morvane::BundleReplacement {
 
@@ -15,7 +15,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string word(const fs::path& path) { return ShellWords::quoted(path.string()); }
+std::string word(const fs::path& path) { return InstallerCommand::shellWord(path.string()); }
+
+// An AppleScript string literal: every backslash doubled, then every double
+// quote preceded by a backslash.
+std::string appleScriptString(std::string_view text) {
+    std::string literal = "\"";
+    for (const char c : text) {
+        if (c == '\\' || c == '"') literal += '\\';
+        literal += c;
+    }
+    return literal + "\"";
+}
 
 std::string failure(const std::string& step, const std::error_code& error) { return step + ": " + error.message(); }
 
@@ -88,7 +99,7 @@ std::string shellCommand(const fs::path& bundle, const fs::path& app) {
 }
 
 std::string appleScript(const fs::path& bundle, const fs::path& app) {
-    return "do shell script " + ShellWords::appleScriptString(shellCommand(bundle, app)) +
+    return "do shell script " + appleScriptString(shellCommand(bundle, app)) +
            " with administrator privileges";
 }
 

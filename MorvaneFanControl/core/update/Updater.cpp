@@ -55,9 +55,7 @@ Updater::Options Updater::Options::standard() {
     options.bundle = runningBundle();
     options.requirement = [] { return CodeIdentity::requirement(HelperInfo::appIdentifier); };
     options.telemetry = &Telemetry::shared();
-    options.runAdministrator = [](std::string_view) {
-        return AdminResult{false, "no administrator runner"};
-    };
+    options.runAdministrator = [](std::string_view source) { return admin::runAppleScript(source); };
     options.startDetached = [](const std::string& program, const std::vector<std::string>& arguments) {
         QStringList list;
         for (const auto& argument : arguments) list << QString::fromStdString(argument);

@@ -27,12 +27,13 @@
 #include "MorvaneFanControl/core/update/UpdateRelease.h"
 #include "Quellis/identity/CodeIdentity.h"
 #include "Quellis/support/Date.h"
+#include "platform/admin/AdminRunner.h"
 
 class QTimer;
-class Telemetry;
 
 namespace morvane {
 
+class Telemetry;
 class UpdateSession;
 
 class Updater : public QObject {
@@ -56,12 +57,6 @@ public:
     // A download without a size in the manifest may not grow past this.
     static constexpr std::int64_t downloadLimit = std::int64_t{512} << 20;
 
-    // What the administrator runner answers (see platform/admin).
-    struct AdminResult {
-        bool ok = false;
-        std::string message;
-    };
-
     // Where the updater takes time, files and the platform from; the standard
     // options are the real ones.
     struct Options {
@@ -82,7 +77,7 @@ public:
         std::filesystem::path privateFolder;
         Telemetry* telemetry = nullptr;
         // Runs an AppleScript with administrator rights; blocking.
-        std::function<AdminResult(std::string_view appleScript)> runAdministrator;
+        std::function<admin::Result(std::string_view appleScript)> runAdministrator;
         // Starts a program detached; false when it could not be started.
         std::function<bool(const std::string& program, const std::vector<std::string>& arguments)> startDetached;
         // Asks the application to terminate normally.

@@ -55,7 +55,7 @@ protected:
         options.telemetry = telemetry.get();
         options.requirement = [] { return CodeIdentity::Requirement{"identifier \"dev.morvane.fancontrol\"", false}; };
         options.privateFolder = privateFolder();
-        options.runAdministrator = [](std::string_view) { return Updater::AdminResult{false, "refused"}; };
+        options.runAdministrator = [](std::string_view) { return admin::Result{false, "refused"}; };
         options.startDetached = [](const std::string&, const std::vector<std::string>&) { return true; };
         options.terminate = [] {};
         return options;
