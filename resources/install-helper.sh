@@ -82,7 +82,8 @@ running_supervisor() {
     printf '%s\n' "$pid"
 }
 
-# Waits until the process has ended, at most 5 s; then kills it.
+# Waits until the process has ended (an ended process that nobody has reaped
+# yet is a zombie), at most 5 s; then kills it.
 wait_gone() {
     tries=0
     while [ -d "/proc/$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; do
@@ -103,19 +104,10 @@ stop_helper() {
         wait_gone "$pid"
     fi
     rm -f -- "$supervisor_pidfile"
+    # The helper gives the fans back and exits on SIGTERM; wait for it.
     if pid=$(running_pid); then
         kill -TERM "$pid" 2>/dev/null || true
-        # The helper gives the fans back and exits on SIGTERM; wait for it (an
-        # ended process that nobody has reaped yet no longer has an executable).
-        tries=0
-        while readlink -- "/proc/$pid/exe" >/dev/null 2>&1; do
-            tries=$((tries + 1))
-            if [ "$tries" -gt 100 ]; then
-                kill -KILL "$pid" 2>/dev/null || true
-                break
-            fi
-            sleep 0.05
-        done
+        wait_gone "$pid"
     fi
     rm -f -- "$pidfile"
 }

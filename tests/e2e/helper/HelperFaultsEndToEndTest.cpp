@@ -39,6 +39,16 @@ void shiftClocks(const std::filesystem::path& file, double wallSeconds, double m
     std::ofstream(file) << wallSeconds << ' ' << monotonicSeconds << '\n';
 }
 
+// The helper with the clock shim; its clocks move when the file it gives is written.
+std::filesystem::path startWithMovableClocks(HelperWorld& world) {
+    const auto shift = world.root() / "clock-shift";
+    shiftClocks(shift, 0, 0);
+    std::filesystem::create_directories(world.helperLog().parent_path());
+    world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()}, {"CLOCK_SHIFT_FILE", shift.string()}},
+                                      std::nullopt, world.helperLog(), false});
+    return shift;
+}
+
 TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
     HelperWorld world;
     world.startHelper();
@@ -64,11 +74,7 @@ TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
 
 TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesWithinTwelveSeconds) {
     HelperWorld world;
-    const auto shift = world.root() / "clock-shift";
-    shiftClocks(shift, 0, 0);
-    std::filesystem::create_directories(world.helperLog().parent_path());
-    world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()}, {"CLOCK_SHIFT_FILE", shift.string()}},
-                                      std::nullopt, world.helperLog(), false});
+    const auto shift = startWithMovableClocks(world);
     Client client = world.client();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
 
@@ -162,11 +168,7 @@ TEST(HelperFaults, SupervisorStartsAKilledHelperAgainAndUninstallStopsBoth) {
 
 TEST(HelperFaults, FirstApplyAfterTheFuseHoldTripsAgainWhileStillHot) {
     HelperWorld world;
-    const auto shift = world.root() / "clock-shift";
-    shiftClocks(shift, 0, 0);
-    std::filesystem::create_directories(world.helperLog().parent_path());
-    world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()}, {"CLOCK_SHIFT_FILE", shift.string()}},
-                                      std::nullopt, world.helperLog(), false});
+    const auto shift = startWithMovableClocks(world);
     Client client = world.client();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
     ASSERT_EQ(world.ctl({"temp", "Tp01", "105"}).status, 0);
