@@ -61,6 +61,9 @@ memory_now=$(memory "$helper_pid" VmRSS)
 memory_peak=$(memory "$helper_pid" VmHWM)
 timeout -s INT "$traced" strace -f -qq -yy -e trace=sendto,sendmsg,write -o "$machine/trace" -p "$helper_pid" \
     2>/dev/null || true
+# Which machine socket each traced request went to: strace names the peer's
+# socket inode, ss the path that socket belongs to.
+ss -xa >"$machine/sockets"
 wait "$client_pid"
 
 hz=$(getconf CLK_TCK)
@@ -72,8 +75,13 @@ printf '  resident memory: %s kB now, %s kB peak\n' "$memory_now" "$memory_peak"
 printf '  CPU time: %s ms (user + system), %s%% of one core, %s ms per minute\n' "$cpu_ms" \
     "$(awk -v ms="$cpu_ms" -v s="$seconds" 'BEGIN { printf "%.3f", ms / (s * 10) }')" \
     "$(awk -v ms="$cpu_ms" -v s="$seconds" 'BEGIN { printf "%.0f", ms * 60 / s }')"
-smc=$(grep -c 'smc.sock' "$machine/trace" || true)
-hid=$(grep -c 'hid.sock' "$machine/trace" || true)
+requests_to() {
+    awk -v name="$1" 'NR == FNR { if ($5 ~ name) path[$6] = 1; next }
+        match($0, /->[0-9]+\]/) { if (substr($0, RSTART + 2, RLENGTH - 3) in path) n++ }
+        END { print n + 0 }' "$machine/sockets" "$machine/trace"
+}
+smc=$(requests_to '/smc\.sock$')
+hid=$(requests_to '/hid\.sock$')
 ticks=$((traced / 2))
 printf '  per tick (%s ticks traced): %s SMC and %s HID round trips\n' "$ticks" \
     "$(awk -v n="$smc" -v t="$ticks" 'BEGIN { printf "%.1f", n / t }')" \
