@@ -65,13 +65,6 @@ void AppModel::announce() {
     emit changed();
 }
 
-template <class T>
-void AppModel::publish(T& field, T value) {
-    emit willChange();
-    field = std::move(value);
-    emit changed();
-}
-
 void AppModel::setShowReport(bool show) {
     if (show != showReport_) publish(showReport_, show);
 }

@@ -209,8 +209,13 @@ private:
     Telemetry& telemetry() const;
     Notifier& notifier() const;
     UserDefaults& defaults() const;
+    // Announces, assigns, and tells that it changed.
     template <class T>
-    void publish(T& field, T value);
+    void publish(T& field, T value) {
+        emit willChange();
+        field = std::move(value);
+        emit changed();
+    }
 
     // Fields, in the order of the state they hold.
     Services services_;

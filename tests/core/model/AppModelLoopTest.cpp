@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTimer>
 
 #include "ModelWorld.h"
@@ -123,7 +122,7 @@ TEST_F(AppModelLoop, TheIntervalFollowsWatchersAndADrivingCurve) {
 
 TEST_F(AppModelLoop, WatchingFromNoneTicksAndAnnouncesOnce) {
     auto model = started();
-    QSignalSpy announced(model.get(), &AppModel::willChange);
+    Announcements announced(*model);
     const auto readings = model->history().size();
 
     model->setWatching("main", true);
@@ -151,7 +150,7 @@ TEST_F(AppModelLoop, WatchingFromNoneTicksAndAnnouncesOnce) {
 
 TEST_F(AppModelLoop, WatchingBeforeStartOnlyChangesTheSet) {
     auto model = std::make_unique<AppModel>(false, world.services());
-    QSignalSpy announced(model.get(), &AppModel::willChange);
+    Announcements announced(*model);
     model->setWatching("main", true);
     EXPECT_EQ(model->watchers(), (std::set<std::string>{"main"}));
     EXPECT_EQ(model->timer(), nullptr);
@@ -160,7 +159,7 @@ TEST_F(AppModelLoop, WatchingBeforeStartOnlyChangesTheSet) {
 
 TEST_F(AppModelLoop, ReadingsAreAnnouncedOnlyWhileWatched) {
     auto model = started();
-    QSignalSpy announced(model.get(), &AppModel::willChange);
+    Announcements announced(*model);
     run(*model, 3);
     EXPECT_EQ(announced.count(), 0) << "an idle model announces only real changes";
     model->setWatching("menu", true);
@@ -266,12 +265,12 @@ TEST_F(AppModelLoop, MenuBarTextInEveryModeWithAndWithoutReadings) {
         std::string read, none;
     };
     for (const auto& [display, sensor, read, none] : std::vector<Case>{
-             {MenuBarDisplay::temperature, SensorGroup::hottest, "71°", "-"},
              {MenuBarDisplay::temperature, SensorGroup::ssd, "41°", "-"},
              {MenuBarDisplay::temperature, SensorGroup::chassis, "38°", "-"},  // 38.1
              {MenuBarDisplay::rpm, SensorGroup::hottest, "3745", "-"},
              {MenuBarDisplay::both, SensorGroup::hottest, "71° 3745", "- -"},
              {MenuBarDisplay::icon, SensorGroup::hottest, "", ""},
+             {MenuBarDisplay::temperature, SensorGroup::hottest, "71°", "-"},
          }) {
         for (auto* model : {&withReadings, &without}) {
             auto settings = model->settings();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -33,32 +32,32 @@ protected:
     // A started model with its first reading.
     AppModel& started(Settings settings = Settings()) {
         world.writeSettings(settings);
-        model = std::make_unique<AppModel>(false, world.services());
-        EXPECT_TRUE(startAndRead(*model));
-        return *model;
+        owned = std::make_unique<AppModel>(false, world.services());
+        EXPECT_TRUE(startAndRead(*owned));
+        return *owned;
     }
     AppModel& made(Settings settings = Settings()) {
         world.writeSettings(settings);
-        model = std::make_unique<AppModel>(false, world.services());
-        return *model;
+        owned = std::make_unique<AppModel>(false, world.services());
+        return *owned;
     }
     template <class F>
     void change(F&& edit) {
-        auto settings = model->settings();
+        auto settings = owned->settings();
         edit(settings);
-        model->setSettings(settings);
+        owned->setSettings(settings);
     }
     Settings saved() const { return SettingsStore::read(world.settingsFile()); }
     std::filesystem::file_time_type savedAt() const { return std::filesystem::last_write_time(world.settingsFile()); }
 
     ModelWorld world;
-    std::unique_ptr<AppModel> model;
+    std::unique_ptr<AppModel> owned;
 };
 
 TEST_F(AppModelSettings, AnUnchangedAssignmentDoesNothingAtAll) {
     auto& model = started();
     std::filesystem::remove(world.settingsFile());
-    QSignalSpy announced(&model, &AppModel::willChange);
+    Announcements announced(model);
     world.helper.clear();
     model.setSettings(model.settings());
     EXPECT_FALSE(std::filesystem::exists(world.settingsFile())) << "saved";

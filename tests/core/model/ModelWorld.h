@@ -17,7 +17,9 @@
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
-#include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/SettingsStore.h"
+#include "MorvaneFanControl/core/Telemetry.h"
+#include "MorvaneFanControl/core/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/protocol/HelperCoding.h"
 #include "Quellis/protocol/HelperInfo.h"
@@ -255,6 +257,20 @@ public:
 private:
     QTemporaryDir dir_;
     std::unique_ptr<simmac::InProcessMachine> machine_;
+};
+
+// Counts a model's announcements.
+class Announcements {
+public:
+    explicit Announcements(const AppModel& model) {
+        QObject::connect(&model, &AppModel::willChange, &context_, [this] { ++count_; });
+    }
+    int count() const { return count_; }
+    void clear() { count_ = 0; }
+
+private:
+    QObject context_;
+    int count_ = 0;
 };
 
 // Starts the model and waits for its first reading.

@@ -9,12 +9,15 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
-#include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/SettingsStore.h"
+#include "MorvaneFanControl/core/Telemetry.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "Quellis/l10n/L10n.h"
 #include "tests/core/MainLoop.h"
 #include "tests/e2e/helper/HelperWorld.h"
 
@@ -77,9 +80,9 @@ public:
     std::unique_ptr<AppModel> model;
 };
 
-// Warm from 40 °C on; full speed at 80 °C.
+// Above the idle machine's 52 °C: from 60 °C on, full speed at 85 °C.
 Profile warmCurve() {
-    return {"warm", "Warm", ProfileMode::curve(FanCurve(SensorGroup::hottest, {{40, 20}, {80, 100}}, 3)), false};
+    return {"warm", "Warm", ProfileMode::curve(FanCurve(SensorGroup::hottest, {{60, 20}, {85, 100}}, 3)), false};
 }
 
 Settings withProfiles(std::vector<Profile> profiles, std::string chosen) {
@@ -91,17 +94,24 @@ Settings withProfiles(std::vector<Profile> profiles, std::string chosen) {
     return settings;
 }
 
+// Lets the model run on the main loop for a while.
+void run(ModelOnTheMachine&, std::chrono::milliseconds time) { spinUntil([] { return false; }, time); }
+
 bool helperReady(AppModel& model) {
     return spinUntil([&] { return model.helper().state().isReady(); }, 20s);
 }
 
 TEST(ModelEndToEnd, ACurveDrivesBothFansUnderLoadAndHandsThemBackWhenItCools) {
     ModelOnTheMachine on(withProfiles({warmCurve()}, "warm"));
-    on.ctl({"load", "100"});
     on.model->start();
     on.model->setWatching("main", true);
     ASSERT_TRUE(helperReady(*on.model));
     ASSERT_TRUE(spinUntil([&] { return on.model->hasReaders(); }, 10s));
+    run(on, 3s);
+    EXPECT_EQ(on.model->command(), FanCommand::system()) << "the idle machine is below the curve";
+    EXPECT_FALSE(on.manual(0));
+
+    on.ctl({"load", "100"});
 
     ASSERT_TRUE(spinUntil([&] { return on.manual(0) && on.manual(1); }, 30s)) << on.world.log();
     const double first = on.target(0);
@@ -113,7 +123,6 @@ TEST(ModelEndToEnd, ACurveDrivesBothFansUnderLoadAndHandsThemBackWhenItCools) {
     // Cooler than the first point less the hysteresis: back to macOS after the
     // stop delay and the minimum run time.
     on.ctl({"load", "0"});
-    on.ctl({"temp", "Tp01", "30"});
     EXPECT_TRUE(spinUntil([&] { return !on.manual(0) && !on.manual(1); }, 90s)) << on.world.log();
     EXPECT_EQ(on.model->command(), FanCommand::system());
 }
