@@ -6,11 +6,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "MorvaneFanControl/core/Format.h"
-#include "MorvaneFanControl/core/MainThread.h"
-#include "MorvaneFanControl/core/SettingsStore.h"
-#include "MorvaneFanControl/core/TelemetryEvent.h"
-#include "MorvaneFanControl/core/Theme.h"
+#include "MorvaneFanControl/core/theme/Format.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
 #include "MorvaneFanControl/core/services/SleepWakeObserver.h"

@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <cmath>
 
-#include "MorvaneFanControl/core/MainThread.h"
-#include "MorvaneFanControl/core/TelemetryEvent.h"
-#include "MorvaneFanControl/core/Theme.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"

@@ -4,11 +4,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "MorvaneFanControl/core/AtomicFile.h"
-#include "MorvaneFanControl/core/ProfileExport.h"
-#include "MorvaneFanControl/core/SettingsStore.h"
-#include "MorvaneFanControl/core/TelemetryEvent.h"
-#include "MorvaneFanControl/core/Theme.h"
+#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/settings/ProfileExport.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
 #include "MorvaneFanControl/core/update/Updater.h"

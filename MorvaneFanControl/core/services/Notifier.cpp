@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "MorvaneFanControl/core/MainThread.h"
-#include "MorvaneFanControl/core/TelemetryEvent.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/services/DesktopNotifications.h"
 #include "Quellis/l10n/L10n.h"

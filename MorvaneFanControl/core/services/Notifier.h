@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "MorvaneFanControl/core/Clock.h"
-#include "MorvaneFanControl/core/Telemetry.h"
-#include "MorvaneFanControl/core/UserDefaults.h"
+#include "MorvaneFanControl/core/support/Clock.h"
+#include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "Quellis/protocol/HelperStatus.h"
 #include "Quellis/readings/ThermalSnapshot.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "MorvaneFanControl/core/StreamNotifier.h"
+#include "MorvaneFanControl/core/support/StreamNotifier.h"
 #include "platform/workspace/Workspace.h"
 
 class QObject;

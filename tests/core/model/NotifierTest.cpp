@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "MorvaneFanControl/core/services/Notifier.h"
-#include "MorvaneFanControl/core/Telemetry.h"
+#include "MorvaneFanControl/core/services/Telemetry.h"
 #include "ModelWorld.h"
 #include "Quellis/l10n/L10n.h"
 
