@@ -6,11 +6,11 @@
 #include <semaphore>
 #include <system_error>
 
-#include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/helper/ConnectionQueue.h"
 #include "MorvaneFanControl/core/helper/MainThreadHop.h"
 #include "MorvaneFanControl/core/helper/RemoteHelper.h"
 #include "MorvaneFanControl/core/helper/XpcHelperConnection.h"
+#include "MorvaneFanControl/core/services/Telemetry.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/protocol/HelperCoding.h"
 #include "Quellis/protocol/HelperInfo.h"
@@ -49,9 +49,11 @@ HelperClient::HelperClient(QObject* parent) : HelperClient(Options{}, parent) {}
 HelperClient::HelperClient(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
     if (options_.machineRoot.empty()) options_.machineRoot = SystemPaths::root();
     if (!options_.connect) {
-        queue_ = std::make_unique<ConnectionQueue>();
-        const auto socket = xpc::servicePath(options_.machineRoot, HelperInfo::machService);
-        options_.connect = [queue = queue_.get(), socket] { return std::make_shared<XpcHelperConnection>(*queue, socket); };
+        // The connection's thread starts with the first connection.
+        options_.connect = [this, socket = xpc::servicePath(options_.machineRoot, HelperInfo::machService)] {
+            if (!queue_) queue_ = std::make_unique<ConnectionQueue>();
+            return std::make_shared<XpcHelperConnection>(*queue_, socket);
+        };
     }
     if (!options_.runAppleScript) {
         options_.runAppleScript = [](std::string_view source) { return admin::runAppleScript(source); };

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/helper/HelperConnection.h"
 #include "MorvaneFanControl/core/helper/HelperState.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "Quellis/protocol/FanHelperProtocol.h"
 #include "Quellis/protocol/FanTarget.h"
 #include "Quellis/protocol/HelperStatus.h"
@@ -103,6 +103,7 @@ public:
     // Installs or updates the helper: run() without arguments.
     void install();
     // Gives the fans back (releaseAllAndWait), then run() with "--uninstall".
+    // Does nothing while a run is under way.
     void uninstall();
     // Runs the installer script with the arguments as root after the
     // administrator prompt; returns at once. completion, when given, gets the
@@ -148,7 +149,8 @@ private:
     // Counts the connections opened; the held one's number, so that the end of
     // an older connection never touches a newer one.
     std::uint64_t connectionSerial_ = 0;
-    // The connection's thread; the destructor ends the connection before it.
+    // The connection's thread, from the first connection on; the destructor
+    // ends the connection before it.
     std::unique_ptr<ConnectionQueue> queue_;
 };
 

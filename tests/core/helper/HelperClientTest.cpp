@@ -5,8 +5,8 @@
 #include <limits>
 #include <thread>
 
-#include "tests/core/helper/HelperClientFixture.h"
 #include "Quellis/protocol/HelperCoding.h"
+#include "tests/core/helper/HelperClientFixture.h"
 
 namespace morvane::helpertest {
 namespace {
@@ -268,6 +268,23 @@ TEST_F(HelperClientTest, TheEndOfAnOlderConnectionLeavesTheNewerOneAlone) {
     drain();
     client->heartbeat();
     EXPECT_EQ(connections.size(), 3u);
+}
+
+TEST_F(HelperClientTest, AnswersAfterTheClientIsGoneAreDropped) {
+    ready();
+    client->send({{0, 2000.0}});
+    client->check();
+    events.clear();
+    client.reset();
+    // The connection outlives the client here; its answers find nobody.
+    last().fail(FanHelperProtocol::applySelector, "closed");
+    last().answer(FanHelperProtocol::statusSelector, "");
+    last().answer(FanHelperProtocol::helloSelector, "1");
+    last().end("closed");
+    drain();
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(delayed.empty());
+    EXPECT_TRUE(last().invalidated);
 }
 
 TEST_F(HelperClientTest, ReleaseAllAndWaitEndsWithTheReplyOrTheErrorFromTheConnectionThread) {
