@@ -45,10 +45,12 @@ inline QColor palette(Palette::Field field, Appearance appearance) {
     return Theme::hex(field)->resolve(appearance);
 }
 
-// Equal within tolerance per channel (antialiasing and gradients blur edges).
+// The same colour within tolerance per channel (antialiasing and gradients blur
+// edges); opacity is not compared, since edges over a transparent background
+// keep their colour at partial coverage.
 inline bool near(const QColor& a, const QColor& b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+           std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 }  // namespace morvane::test

@@ -308,15 +308,15 @@ void CurveEditor::paintEvent(QPaintEvent*) {
 
         if (current_) {
             if (const auto x = chart.positionForX(*current_)) {
-                const double at = r.left() + *x;
+                const double ruleX = r.left() + *x;
                 painter.setPen(dashed(withOpacity(accent2, 0.7), 1.5, 3, 3));
-                painter.drawLine(QPointF(at, r.top()), QPointF(at, r.bottom()));
+                painter.drawLine(QPointF(ruleX, r.top()), QPointF(ruleX, r.bottom()));
                 const QFont font = annotationFont();
                 const QFontMetricsF annotation(font);
                 const QString text = kit::qs(nowText(*current_));
                 painter.setFont(font);
                 painter.setPen(accent2);
-                painter.drawText(QPointF(at - annotation.horizontalAdvance(text) / 2, r.top() - 4 - annotation.descent()), text);
+                painter.drawText(QPointF(ruleX - annotation.horizontalAdvance(text) / 2, r.top() - 4 - annotation.descent()), text);
             }
         }
     }

@@ -48,18 +48,15 @@ QTime timeOfDay(Date date, const QTimeZone& zone) {
     return QDateTime::fromMSecsSinceEpoch(ms, zone).time();
 }
 
-// The locale's standard time with seconds, without a time zone.
+// The locale's standard time with seconds: its short time with the seconds
+// after the minutes, joined by the same separator as hours and minutes.
 QString timeWithSeconds(const QLocale& locale) {
-    // The long format less its time-zone field ('t' outside quoted text).
-    const QString format = locale.timeFormat(QLocale::LongFormat);
-    QString kept;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\'')) quoted = !quoted;
-        if (!quoted && c == QLatin1Char('t')) continue;
-        kept += c;
-    }
-    return kept.trimmed();
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    const auto minutes = format.indexOf(QStringLiteral("mm"));
+    if (minutes < 1) return format;
+    const QChar separator = format.at(minutes - 1);
+    format.insert(minutes + 2, QString(separator) + QStringLiteral("ss"));
+    return format;
 }
 
 QFont labelFont() { return kit::systemFont(10); }

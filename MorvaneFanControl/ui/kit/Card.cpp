@@ -15,7 +15,8 @@ Card::Card(double padding, QWidget* content, QWidget* parent)
     layout_->setContentsMargins(margin, margin, margin, margin);
     layout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (content) layout_->addWidget(content);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // As wide as offered, as high as the content.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
 void Card::paintEvent(QPaintEvent*) {

@@ -48,6 +48,7 @@ void Switch::paintEvent(QPaintEvent*) {
 
 SwitchRow::SwitchRow(const QString& title, std::optional<QString> detail, Binding<bool> isOn, QWidget* parent)
     : QWidget(parent), isOn_(std::move(isOn)), switch_(new Switch(this)) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);

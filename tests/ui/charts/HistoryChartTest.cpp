@@ -227,7 +227,7 @@ TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
     const QColor cool = test::palette(Palette::Field::heatCool, Appearance::dark);
     EXPECT_TRUE(test::near(at(10, 60), hot, 30));
     EXPECT_FALSE(test::near(at(30, 60), hot, 60)) << "no stroke across the missing sample";
-    EXPECT_TRUE(test::near(at(30, 40), cool, 30)) << "the GPU line goes on";
+    EXPECT_TRUE(test::near(at(30, 40), cool, 30)) << "the GPU line goes on " << at(30, 40).name().toStdString() << " " << cool.name().toStdString() << " " << at(10,40).name().toStdString()<< " " << at(30,41).name().toStdString()<< " " << at(30,39).name().toStdString();
 }
 
 TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
-#include <QTest>
+#include <QApplication>
 #include <cmath>
 
 #include "tests/ui/KitTestSupport.h"
@@ -34,6 +34,7 @@ TEST_F(KitRendering, HeatBarAt65IsFilledToHalfItsWidth) {
     const QColor track = test::palette(Field::line, Appearance::dark);
     // Inside the fill the gradient runs from accent towards accent2; past it only the track shows.
     EXPECT_TRUE(test::near(image.pixelColor(3, 2), test::palette(Field::accent, Appearance::dark), 20));
+    EXPECT_EQ(image.pixelColor(95, 2).alpha(), 255);
     EXPECT_FALSE(test::near(image.pixelColor(95, 2), track, 20));
     EXPECT_TRUE(test::near(image.pixelColor(104, 2), track));
     EXPECT_TRUE(test::near(image.pixelColor(190, 2), track));
@@ -42,6 +43,7 @@ TEST_F(KitRendering, HeatBarAt65IsFilledToHalfItsWidth) {
 TEST_F(KitRendering, HeatBarWithoutReadingShowsOnlyTheStub) {
     HeatBar bar(std::nullopt);
     const QImage image = test::render(bar, {400, 5});
+    EXPECT_EQ(image.pixelColor(4, 2).alpha(), 255);
     EXPECT_FALSE(test::near(image.pixelColor(4, 2), test::palette(Field::line, Appearance::dark), 20));
     EXPECT_TRUE(test::near(image.pixelColor(20, 2), test::palette(Field::line, Appearance::dark)));
 }
@@ -96,9 +98,15 @@ TEST_F(KitRendering, SelectedSegmentIsFilledWithTheAccentGradientAndClicksWrite)
         << "a colour between accent and accent2";
     EXPECT_TRUE(test::near(probe(rects[0]), test::palette(Field::tile, Appearance::light)));
 
-    QTest::mouseClick(&choice, Qt::LeftButton, {}, rects[2].center().toPoint());
+    const auto click = [&](QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, choice.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, choice.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&choice, &press);
+        QApplication::sendEvent(&choice, &release);
+    };
+    click(rects[2].center());
     EXPECT_EQ(selection, 3);
-    QTest::mouseClick(&choice, Qt::LeftButton, {}, choice.segmentRects()[2].center().toPoint());
+    click(choice.segmentRects()[2].center());
     EXPECT_EQ(selection, 3);
     EXPECT_EQ(writes, 2) << "clicking the selected segment writes again";
 }

@@ -30,10 +30,16 @@ Json readJson(const fs::path& path) {
 
 std::set<std::string> tableNames() {
     std::set<std::string> names;
-    for (const auto& [name, file] : readJson(fs::path(MORVANE_SOURCE_DIR) / "resources/Symbols/symbols.json").items()) {
-        names.insert(name);
-    }
+    const Json table = readJson(fs::path(MORVANE_SOURCE_DIR) / "resources/Symbols/symbols.json");
+    for (const auto& [name, file] : table.items()) names.insert(name);
     return names;
+}
+
+// Whether the literal at position is the operand of a comparison ("id == \"system\"").
+bool compared(const std::string& line, std::size_t position) {
+    const auto before = line.find_last_not_of(' ', position == 0 ? 0 : position - 1);
+    return before != std::string::npos && before >= 1 && line[before] == '=' &&
+           (line[before - 1] == '=' || line[before - 1] == '!');
 }
 
 // String literals shaped like symbol names ("checkmark.circle.fill") on lines
@@ -49,7 +55,7 @@ std::map<std::string, std::string> namesInSources() {
             const auto ext = entry.path().extension();
             if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
             // The table's own loader names its file, not a symbol.
-            if (entry.path().filename() == "Symbols.cpp") continue;
+            if (entry.path().stem() == "Symbols") continue;
             std::ifstream in(entry.path());
             std::string line;
             std::string previous;
@@ -58,7 +64,7 @@ std::map<std::string, std::string> namesInSources() {
                 if (!std::regex_search(line, mentions) && !std::regex_search(previous, mentions)) continue;
                 for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
                     const std::string name = (*it)[1];
-                    if (keys.contains(name)) continue;
+                    if (keys.contains(name) || compared(line, static_cast<std::size_t>(it->position()))) continue;
                     found.emplace(name, entry.path().filename().string() + ":" + std::to_string(number));
                 }
             }
