@@ -88,7 +88,7 @@ TEST_F(Serve, OnlyRootWritesAndChangesTheMachine) {
         io_connect_t connection = 0;
         if (service == 0 || IOServiceOpen(service, mach_task_self(), 0, &connection) != kIOReturnSuccess) ::_exit(11);
         iokit::SMCRecord in{}, out{};
-        simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::fourCC("F0Md"));
+        simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::smc::keyCode("F0Md"));
         simmac::smc::setU32(in, simmac::smc::dataSizeOffset, 1);
         in[simmac::smc::commandOffset] = simmac::smc::writeKey;
         in[simmac::smc::bytesOffset] = 1;
