@@ -1,6 +1,8 @@
 // What the application model does after each settings assignment, and the
 // profile operations the screens call.
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -157,6 +159,8 @@ std::optional<std::string> AppModel::exportProfiles(const std::filesystem::path&
         bytes = Json(file).dump(2) + "\n";
     } catch (const EncodeError& error) {
         return error.what();
+    } catch (const Json::exception& error) {  // a text that is not UTF-8
+        return error.what();
     }
     return AtomicFile::write(to, bytes);
 }
@@ -164,7 +168,8 @@ std::optional<std::string> AppModel::exportProfiles(const std::filesystem::path&
 AppModel::ImportResult AppModel::importProfiles(const std::filesystem::path& from) {
     std::ifstream in(from, std::ios::binary);
     std::ostringstream bytes;
-    if (!in || !(bytes << in.rdbuf())) return {0, "cannot read " + from.string()};
+    if (!in) return {0, from.string() + ": " + std::strerror(errno)};
+    bytes << in.rdbuf();  // an empty file fails below, as JSON
     ProfileExport file;
     try {
         file = Json::parse(bytes.str()).get<ProfileExport>();

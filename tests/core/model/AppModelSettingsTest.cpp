@@ -311,6 +311,7 @@ TEST_F(AppModelSettings, AnImportThatCannotBeReadAddsNothing) {
              {"one bad profile",
               R"({"app":"x","format":1,"profiles":[{"id":"a","name":"A","mode":{"fixed":{"percent":5}},"builtIn":false},{"id":"b"}]})"},
              {"an array", "[]"},
+             {"empty", ""},
          }) {
         const auto file = world.root() / "broken.json";
         std::ofstream(file) << content;
