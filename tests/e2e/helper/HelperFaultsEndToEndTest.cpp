@@ -73,6 +73,9 @@ TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
 }
 
 TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesWithinTwelveSeconds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
+#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
@@ -167,6 +170,9 @@ TEST(HelperFaults, SupervisorStartsAKilledHelperAgainAndUninstallStopsBoth) {
 }
 
 TEST(HelperFaults, FirstApplyAfterTheFuseHoldTripsAgainWhileStillHot) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
+#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
@@ -186,6 +192,9 @@ TEST(HelperFaults, FirstApplyAfterTheFuseHoldTripsAgainWhileStillHot) {
 }
 
 TEST(HelperFaults, InjectedTracedAndDumpableClientsAreRefusedThePlainSignedOneServed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
+#endif
     HelperWorld world;
     // Clients of another user than root, so that /proc tells dumpable from not.
     std::filesystem::permissions(world.root(), std::filesystem::perms(0755));
