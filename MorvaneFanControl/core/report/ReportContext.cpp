@@ -1,0 +1,25 @@
+#include "MorvaneFanControl/core/report/ReportContext.h"
+
+#include "MorvaneFanControl/core/report/Reporter.h"
+#include "MorvaneFanControl/core/services/Telemetry.h"
+#include "Quellis/support/SystemPaths.h"
+
+namespace morvane {
+
+namespace Reporter {
+
+BundleInfo Context::bundleInfo() const { return bundle ? bundle() : BundleInfo::main(); }
+
+MachineInfo Context::machineInfo() const { return machine ? machine() : MachineInfo::current(); }
+
+Telemetry& Context::recorder() const { return telemetry ? *telemetry : Telemetry::shared(); }
+
+std::filesystem::path Context::helperLogFile() const {
+    return helperLog.empty() ? SystemPaths::resolve(helperLogPath) : helperLog;
+}
+
+QUrl Context::reportAddress() const { return address.isEmpty() ? Reporter::address() : address; }
+
+}  // namespace Reporter
+
+}  // namespace morvane
