@@ -1,0 +1,41 @@
+#pragma once
+// A sheet inside the main window: a dimmed layer over the whole window and a
+// centred card holding the sheet's content. A dismissable sheet closes on
+// Escape and on a click outside the card; the other kind stays until its owner
+// hides it.
+#include <QWidget>
+
+namespace morvane {
+
+class SheetOverlay : public QWidget {
+    Q_OBJECT
+public:
+    SheetOverlay(bool dismissable, QWidget* parent);
+
+    // Shows content in the card, replacing (and deleting) what was there, and
+    // raises the layer over its siblings.
+    void present(QWidget* content);
+    // Hides the layer and deletes the content.
+    void dismiss();
+    QWidget* content() const { return content_; }
+    bool dismissable() const { return dismissable_; }
+
+signals:
+    // The user asked to close a dismissable sheet (the owner decides).
+    void dismissRequested();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place();
+
+    bool dismissable_;
+    QWidget* card_;
+    QWidget* content_ = nullptr;
+};
+
+}  // namespace morvane

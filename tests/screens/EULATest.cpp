@@ -1,0 +1,70 @@
+#include "MorvaneFanControl/screens/update/EULA.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+
+#include "Quellis/l10n/L10n.h"
+
+namespace morvane {
+namespace {
+
+// Points the resource lookup at a folder for the life of the fixture.
+class EULATest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = std::getenv("MORVANE_RESOURCES")) saved_ = old;
+        ::setenv("MORVANE_RESOURCES", folder_.path().toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override {
+        if (saved_)
+            ::setenv("MORVANE_RESOURCES", saved_->c_str(), 1);
+        else
+            ::unsetenv("MORVANE_RESOURCES");
+        L10n::set(std::nullopt);
+    }
+    std::filesystem::path put(const std::string& relative) {
+        const std::filesystem::path path = folder_.filePath(QString::fromStdString(relative)).toStdString();
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "licence\n";
+        return path;
+    }
+    std::vector<QUrl> opened;
+    EULA::Opener opener = [this](const QUrl& url) { opened.push_back(url); };
+
+private:
+    QTemporaryDir folder_;
+    std::optional<std::string> saved_;
+};
+
+TEST_F(EULATest, OpensTheLanguagesTextThenTheDefaultThenNothing) {
+    L10n::set("pl");
+    EULA::open(opener);
+    EXPECT_TRUE(opened.empty()) << "no licence file at all: nothing happens";
+
+    const auto fallback = put("EULA.txt");
+    EULA::open(opener);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(fallback.string())));
+
+    const auto polish = put("EULA/pl.txt");
+    EULA::open(opener);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(polish.string())));
+
+    L10n::set("ja");
+    EULA::open(opener);
+    EXPECT_EQ(opened.back(), QUrl::fromLocalFile(QString::fromStdString(fallback.string())))
+        << "a language without its own text gets the default";
+}
+
+TEST(EULAShipped, TheRepositoryShipsEnglishPolishAndTheDefault) {
+    const std::filesystem::path resources = MORVANE_SOURCE_DIR "/resources";
+    for (const char* file : {"EULA/en.txt", "EULA/pl.txt", "EULA.txt"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(resources / file)) << file;
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,72 @@
+#include "MorvaneFanControl/screens/windows/SheetOverlay.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+namespace morvane {
+namespace {
+
+struct Sheet {
+    QWidget window;
+    SheetOverlay* overlay;
+    QPointer<QWidget> content = new QWidget;
+    int requests = 0;
+
+    explicit Sheet(bool dismissable) : overlay(new SheetOverlay(dismissable, &window)) {
+        window.resize(900, 700);
+        content->setFixedSize(300, 200);
+        QObject::connect(overlay, &SheetOverlay::dismissRequested, [this] { ++requests; });
+        window.show();
+        overlay->present(content);
+    }
+    void escape() {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(overlay, &press);
+    }
+    void click(QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, overlay->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(overlay, &press);
+    }
+};
+
+TEST(SheetOverlay, CoversTheWindowWithTheContentCentred) {
+    Sheet sheet(true);
+    EXPECT_TRUE(sheet.overlay->isVisible());
+    EXPECT_EQ(sheet.overlay->geometry(), sheet.window.rect());
+    const QPoint centre = sheet.content->mapTo(&sheet.window, sheet.content->rect().center());
+    EXPECT_LE((centre - sheet.window.rect().center()).manhattanLength(), 2);
+    sheet.window.resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet.overlay->geometry(), sheet.window.rect()) << "follows the window's size";
+}
+
+TEST(SheetOverlay, DismissableSheetAsksOnEscapeAndOutsideClicksOnly) {
+    Sheet sheet(true);
+    sheet.escape();
+    EXPECT_EQ(sheet.requests, 1);
+    sheet.click({5, 5});
+    EXPECT_EQ(sheet.requests, 2);
+    sheet.click(sheet.content->mapTo(sheet.overlay, sheet.content->rect().center()));
+    EXPECT_EQ(sheet.requests, 2) << "a click on the card is the card's";
+    EXPECT_TRUE(sheet.overlay->isVisible()) << "the owner decides";
+}
+
+TEST(SheetOverlay, FixedSheetIgnoresEscapeAndOutsideClicks) {
+    Sheet sheet(false);
+    sheet.escape();
+    sheet.click({5, 5});
+    EXPECT_EQ(sheet.requests, 0);
+    EXPECT_TRUE(sheet.overlay->isVisible());
+    sheet.overlay->dismiss();
+    EXPECT_FALSE(sheet.overlay->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(sheet.content.isNull()) << "the content goes with the sheet";
+}
+
+}  // namespace
+}  // namespace morvane
