@@ -15,6 +15,7 @@
 #include "MorvaneFanControl/screens/panel/ProfileRowList.h"
 #include "MorvaneFanControl/screens/update/UpdateBanner.h"
 #include "MorvaneFanControl/screens/windows/RowButton.h"
+#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/BrandMark.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
@@ -112,6 +113,7 @@ void MenuBarView::retranslate() {
 }
 
 void MenuBarView::refresh() {
+    WindowAppearance::apply(this, model_);
     control_->setText(QString::fromStdString(MenuBarContent::controlText(model_.command())));
     tiles_->show(MenuBarContent::tiles(model_.snapshot()));
     fans_->show(MenuBarContent::fanRows(model_.fans()));

@@ -11,7 +11,9 @@
 #include "MorvaneFanControl/screens/windows/SectionViews.h"
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 #include "MorvaneFanControl/screens/windows/Sidebar.h"
+#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include <QPainter>
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -62,6 +64,7 @@ MainView::MainView(AppModel& model, AppSection section, QWidget* parent)
     connect(sidebar_, &Sidebar::sectionChosen, this, &MainView::setSection);
     connect(&model_, &AppModel::changed, this, &MainView::showSheets);
 
+    WindowAppearance::apply(this, model_);
     showScreen();
     showSheets();
 }
@@ -80,6 +83,7 @@ void MainView::showScreen() {
 }
 
 void MainView::showSheets() {
+    WindowAppearance::apply(this, model_);
     const bool report = model_.showReport();
     if (report && !report_->isVisible())
         report_->present(SectionViews::makeReport(model_));
@@ -99,7 +103,6 @@ void MainView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
     setLocale(QLocale(QString::fromStdString(L10n::locale())));
-    sidebar_->retranslate();
 }
 
 }  // namespace morvane

@@ -18,7 +18,7 @@ SheetOverlay::SheetOverlay(bool dismissable, QWidget* parent)
 
 void SheetOverlay::present(QWidget* content) {
     if (content != content_) {
-        delete content_;
+        if (content_) content_->deleteLater();
         content_ = content;
         if (content_) card_->layout()->addWidget(content_);
     }
@@ -30,7 +30,8 @@ void SheetOverlay::present(QWidget* content) {
 
 void SheetOverlay::dismiss() {
     hide();
-    delete content_;
+    // Later: the content may be the one asking to go.
+    if (content_) content_->deleteLater();
     content_ = nullptr;
 }
 

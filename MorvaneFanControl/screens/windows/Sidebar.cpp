@@ -1,5 +1,6 @@
 #include "MorvaneFanControl/screens/windows/Sidebar.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -88,6 +89,11 @@ void Sidebar::retranslate() {
     cardTitle_->setText(text("sidebar.activeProfile"));
     shownProfile_.clear();
     showActiveProfile();
+}
+
+void Sidebar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void Sidebar::showSelection() {

@@ -33,6 +33,9 @@ public:
 signals:
     void sectionChosen(AppSection section);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct Entry {
         RowButton* button;
