@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QWindow>
 #include <vector>
 
@@ -114,7 +115,8 @@ TEST(MainWindowController, FrameIsSavedOnCloseAndRestored) {
     EXPECT_TRUE(UserDefaults(f.defaultsFile()).text(MainWindowController::frameAutosaveName).has_value());
 
     // A later run reads the same defaults.
-    MainWindowController later({.makeContent = [] { return new QWidget; }}, UserDefaults(f.defaultsFile()));
+    MainWindowController later({.makeContent = [] { return new QWidget; }, .setWatching = {}, .background = {}},
+                               UserDefaults(f.defaultsFile()));
     later.showMain();
     EXPECT_EQ(later.window()->geometry(), placed);
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QSignalSpy>
 
 #include "MorvaneFanControl/core/model/MenuBarStatus.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
@@ -45,12 +44,12 @@ TEST(MenuBarLabel, SymbolIsFanbladesWhenThereIsAnImageForIt) {
 TEST(MenuBarLabel, ReportsOnlyRealTextChanges) {
     MenuBarStatus status;
     MenuBarLabel label(status);
-    QSignalSpy changes(&label, &MenuBarLabel::textChanged);
+    std::vector<QString> changes;
+    QObject::connect(&label, &MenuBarLabel::textChanged, [&](const QString& text) { changes.push_back(text); });
     status.setText("61°");
     status.setText("61°");
     status.setText("");
-    ASSERT_EQ(changes.size(), 2);
-    EXPECT_EQ(changes[0][0].toString(), "61°");
+    EXPECT_EQ(changes, (std::vector<QString>{"61°", ""}));
     EXPECT_EQ(label.text(), "");
 }
 

@@ -25,7 +25,7 @@ TEST(MenuBarView, WatchesTheModelWhileShown) {
     AppModel model(true);
     Calls calls;
     MenuBarView view(model, calls.actions());
-    EXPECT_EQ(view.width(), MenuBarView::width);
+    EXPECT_EQ(view.width(), MenuBarView::panelWidth);
     EXPECT_FALSE(model.watchers().count("menu"));
     view.show();
     EXPECT_TRUE(model.watchers().count("menu"));

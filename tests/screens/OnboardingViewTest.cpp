@@ -38,7 +38,7 @@ TEST(OnboardingView, ButtonsFollowTheTermsAndTheAnswer) {
     Finishes f;
     OnboardingView view(f.actions(), [](const QUrl&) {});
     auto enabled = [&] { return view.readOnlyButton()->isEnabled() && view.startButton()->isEnabled(); };
-    EXPECT_EQ(view.width(), OnboardingView::width);
+    EXPECT_EQ(view.width(), OnboardingView::sheetWidth);
     EXPECT_TRUE(view.loginBox()->isChecked()) << "opening at login is offered ticked";
     EXPECT_FALSE(enabled());
     view.termsBox()->click();

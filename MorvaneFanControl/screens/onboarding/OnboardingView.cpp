@@ -64,7 +64,8 @@ OnboardingActions OnboardingView::actions(AppModel& model) {
         .settings = [&model] { return model.settings(); },
         .setSettings = [&model](const Settings& settings) { model.setSettings(settings); },
         .notifierConfigured = [] { return Notifier::shared().configured(); },
-        .configureNotifier = [] { Notifier::shared().configure(); },
+        // Asking for permission hooks the notifier up to the desktop's service.
+        .configureNotifier = [] {},
         .requestNotificationPermission = [] { Notifier::shared().requestAuthorization(); },
         .loginItemEnabled = [] { return LoginItem::status() == LoginItem::Status::enabled; },
         .setLoginItem = [](bool on) { return LoginItem::set(on); },
@@ -85,7 +86,7 @@ OnboardingView::OnboardingView(OnboardingActions actions, EULA::Opener opener, Q
 }
 
 void OnboardingView::build() {
-    setFixedWidth(width);
+    setFixedWidth(sheetWidth);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, kit::color(Palette::Field::background, this));

@@ -21,7 +21,7 @@ class SymbolView;
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 560;
+    static constexpr int sheetWidth = 560;
 
     // Finishing reaches the model's services; tests pass recording actions and opener.
     explicit OnboardingView(AppModel& model, QWidget* parent = nullptr);

@@ -80,10 +80,12 @@ void MenuBarItem::openPanel() {
         return;
     }
     auto* window = new PanelWindow;
-    auto* view = new MenuBarView(model_, {.openMain = [this] {
-                                              closePanel();
-                                              openMain_();
-                                          }});
+    MenuBarView::Actions actions;
+    actions.openMain = [this] {
+        closePanel();
+        openMain_();
+    };
+    auto* view = new MenuBarView(model_, std::move(actions));
     window->layout()->addWidget(view);
     window->adjustSize();
     popup_ = window;

@@ -20,7 +20,7 @@ class UpdateBanner;
 class MenuBarView : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 320;
+    static constexpr int panelWidth = 320;
 
     struct Actions {
         // Shows the main window.

@@ -11,7 +11,7 @@ MainWindow::MainWindow(QWidget* content) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     setMinimumSize(minimumWidth, minimumHeight);
-    resize(width, height);
+    resize(contentWidth, contentHeight);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -8,8 +8,8 @@ namespace morvane {
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 1080;
-    static constexpr int height = 760;
+    static constexpr int contentWidth = 1080;
+    static constexpr int contentHeight = 760;
     static constexpr int minimumWidth = 940;
     static constexpr int minimumHeight = 640;
 

@@ -22,7 +22,7 @@ QString text(std::string_view key) { return QString::fromStdString(L10n::text(ke
 
 Sidebar::Sidebar(AppModel& model, AppSection selected, QWidget* parent)
     : QWidget(parent), model_(model), selected_(selected) {
-    setFixedWidth(width);
+    setFixedWidth(columnWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 0, 8, 0);
     column->setSpacing(4);

@@ -16,7 +16,7 @@ class SymbolView;
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int width = 210;
+    static constexpr int columnWidth = 210;
 
     Sidebar(AppModel& model, AppSection selected, QWidget* parent = nullptr);
 

@@ -21,7 +21,7 @@ Desktop::Desktop() {
     trayer_ = std::make_unique<Process>(
         TRAYER_PROGRAM,
         std::vector<std::string>{"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24"},
-        Process::Options{{{"DISPLAY", display_}}});
+        Process::Options{{{"DISPLAY", display_}}, std::nullopt, {}});
     if (!eventually([&] { return !search({"--class", "trayer"}).empty(); }))
         throw std::runtime_error("trayer did not start on " + display_);
 }
