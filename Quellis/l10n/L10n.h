@@ -61,7 +61,3 @@ std::string locale();
 std::string text(std::string_view key, const Arguments& arguments = {});
 
 }  // namespace L10n
-
-inline std::string tr(std::string_view key, const L10n::Arguments& arguments = {}) {
-    return L10n::text(key, arguments);
-}

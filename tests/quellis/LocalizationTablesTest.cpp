@@ -59,9 +59,9 @@ std::set<std::string> builtKeys() {
     return keys;
 }
 
-// Keys written literally in the code: tr("key"...) and L10n::text("key"...).
+// Keys written literally in the code: L10n::text("key"...).
 std::set<std::string> literalKeys() {
-    static const std::regex call(R"re((?:\btr|L10n::text)\(\s*"([A-Za-z0-9_.]+)"\s*[,)])re");
+    static const std::regex call(R"re(L10n::text\(\s*"([A-Za-z0-9_.]+)"\s*[,)])re");
     std::set<std::string> keys;
     for (const char* folder : {"Quellis", "vek_helper", "MorvaneFanControl"}) {
         if (!fs::exists(source() / folder)) continue;

@@ -95,24 +95,24 @@ TEST(Profile, SummaryPassesRoundedPercentAndTruncatedTemperature) {
         std::string summary;
     };
     const Case cases[] = {
-        {ProfileMode::fixed(54.5), tr("summary.fixed", {{"percent", 55}})},
-        {ProfileMode::fixed(54.4), tr("summary.fixed", {{"percent", 54}})},
-        {ProfileMode::fixed(-0.5), tr("summary.fixed", {{"percent", -1}})},
+        {ProfileMode::fixed(54.5), L10n::text("summary.fixed", {{"percent", 55}})},
+        {ProfileMode::fixed(54.4), L10n::text("summary.fixed", {{"percent", 54}})},
+        {ProfileMode::fixed(-0.5), L10n::text("summary.fixed", {{"percent", -1}})},
         // The first point as stored, truncated toward zero.
-        {ProfileMode::curve(stored({{67.9, 10}, {50, 0}})), tr("summary.curve", {{"temp", 67}})},
-        {ProfileMode::curve(stored({})), tr("summary.curveEmpty")},
-        {ProfileMode::system(), tr("summary.system")},
+        {ProfileMode::curve(stored({{67.9, 10}, {50, 0}})), L10n::text("summary.curve", {{"temp", 67}})},
+        {ProfileMode::curve(stored({})), L10n::text("summary.curveEmpty")},
+        {ProfileMode::system(), L10n::text("summary.system")},
         // Values no integer can hold are shown as they stand instead of being converted.
-        {ProfileMode::fixed(1e300), tr("summary.fixed", {{"percent", 1e300}})},
-        {ProfileMode::curve(stored({{INFINITY, 0}})), tr("summary.curve", {{"temp", INFINITY}})},
+        {ProfileMode::fixed(1e300), L10n::text("summary.fixed", {{"percent", 1e300}})},
+        {ProfileMode::curve(stored({{INFINITY, 0}})), L10n::text("summary.curve", {{"temp", INFINITY}})},
     };
     for (const auto& c : cases) EXPECT_EQ(custom(c.mode).summary(), c.summary);
-    EXPECT_NE(tr("summary.fixed", {{"percent", 55}}), tr("summary.fixed", {{"percent", 54}}));
+    EXPECT_NE(L10n::text("summary.fixed", {{"percent", 55}}), L10n::text("summary.fixed", {{"percent", 54}}));
 }
 
 TEST(Profile, DisplayNameIsLocalizedForBuiltInsOnly) {
     for (const auto& profile : BuiltInProfiles::all()) {
-        EXPECT_EQ(profile.displayName(), tr("profile." + profile.id));
+        EXPECT_EQ(profile.displayName(), L10n::text("profile." + profile.id));
         EXPECT_NE(profile.displayName(), "profile." + profile.id) << "no English text for " << profile.id;
     }
     EXPECT_EQ(custom(ProfileMode::system(), "balanced").displayName(), "Mine");

@@ -46,13 +46,13 @@ TEST(FanState, RpmForPercentClampsAndRoundsHalfAwayFromZero) {
 }
 
 TEST(FanState, NameDependsOnTheFanCount) {
-    EXPECT_EQ(fan(0, 0, 0, 0).name(1), tr("fan.single"));
-    EXPECT_EQ(fan(0, 0, 0, 0).name(2), tr("fan.left"));
-    EXPECT_EQ(fan(0, 0, 0, 1).name(2), tr("fan.right"));
-    EXPECT_EQ(fan(0, 0, 0, 5).name(2), tr("fan.right"));
-    EXPECT_EQ(fan(0, 0, 0, 0).name(0), tr("fan.numbered", {{"n", 1}}));
-    EXPECT_EQ(fan(0, 0, 0, 2).name(3), tr("fan.numbered", {{"n", 3}}));
-    EXPECT_EQ(fan(0, 0, 0, INT64_MAX).name(3), tr("fan.numbered", {{"n", "9223372036854775808"}}));
+    EXPECT_EQ(fan(0, 0, 0, 0).name(1), L10n::text("fan.single"));
+    EXPECT_EQ(fan(0, 0, 0, 0).name(2), L10n::text("fan.left"));
+    EXPECT_EQ(fan(0, 0, 0, 1).name(2), L10n::text("fan.right"));
+    EXPECT_EQ(fan(0, 0, 0, 5).name(2), L10n::text("fan.right"));
+    EXPECT_EQ(fan(0, 0, 0, 0).name(0), L10n::text("fan.numbered", {{"n", 1}}));
+    EXPECT_EQ(fan(0, 0, 0, 2).name(3), L10n::text("fan.numbered", {{"n", 3}}));
+    EXPECT_EQ(fan(0, 0, 0, INT64_MAX).name(3), L10n::text("fan.numbered", {{"n", "9223372036854775808"}}));
 }
 
 TEST(FanState, JsonRequiresEveryKeyWithItsType) {
@@ -88,11 +88,11 @@ TEST(SensorGroup, CasesTextsAndTitles) {
         const SensorGroup group = SensorGroup::allCases[i];
         EXPECT_EQ(group.id(), ids[i]);
         EXPECT_EQ(SensorGroup::from(ids[i]), group);
-        EXPECT_EQ(group.title(), tr("sensor." + std::string(ids[i])));
+        EXPECT_EQ(group.title(), L10n::text("sensor." + std::string(ids[i])));
     }
     EXPECT_FALSE(SensorGroup::from("CPU"));
     EXPECT_EQ(SensorGroup(SensorGroup::soc).shortTitle(), "SoC");
-    EXPECT_EQ(SensorGroup(SensorGroup::battery).shortTitle(), tr("sensor.battery"));
+    EXPECT_EQ(SensorGroup(SensorGroup::battery).shortTitle(), L10n::text("sensor.battery"));
     EXPECT_TRUE(SensorGroup(SensorGroup::gpu).isDriving());
     EXPECT_FALSE(SensorGroup(SensorGroup::hottest).isDriving());
     EXPECT_FALSE(SensorGroup(SensorGroup::ssd).isDriving());
@@ -107,15 +107,15 @@ TEST(SensorReading, Labels) {
     const Case cases[] = {
         {reading("Tp01", SensorGroup::cpu, 50, S::smc, 3), "CPU 3"},
         {reading("Tp01", SensorGroup::cpu, 50, S::smc), "CPU 1"},
-        {reading("TB0T", SensorGroup::battery, 30, S::smc, 2), tr("sensor.battery") + " 2"},
-        {reading("TW0P", SensorGroup::wifi, 40, S::smc, 2), tr("sensor.wifi") + " 2"},
-        {reading("TW0P", SensorGroup::wifi, 40, S::smc, 1), tr("sensor.wifi")},
-        {reading("TW0P", SensorGroup::wifi, 40, S::smc), tr("sensor.wifi")},
+        {reading("TB0T", SensorGroup::battery, 30, S::smc, 2), L10n::text("sensor.battery") + " 2"},
+        {reading("TW0P", SensorGroup::wifi, 40, S::smc, 2), L10n::text("sensor.wifi") + " 2"},
+        {reading("TW0P", SensorGroup::wifi, 40, S::smc, 1), L10n::text("sensor.wifi")},
+        {reading("TW0P", SensorGroup::wifi, 40, S::smc), L10n::text("sensor.wifi")},
         {reading("PMU tdie2", SensorGroup::soc, 60, S::hid, 2), "SoC 2"},
-        {reading("NAND CH0 temp #3", SensorGroup::ssd, 35, S::hid, 3), tr("sensor.nand") + " (3)"},
-        {reading("NAND CH0 temp", SensorGroup::ssd, 35, S::hid, 1), tr("sensor.nand")},
-        {reading("NAND x #1 #2", SensorGroup::ssd, 35, S::hid), tr("sensor.nand") + " (2)"},
-        {reading("gas gauge battery", SensorGroup::battery, 31, S::hid, 1), tr("sensor.batteryGauge")},
+        {reading("NAND CH0 temp #3", SensorGroup::ssd, 35, S::hid, 3), L10n::text("sensor.nand") + " (3)"},
+        {reading("NAND CH0 temp", SensorGroup::ssd, 35, S::hid, 1), L10n::text("sensor.nand")},
+        {reading("NAND x #1 #2", SensorGroup::ssd, 35, S::hid), L10n::text("sensor.nand") + " (2)"},
+        {reading("gas gauge battery", SensorGroup::battery, 31, S::hid, 1), L10n::text("sensor.batteryGauge")},
         {reading("nand lower", SensorGroup::ssd, 35, S::hid, 4), "SSD 4"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.reading.label(), c.label) << c.reading.id;

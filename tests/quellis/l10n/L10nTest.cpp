@@ -84,37 +84,37 @@ TEST(L10n, ChoosingALanguage) {
 
 TEST(L10n, FallsBackToEnglishThenToTheKey) {
     Chosen chosen("pl");
-    EXPECT_EQ(tr("greeting"), "Cześć");
-    EXPECT_EQ(tr("only.en"), "English only");
-    EXPECT_EQ(tr("missing.everywhere"), "missing.everywhere");
+    EXPECT_EQ(L10n::text("greeting"), "Cześć");
+    EXPECT_EQ(L10n::text("only.en"), "English only");
+    EXPECT_EQ(L10n::text("missing.everywhere"), "missing.everywhere");
 }
 
 TEST(L10n, ATableWithANonTextValueIsEmpty) {
     Chosen chosen("de");
-    EXPECT_EQ(tr("greeting"), "Hello");
+    EXPECT_EQ(L10n::text("greeting"), "Hello");
 }
 
 TEST(L10n, NamedArguments) {
-    EXPECT_EQ(tr("temp", {{"temp", 71}}), "It is 71 now");
-    EXPECT_EQ(tr("temp", {{"temp", 71.5}}), "It is 71.5 now");
-    EXPECT_EQ(tr("temp", {{"temp", 55.0}}), "It is 55.0 now");
-    EXPECT_EQ(tr("temp", {{"temp", 100000.0}}), "It is 100000.0 now");
-    EXPECT_EQ(tr("temp", {{"temp", 0.0001}}), "It is 0.0001 now");
-    EXPECT_EQ(tr("temp", {{"temp", -0.5}}), "It is -0.5 now");
-    EXPECT_EQ(tr("temp", {{"temp", "hot"}}), "It is hot now");
-    EXPECT_EQ(tr("temp"), "It is {temp} now");
-    EXPECT_EQ(tr("temp", {{"other", 1}}), "It is {temp} now");
-    EXPECT_EQ(tr("twice", {{"n", 2}}), "2 and 2");
-    EXPECT_EQ(tr("Case", {{"temp", 1}}), "{Temp} 1");
+    EXPECT_EQ(L10n::text("temp", {{"temp", 71}}), "It is 71 now");
+    EXPECT_EQ(L10n::text("temp", {{"temp", 71.5}}), "It is 71.5 now");
+    EXPECT_EQ(L10n::text("temp", {{"temp", 55.0}}), "It is 55.0 now");
+    EXPECT_EQ(L10n::text("temp", {{"temp", 100000.0}}), "It is 100000.0 now");
+    EXPECT_EQ(L10n::text("temp", {{"temp", 0.0001}}), "It is 0.0001 now");
+    EXPECT_EQ(L10n::text("temp", {{"temp", -0.5}}), "It is -0.5 now");
+    EXPECT_EQ(L10n::text("temp", {{"temp", "hot"}}), "It is hot now");
+    EXPECT_EQ(L10n::text("temp"), "It is {temp} now");
+    EXPECT_EQ(L10n::text("temp", {{"other", 1}}), "It is {temp} now");
+    EXPECT_EQ(L10n::text("twice", {{"n", 2}}), "2 and 2");
+    EXPECT_EQ(L10n::text("Case", {{"temp", 1}}), "{Temp} 1");
     // A value that itself looks like a placeholder is not replaced again.
-    EXPECT_EQ(tr("twice", {{"n", "{n}"}}), "{n} and {n}");
+    EXPECT_EQ(L10n::text("twice", {{"n", "{n}"}}), "{n} and {n}");
 }
 
 TEST(L10n, AMissingTableIsCachedEmptyUntilRestart) {
     Chosen chosen("ja");
-    EXPECT_EQ(tr("greeting"), "Hello");
+    EXPECT_EQ(L10n::text("greeting"), "Hello");
     write(localization() / "ja.json", R"({"greeting":"こんにちは"})");
-    EXPECT_EQ(tr("greeting"), "Hello");
+    EXPECT_EQ(L10n::text("greeting"), "Hello");
 }
 
 TEST(L10n, Locale) {

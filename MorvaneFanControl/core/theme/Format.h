@@ -1,0 +1,23 @@
+#pragma once
+// Temperatures, shares and fan speeds as the user reads them. Numbers are
+// rounded half away from zero; a value that is not a finite number shows "-".
+
+#include <optional>
+#include <string>
+
+namespace morvane {
+
+namespace Format {
+
+// "72 °C"; "-" without a reading.
+std::string celsius(std::optional<double> value);
+// "50 %".
+std::string percent(double value);
+// "2317"; "0" below 1 rpm.
+std::string rpmShort(double rpm);
+// The localized "2317 rpm"; the localized "stopped" below 1 rpm.
+std::string rpm(double rpm);
+
+}  // namespace Format
+
+}  // namespace morvane

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "MorvaneFanControl/core/services/HotKey.h"
+#include "MorvaneFanControl/core/services/LoginItem.h"
+
+namespace morvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private X server on a display it picks itself; stopped with the test.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            const auto fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "320x200x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+TEST(HotKey, WithoutAnXServerItIsUnavailableAndHarmless) {
+    int presses = 0;
+    {
+        HotKey key([&] { ++presses; }, ":9417");
+        EXPECT_FALSE(key.registered());
+        ASSERT_TRUE(key.unavailable().has_value());
+        EXPECT_NE(key.unavailable()->find("unavailable"), std::string::npos);
+    }
+    const char* saved = std::getenv("DISPLAY");
+    const std::string keep = saved ? saved : "";
+    unsetenv("DISPLAY");
+    HotKey none([&] { ++presses; });
+    EXPECT_FALSE(none.registered());
+    if (saved) setenv("DISPLAY", keep.c_str(), 1);
+    EXPECT_EQ(presses, 0);
+}
+
+TEST(HotKey, HoldsTheCombinationUntilDropped) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    auto first = std::make_unique<HotKey>([] {}, display.name());
+    ASSERT_TRUE(first->registered()) << first->unavailable().value_or("");
+    // The server gives a combination to one client only.
+    HotKey second([] {}, display.name());
+    EXPECT_FALSE(second.registered());
+    first.reset();
+    HotKey third([] {}, display.name());
+    EXPECT_TRUE(third.registered()) << third.unavailable().value_or("");
+}
+
+TEST(LoginItem, EntryIsCreatedAndRemovedInTheConfigurationFolder) {
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(LoginItem::entryFile(), config / "autostart" / "dev.morvane.fancontrol.desktop");
+    EXPECT_EQ(LoginItem::status(), LoginItem::Status::notRegistered);
+
+    const fs::path program = "/opt/Morvane Fan Control.app/Contents/MacOS/MorvaneFanControl";
+    EXPECT_EQ(LoginItem::set(true, program), std::nullopt);
+    EXPECT_EQ(LoginItem::status(), LoginItem::Status::enabled);
+    std::ifstream in(LoginItem::entryFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Exec=\"" + program.string() + "\"\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Type=Application\n"), std::string::npos);
+
+    EXPECT_EQ(LoginItem::set(false), std::nullopt);
+    EXPECT_FALSE(fs::exists(LoginItem::entryFile()));
+    EXPECT_EQ(LoginItem::status(), LoginItem::Status::notRegistered);
+    EXPECT_EQ(LoginItem::set(false), std::nullopt);  // already off
+
+    // The running executable registers too.
+    EXPECT_EQ(LoginItem::set(true), std::nullopt);
+    EXPECT_EQ(LoginItem::status(), LoginItem::Status::enabled);
+    EXPECT_EQ(LoginItem::set(false), std::nullopt);
+}
+
+TEST(LoginItem, RefusalsComeBackAsText) {
+    // A path with a line break would smuggle keys into the entry.
+    EXPECT_TRUE(LoginItem::set(true, "/opt/app\nExec=/bin/evil").has_value());
+    EXPECT_TRUE(LoginItem::set(true, "relative/app").has_value());
+    EXPECT_EQ(LoginItem::status(), LoginItem::Status::notRegistered);
+    // A file where the autostart folder belongs.
+    fs::remove_all(LoginItem::entryFile().parent_path());
+    fs::create_directories(LoginItem::entryFile().parent_path().parent_path());
+    std::ofstream(LoginItem::entryFile().parent_path()) << "in the way";
+    const auto refusal = LoginItem::set(true, "/opt/app");
+    EXPECT_TRUE(refusal.has_value() && !refusal->empty());
+    fs::remove(LoginItem::entryFile().parent_path());
+}
+
+TEST(LoginItem, ExecValueQuotesEveryCharacter) {
+    EXPECT_EQ(LoginItem::execValue("/a b/c"), "\"/a b/c\"");
+    EXPECT_EQ(LoginItem::execValue("/a\"$`/c"), "\"/a\\\\\"\\\\$\\\\`/c\"");
+    EXPECT_EQ(LoginItem::execValue("/a\\b"), "\"/a\\\\\\\\b\"");
+    EXPECT_EQ(LoginItem::execValue("/100%"), "\"/100%%\"");
+}
+
+}  // namespace
+
+}  // namespace morvane
