@@ -7,6 +7,10 @@
 
 #include "Quellis/support/Date.h"
 
+namespace vek {
+
 using Clock = std::function<Date()>;
 
 inline Date systemNow() { return std::chrono::system_clock::now(); }
+
+}  // namespace vek

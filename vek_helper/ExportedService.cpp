@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace vek {
+
 namespace {
 
 xpc::Bytes bytes(const std::string& text) { return xpc::Bytes(text.begin(), text.end()); }
@@ -29,3 +31,5 @@ xpc::ServerConnection::Handler handler(std::shared_ptr<FanHelperProtocol> servic
 }
 
 }  // namespace ExportedService
+
+}  // namespace vek

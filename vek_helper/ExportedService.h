@@ -8,9 +8,13 @@
 #include "platform/xpc/ServerConnection.h"
 #include "vek_helper/HelperService.h"
 
+namespace vek {
+
 namespace ExportedService {
 
 // The connection's call handler, serving the calls with this service.
 xpc::ServerConnection::Handler handler(std::shared_ptr<FanHelperProtocol> service);
 
 }  // namespace ExportedService
+
+}  // namespace vek

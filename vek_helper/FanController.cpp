@@ -6,6 +6,9 @@
 
 #include "Quellis/protocol/HelperInfo.h"
 #include "Quellis/smc/SMCError.h"
+#include "vek_helper/HelperLines.h"
+
+namespace vek {
 
 namespace {
 
@@ -13,13 +16,6 @@ std::string fanKey(std::int64_t fan, std::string_view suffix) {
     std::string key = "F" + std::to_string(fan);
     key += suffix;
     return key;
-}
-
-// A temperature as the log and the reply codes show it: whole degrees, toward zero.
-std::string wholeDegrees(double celsius) {
-    const double whole = std::trunc(celsius);
-    if (!std::isfinite(whole)) return std::signbit(whole) ? "-inf" : "inf";
-    return std::to_string(static_cast<long long>(std::clamp(whole, -1e15, 1e15)));
 }
 
 std::string setCode(std::int64_t fan, const SMCError& error) {
@@ -44,9 +40,8 @@ FanController::FanController(std::string clientCheck, Clock now, HelperLogSink l
       lastHeartbeat(now_()) {
     status.version = std::string(HelperInfo::version);
     status.clientCheck = std::move(clientCheck);
-    log_("start: " + std::to_string(fans_.count()) + " wentylatory, " + std::to_string(sensors_.discoveredKeys()) +
-         " kluczy temperatur, Ftst: " + (hasTestKey_ ? "jest" : "brak"));
-    releaseAll("start");
+    log_(HelperLines::start(fans_.count(), sensors_.discoveredKeys(), hasTestKey_));
+    releaseAll(ReleaseReason::start);
 }
 
 std::optional<std::string> FanController::apply(const std::vector<FanTarget>& targets) {
@@ -54,7 +49,7 @@ std::optional<std::string> FanController::apply(const std::vector<FanTarget>& ta
     lastHeartbeat = now;
     if (status.fuseUntil && *status.fuseUntil > now) {
         releaseAll(std::nullopt);
-        return "fuse:" + wholeDegrees(status.fuseCelsius.value_or(HelperInfo::fuseCelsius));
+        return "fuse:" + HelperLines::whole(status.fuseCelsius.value_or(HelperInfo::fuseCelsius));
     }
     status.fuseUntil.reset();
 
@@ -77,7 +72,7 @@ std::optional<std::string> FanController::apply(const std::vector<FanTarget>& ta
         } catch (const SMCError& error) {
             const std::string code = setCode(target.fan, error);
             status.lastError = code;
-            log_("nie udało się ustawić wentylatora " + std::to_string(target.fan) + ": " + error.description());
+            log_(HelperLines::setFailed(target.fan, error.description()));
             release(target.fan);
             // setManual may have raised "Ftst" before failing; with nothing held
             // it goes back to 0 like every other release of the last fan.
@@ -95,14 +90,14 @@ void FanController::tick() {
     const Date now = now_();
 
     if (now - lastHeartbeat > seconds(HelperInfo::watchdogSeconds)) {
-        releaseAll("aplikacja nie odpowiada od " + wholeDegrees(HelperInfo::watchdogSeconds) + " s");
+        releaseAll(ReleaseReason::watchdog);
         return;
     }
 
     if (const auto celsius = fuse_.hottest(); celsius && *celsius >= HelperInfo::fuseCelsius) {
         status.fuseUntil = now + seconds(HelperInfo::fuseHoldSeconds);
         status.fuseCelsius = *celsius;
-        releaseAll("bezpiecznik, " + wholeDegrees(*celsius) + " °C");
+        releaseAll(ReleaseReason::fuse);
         return;
     }
 
@@ -111,8 +106,7 @@ void FanController::tick() {
         if (held == targets_.end()) continue;
         if (!fan.manual) {
             ++status.reverts;
-            log_("system przywrócił tryb automatyczny wentylatora " + std::to_string(fan.index) +
-                 ", ustawiam ponownie");
+            log_(HelperLines::reasserted(fan.index));
         }
         try {
             if (hasTestKey_) writer_.writeUInt8("Ftst", 1);
@@ -124,7 +118,7 @@ void FanController::tick() {
     }
 }
 
-void FanController::releaseAll(std::optional<std::string_view> reason) {
+void FanController::releaseAll(std::optional<ReleaseReason> reason) {
     const bool wasHolding = !targets_.empty();
     for (std::int64_t fan = 0; fan < fans_.count(); ++fan) {
         try {
@@ -136,8 +130,8 @@ void FanController::releaseAll(std::optional<std::string_view> reason) {
     writeTestKey(0);
     targets_.clear();
     syncManualFans();
-    if (reason && (wasHolding || *reason == "start")) {
-        log_("sterowanie oddane systemowi (" + std::string(*reason) + ")");
+    if (reason && (wasHolding || *reason == ReleaseReason::start)) {
+        log_(HelperLines::released(*reason, status.fuseCelsius.value_or(HelperInfo::fuseCelsius)));
     }
 }
 
@@ -170,3 +164,5 @@ void FanController::syncManualFans() {
     status.manualFans.reserve(targets_.size());
     for (const auto& [fan, rpm] : targets_) status.manualFans.push_back(fan);
 }
+
+}  // namespace vek

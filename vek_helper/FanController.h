@@ -20,8 +20,11 @@
 #include "Quellis/support/Date.h"
 #include "vek_helper/Clock.h"
 #include "vek_helper/FuseThermometer.h"
+#include "vek_helper/HelperLines.h"
 #include "vek_helper/HelperLog.h"
 #include "vek_helper/SMCWriter.h"
+
+namespace vek {
 
 class FanController {
 public:
@@ -36,8 +39,8 @@ public:
     std::optional<std::string> apply(const std::vector<FanTarget>& targets);
     // The 2-second maintenance step: watchdog, fuse, re-assertion.
     void tick();
-    // Every fan back to automatic; the reason goes into the log line.
-    void releaseAll(std::optional<std::string_view> reason);
+    // Every fan back to automatic; the reason goes into the log line (none: no line).
+    void releaseAll(std::optional<ReleaseReason> reason);
 
     const std::map<std::int64_t, double>& targets() const { return targets_; }
     bool hasTestKey() const { return hasTestKey_; }
@@ -65,3 +68,5 @@ public:
     // What status reports; manualFans always lists the keys of targets, ascending.
     HelperStatus status;
 };
+
+}  // namespace vek

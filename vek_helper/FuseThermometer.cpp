@@ -1,26 +1,13 @@
 #include "vek_helper/FuseThermometer.h"
 
 #include <cmath>
-#include <string_view>
 
 #include "Quellis/sensors/HIDThermal.h"
 #include "Quellis/sensors/SensorReader.h"
 
+namespace vek {
+
 namespace {
-
-// The HID sensors of the soc group and the lower end of their window.
-constexpr std::string_view socPrefix = "PMU tdie";
-constexpr double socLower = 15;
-constexpr std::int32_t hidSlots = 256;
-
-const SensorReader::Rule* ruleFor(std::string_view key) {
-    for (const auto& rule : SensorReader::smcRules) {
-        for (const auto prefix : rule.prefixes) {
-            if (key.starts_with(prefix)) return &rule;
-        }
-    }
-    return nullptr;
-}
 
 void raise(std::optional<double>& hottest, double celsius, double lower) {
     if (!std::isfinite(celsius) || celsius < lower) return;
@@ -42,12 +29,11 @@ FuseThermometer::FuseThermometer(std::shared_ptr<const SMC> smc, HIDSource hid)
     }
     for (const FourCC key : all) {
         const std::string text = key.description();
-        const SensorReader::Rule* rule = ruleFor(text);
+        const SensorReader::Rule* rule = SensorReader::smcRuleFor(text);
         if (!rule || !rule->group.isDriving()) continue;
         try {
             const SMCKeyInfo info = smc_->info(key);
-            const std::string type = info.type.description();
-            if (type == "flt " || type == "ioft") keys_.push_back(Key{info, rule->window.lower});
+            if (SensorReader::isTemperatureType(info.type.description())) keys_.push_back(Key{info, rule->window.lower});
         } catch (const SMCError&) {
         }
     }
@@ -61,8 +47,11 @@ std::optional<double> FuseThermometer::hottest() {
         } catch (const SMCError&) {
         }
     }
-    for (const HIDSensor& sensor : hid_(hidSlots)) {
-        if (std::string_view(sensor.name).starts_with(socPrefix)) raise(hottest, sensor.celsius, socLower);
+    for (const HIDSensor& sensor : hid_(SensorReader::hidSlots)) {
+        const SensorReader::HIDRule* rule = SensorReader::hidRuleFor(sensor.name);
+        if (rule && rule->group.isDriving()) raise(hottest, sensor.celsius, rule->window.lower);
     }
     return hottest;
 }
+
+}  // namespace vek

@@ -18,6 +18,8 @@
 #include "Quellis/smc/SMC.h"
 #include "Quellis/smc/SMCKeyInfo.h"
 
+namespace vek {
+
 class FuseThermometer {
 public:
     using HIDSource = std::function<std::vector<HIDSensor>(std::int32_t max)>;
@@ -40,3 +42,5 @@ private:
     HIDSource hid_;
     std::vector<Key> keys_;
 };
+
+}  // namespace vek

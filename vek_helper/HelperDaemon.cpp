@@ -14,11 +14,14 @@
 #include "platform/xpc/Listener.h"
 #include "platform/xpc/ServiceSocket.h"
 #include "vek_helper/FanController.h"
+#include "vek_helper/HelperLines.h"
 #include "vek_helper/HelperLog.h"
 #include "vek_helper/ListenerDelegate.h"
 #include "vek_helper/MainQueue.h"
 #include "vek_helper/SleepHooks.h"
 #include "vek_helper/TickTimer.h"
+
+namespace vek {
 
 namespace HelperDaemon {
 
@@ -31,13 +34,12 @@ int run() {
     try {
         controller.emplace(requirement.strong ? "certificate" : "identifier");
     } catch (const SMCError& error) {
-        helperLog("nie da się otworzyć SMC: " + error.description());
+        helperLog(HelperLines::cannotOpenSMC(error.description()));
         return 1;
     }
 
     if (!requirement.strong) {
-        helperLog("helper podpisany ad-hoc: przyjmuje każdą aplikację o identyfikatorze " +
-                  std::string(HelperInfo::appIdentifier) + " (build deweloperski)");
+        helperLog(HelperLines::adHocBuild());
     }
 
     const auto delegate = std::make_shared<ListenerDelegate>(*controller, mainQueue, requirement.text);
@@ -46,7 +48,7 @@ int run() {
         listener = xpc::Listener::create(mainQueue.get_executor(),
                                          xpc::servicePath(SystemPaths::root(), HelperInfo::machService));
     } catch (const std::exception& error) {
-        helperLog(std::string("nie da się nasłuchiwać na ") + std::string(HelperInfo::machService) + ": " + error.what());
+        helperLog(HelperLines::cannotListen(error.what()));
         controller->releaseAll(std::nullopt);
         return 1;
     }
@@ -61,7 +63,7 @@ int run() {
     asio::signal_set signals(mainQueue, SIGTERM, SIGINT);
     signals.async_wait([&](const std::error_code& error, int) {
         if (error) return;
-        controller->releaseAll("koniec pracy helpera");
+        controller->releaseAll(ReleaseReason::shutdown);
         mainQueue.stop();
     });
 
@@ -75,3 +77,5 @@ int run() {
 }
 
 }  // namespace HelperDaemon
+
+}  // namespace vek

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace vek {
+
 // The process around the fan controller: the client requirement, the
 // controller, the listener, the signal and sleep hooks and the tick timer, all
 // on the main queue.
@@ -10,3 +13,5 @@ namespace HelperDaemon {
 int run();
 
 }  // namespace HelperDaemon
+
+}  // namespace vek

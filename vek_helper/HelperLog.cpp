@@ -7,6 +7,8 @@
 
 #include "Quellis/support/IsoDate.h"
 
+namespace vek {
+
 std::string helperLogLine(Date date, std::string_view message) {
     std::string line = IsoDate::format(date);
     line.reserve(line.size() + message.size() + 2);
@@ -30,3 +32,5 @@ void helperLog(std::string_view message) {
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
 }
+
+}  // namespace vek

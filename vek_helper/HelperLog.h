@@ -9,6 +9,8 @@
 
 #include "Quellis/support/Date.h"
 
+namespace vek {
+
 // Where the fan controller and the service send their log lines; tests record them.
 using HelperLogSink = std::function<void(std::string_view message)>;
 
@@ -17,3 +19,5 @@ std::string helperLogLine(Date date, std::string_view message);
 
 // Writes the line for the message, stamped now, to standard error in one write.
 void helperLog(std::string_view message);
+
+}  // namespace vek

@@ -5,6 +5,8 @@
 #include "Quellis/protocol/HelperCoding.h"
 #include "Quellis/protocol/HelperInfo.h"
 
+namespace vek {
+
 HelperService::HelperService(FanController& controller, MainQueue& mainQueue, Clock now)
     : controller_(controller), mainQueue_(mainQueue), now_(std::move(now)) {}
 
@@ -41,7 +43,9 @@ void HelperService::status(std::function<void(std::string data)> reply) {
 
 void HelperService::releaseAll(std::function<void()> reply) {
     asio::post(mainQueue_, [&controller = controller_, reply = std::move(reply)] {
-        controller.releaseAll("prośba aplikacji");
+        controller.releaseAll(ReleaseReason::appRequest);
         reply();
     });
 }
+
+}  // namespace vek

@@ -8,6 +8,8 @@
 #include "vek_helper/FanController.h"
 #include "vek_helper/MainQueue.h"
 
+namespace vek {
+
 class HelperService final : public FanHelperProtocol {
 public:
     HelperService(FanController& controller, MainQueue& mainQueue, Clock now = systemNow);
@@ -22,3 +24,5 @@ private:
     MainQueue& mainQueue_;
     Clock now_;
 };
+
+}  // namespace vek

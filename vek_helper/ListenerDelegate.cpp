@@ -4,6 +4,8 @@
 
 #include "vek_helper/ExportedService.h"
 
+namespace vek {
+
 ListenerDelegate::ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement,
                                    Clock now)
     : controller_(controller), mainQueue_(mainQueue), requirement_(std::move(requirement)), now_(std::move(now)) {}
@@ -21,9 +23,11 @@ bool ListenerDelegate::shouldAcceptNewConnection(const std::shared_ptr<xpc::Serv
             if (!self) return;
             const int count = self->connections_;
             self->connections_ = std::max(count - 1, 0);
-            if (count <= 1) self->controller_.releaseAll("aplikacja zamknięta");
+            if (count <= 1) self->controller_.releaseAll(ReleaseReason::appClosed);
         });
     });
     connection->resume();
     return true;
 }
+
+}  // namespace vek

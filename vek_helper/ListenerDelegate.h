@@ -12,6 +12,8 @@
 #include "vek_helper/FanController.h"
 #include "vek_helper/MainQueue.h"
 
+namespace vek {
+
 class ListenerDelegate : public std::enable_shared_from_this<ListenerDelegate> {
 public:
     ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement, Clock now = systemNow);
@@ -29,3 +31,5 @@ private:
     Clock now_;
     int connections_ = 0;
 };
+
+}  // namespace vek

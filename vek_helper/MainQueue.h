@@ -6,4 +6,8 @@
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 
+namespace vek {
+
 using MainQueue = asio::io_context;
+
+}  // namespace vek

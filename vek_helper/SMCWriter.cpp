@@ -8,6 +8,8 @@
 #include "Quellis/smc/SMCError.h"
 #include "csmc/csmc_write.h"
 
+namespace vek {
+
 SMCWriter::SMCWriter() {
     std::uint32_t connection = 0;
     if (const auto status = csmc_open(&connection); status != 0) throw SMCError(status);
@@ -30,3 +32,5 @@ void SMCWriter::write(std::string_view key, const std::uint8_t* bytes, std::uint
         throw SMCError(status);
     }
 }
+
+}  // namespace vek

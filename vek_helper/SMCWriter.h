@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace vek {
+
 class SMCWriter {
 public:
     // Opens the connection; raises SMCError with the open call's status.
@@ -23,3 +25,5 @@ private:
 
     std::uint32_t connection_ = 0;
 };
+
+}  // namespace vek

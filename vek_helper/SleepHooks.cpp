@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace vek {
+
 std::unique_ptr<SleepHooks> SleepHooks::start(MainQueue& mainQueue, FanController& controller) {
     std::unique_ptr<SleepHooks> hooks(new SleepHooks(mainQueue, controller));
     hooks->client_ = power::SystemPowerClient::registerForSystemPower(
@@ -19,7 +21,7 @@ std::unique_ptr<SleepHooks> SleepHooks::start(MainQueue& mainQueue, FanControlle
 
 void SleepHooks::powerMessage(std::uint32_t messageType, std::intptr_t argument) {
     if (messageType == power::messageSystemWillSleep) {
-        controller_.releaseAll("uśpienie");
+        controller_.releaseAll(ReleaseReason::sleep);
         client_->allowPowerChange(argument);
     } else if (messageType == power::messageCanSystemSleep) {
         client_->allowPowerChange(argument);
@@ -33,3 +35,5 @@ void SleepHooks::wait() {
         if (client_->readAvailable()) wait();
     });
 }
+
+}  // namespace vek

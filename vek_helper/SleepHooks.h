@@ -12,6 +12,8 @@
 #include "vek_helper/FanController.h"
 #include "vek_helper/MainQueue.h"
 
+namespace vek {
+
 class SleepHooks {
 public:
     // Registers with the machine; none when it gives no notification stream (the
@@ -29,3 +31,5 @@ private:
     std::optional<power::SystemPowerClient> client_;  // rootPort and notifyPort in one
     asio::posix::stream_descriptor input_;
 };
+
+}  // namespace vek

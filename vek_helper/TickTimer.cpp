@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace vek {
+
 TickTimer::TickTimer(MainQueue& mainQueue, std::chrono::steady_clock::duration interval,
                      std::function<void()> handler)
     : timer_(mainQueue), interval_(interval), handler_(std::move(handler)) {}
@@ -22,3 +24,5 @@ void TickTimer::schedule() {
         handler_();
     });
 }
+
+}  // namespace vek

@@ -8,6 +8,8 @@
 
 #include "vek_helper/MainQueue.h"
 
+namespace vek {
+
 class TickTimer {
 public:
     TickTimer(MainQueue& mainQueue, std::chrono::steady_clock::duration interval, std::function<void()> handler);
@@ -20,3 +22,5 @@ private:
     std::chrono::steady_clock::duration interval_;
     std::function<void()> handler_;
 };
+
+}  // namespace vek

@@ -17,26 +17,14 @@ const std::array<SensorReader::Rule, 6> SensorReader::smcRules{{
     {{"TaL", "TaR", "TaT"}, SensorGroup::chassis, {10, 80}},
 }};
 
-namespace {
-
-// How many HID sensors one read asks for.
-constexpr std::int32_t hidSlots = 256;
-
-struct HIDClass {
-    std::string_view prefix;
-    SensorGroup group;
-    SensorReader::Window window;
-};
-
-// HID sensors by the beginning of their name (case matters); others are dropped.
-constexpr std::array<HIDClass, 3> hidClasses{{
+const std::array<SensorReader::HIDRule, 3> SensorReader::hidRules{{
     {"PMU tdie", SensorGroup::soc, {15, 115}},
     {"NAND", SensorGroup::ssd, {10, 100}},
     {"gas gauge", SensorGroup::battery, {5, 80}},
 }};
 
-const SensorReader::Rule* ruleFor(std::string_view key) {
-    for (const auto& rule : SensorReader::smcRules) {
+const SensorReader::Rule* SensorReader::smcRuleFor(std::string_view key) {
+    for (const auto& rule : smcRules) {
         for (const auto prefix : rule.prefixes) {
             if (key.starts_with(prefix)) return &rule;
         }
@@ -44,12 +32,14 @@ const SensorReader::Rule* ruleFor(std::string_view key) {
     return nullptr;
 }
 
-const HIDClass* classOf(std::string_view name) {
-    for (const auto& hidClass : hidClasses) {
-        if (name.starts_with(hidClass.prefix)) return &hidClass;
+const SensorReader::HIDRule* SensorReader::hidRuleFor(std::string_view name) {
+    for (const auto& rule : hidRules) {
+        if (name.starts_with(rule.prefix)) return &rule;
     }
     return nullptr;
 }
+
+namespace {
 
 bool plausible(const SensorReader::Window& window, double celsius) {
     return std::isfinite(celsius) && window.contains(celsius);
@@ -91,7 +81,7 @@ void SensorReader::discover() {
     for (const auto key : all) {
         auto text = key.description();
         if (!text.starts_with('T')) continue;
-        const Rule* rule = ruleFor(text);
+        const Rule* rule = smcRuleFor(text);
         if (!rule) continue;
         SMCKeyInfo info;
         try {
@@ -100,7 +90,7 @@ void SensorReader::discover() {
             continue;
         }
         const auto type = info.type.description();
-        if (type != "flt " && type != "ioft") continue;
+        if (!isTemperatureType(type)) continue;
         keys_.push_back(Key{info, rule, std::move(text)});
     }
 
@@ -149,7 +139,7 @@ ThermalSnapshot SensorReader::read() {
 
     std::unordered_map<std::string, std::int64_t> seen;
     for (const auto& sensor : hidSensors()) {
-        const HIDClass* hidClass = classOf(sensor.name);
+        const HIDRule* hidClass = hidRuleFor(sensor.name);
         if (!hidClass || !plausible(hidClass->window, sensor.celsius)) continue;
         const auto earlier = seen[sensor.name]++;
         auto id = earlier == 0 ? sensor.name : sensor.name + " #" + std::to_string(earlier + 1);

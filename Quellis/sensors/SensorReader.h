@@ -35,6 +35,22 @@ public:
     // Which SMC keys are temperatures, first matching prefix first. No rule
     // names soc: those temperatures come only from HID.
     static const std::array<Rule, 6> smcRules;
+    // The rule whose prefix begins the key's text first; none for a key that is no temperature.
+    static const Rule* smcRuleFor(std::string_view key);
+    // Whether an SMC key of this type (its four-character text) holds a temperature.
+    static bool isTemperatureType(std::string_view type) { return type == "flt " || type == "ioft"; }
+
+    // HID sensors by the beginning of their name (case matters); others are dropped.
+    struct HIDRule {
+        std::string_view prefix;
+        SensorGroup group;
+        Window window;
+    };
+    static const std::array<HIDRule, 3> hidRules;
+    // The rule of a HID sensor's name; none for a sensor that is dropped.
+    static const HIDRule* hidRuleFor(std::string_view name);
+    // How many HID sensors one read asks for.
+    static constexpr std::int32_t hidSlots = 256;
 
     // Where the reader takes HID sensors and time from.
     struct Sources {

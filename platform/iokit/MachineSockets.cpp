@@ -23,27 +23,6 @@ std::filesystem::path socketFolder(const std::filesystem::path& root) { return r
 
 namespace iokit {
 
-UnixSocket& UnixSocket::operator=(UnixSocket&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-UnixSocket::~UnixSocket() { close(); }
-
-int UnixSocket::release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
-void UnixSocket::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 std::optional<UnixSocket> UnixSocket::connect(const std::filesystem::path& path, std::chrono::milliseconds timeout) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -51,7 +30,7 @@ std::optional<UnixSocket> UnixSocket::connect(const std::filesystem::path& path,
     if (text.empty() || text.size() >= sizeof(address.sun_path)) return std::nullopt;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
 
-    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UnixSocket socket(posix::FileDescriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)));
     if (!socket.isOpen()) return std::nullopt;
     timeval limit{};
     limit.tv_sec = static_cast<time_t>(timeout.count() / 1000);
@@ -68,8 +47,8 @@ std::optional<UnixSocket> UnixSocket::connect(const std::filesystem::path& path,
 
 bool UnixSocket::sendAll(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (size > 0 && fd_ >= 0) {
-        const ssize_t sent = ::send(fd_, bytes, size, MSG_NOSIGNAL);
+    while (size > 0 && fd_) {
+        const ssize_t sent = ::send(fd_.get(), bytes, size, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR) continue;
         if (sent <= 0) break;
         bytes += sent;
@@ -82,8 +61,8 @@ bool UnixSocket::sendAll(const void* data, std::size_t size) {
 
 bool UnixSocket::receiveAll(void* data, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(data);
-    while (size > 0 && fd_ >= 0) {
-        const ssize_t got = ::recv(fd_, bytes, size, 0);
+    while (size > 0 && fd_) {
+        const ssize_t got = ::recv(fd_.get(), bytes, size, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         bytes += got;

@@ -34,30 +34,13 @@ std::filesystem::path eventsSocketPath() {
 std::optional<EventStream> EventStream::connect(const std::filesystem::path& socket) {
     auto connected = iokit::UnixSocket::connect(socket, answerTimeout);
     if (!connected) return std::nullopt;
-    const int fd = connected->release();
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    return EventStream(fd);
+    posix::FileDescriptor fd = connected->release();
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
+    return EventStream(std::move(fd));
 }
-
-EventStream::EventStream(EventStream&& other) noexcept : fd_(other.fd_), buffer_(std::move(other.buffer_)) {
-    other.fd_ = -1;
-}
-
-EventStream& EventStream::operator=(EventStream&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = other.fd_;
-        buffer_ = std::move(other.buffer_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-EventStream::~EventStream() { close(); }
 
 void EventStream::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     buffer_.clear();
 }
 
@@ -83,17 +66,17 @@ std::optional<nlohmann::json> EventStream::query(const std::string& what, const 
 }
 
 bool EventStream::send(const nlohmann::json& message) {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     const std::string line = message.dump() + "\n";
     const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
     std::size_t sent = 0;
     while (sent < line.size()) {
-        const ssize_t count = ::send(fd_, line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        const ssize_t count = ::send(fd_.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
         if (count > 0) {
             sent += static_cast<std::size_t>(count);
         } else if (count < 0 && errno == EINTR) {
             continue;
-        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd_, POLLOUT, deadline)) {
+        } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd_.get(), POLLOUT, deadline)) {
             continue;
         } else {
             close();
@@ -104,11 +87,11 @@ bool EventStream::send(const nlohmann::json& message) {
 }
 
 bool EventStream::readAvailable(const Handler& handler) {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     bool open = true;
     char chunk[4096];
     for (;;) {
-        const ssize_t count = ::recv(fd_, chunk, sizeof chunk, 0);
+        const ssize_t count = ::recv(fd_.get(), chunk, sizeof chunk, 0);
         if (count > 0) {
             buffer_.append(chunk, static_cast<std::size_t>(count));
             // Hand over what came so far; the socket stays readable for the next call.
@@ -137,7 +120,7 @@ bool EventStream::readAvailable(const Handler& handler) {
                                              lines.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
         if (message.is_object()) handler(message);
     }
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     if (!open) close();
     return open;
 }
@@ -146,8 +129,8 @@ bool EventStream::waitFor(const Handler& handler, const std::function<bool(const
                           std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool found = false;
-    while (!found && fd_ >= 0) {
-        if (!waitReady(fd_, POLLIN, deadline)) return false;
+    while (!found && fd_) {
+        if (!waitReady(fd_.get(), POLLIN, deadline)) return false;
         readAvailable([&](const nlohmann::json& message) {
             handler(message);
             if (done(message)) found = true;

@@ -50,9 +50,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/posix/FileDescriptor.h"
 
 namespace events {
 
@@ -72,17 +75,12 @@ public:
     // A connection to the machine's events socket; none when no machine answers.
     static std::optional<EventStream> connect(const std::filesystem::path& socket = eventsSocketPath());
 
-    // A closed stream.
+    // A closed stream. Moves, never copies.
     EventStream() = default;
-    EventStream(EventStream&& other) noexcept;
-    EventStream& operator=(EventStream&& other) noexcept;
-    EventStream(const EventStream&) = delete;
-    EventStream& operator=(const EventStream&) = delete;
-    ~EventStream();
 
     // The socket to watch for input; -1 once closed.
-    int fd() const { return fd_; }
-    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_.get(); }
+    bool isOpen() const { return static_cast<bool>(fd_); }
 
     // Connects and starts watching topics. The state the machine sends first
     // goes to handler. None when no machine answers or it does not confirm in time.
@@ -104,10 +102,10 @@ public:
                  std::chrono::milliseconds timeout);
 
 private:
-    explicit EventStream(int fd) : fd_(fd) {}
+    explicit EventStream(posix::FileDescriptor fd) : fd_(std::move(fd)) {}
     void close();
 
-    int fd_ = -1;
+    posix::FileDescriptor fd_;
     std::string buffer_;
 };
 

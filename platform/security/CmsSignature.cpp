@@ -45,12 +45,9 @@ OSStatus openSigned(CMS_ContentInfo* cms, OpenedSignature* opened) {
         return errSecCSSignatureFailed;
     }
     // The certificate that verified the signer's signature.
-    STACK_OF(X509)* signers = CMS_get0_signers(cms);
-    if (!signers || sk_X509_num(signers) != 1) {
-        sk_X509_free(signers);
-        return errSecCSSignatureFailed;
-    }
-    X509* signer = sk_X509_value(signers, 0);
+    const BorrowedCertificateStack signers(CMS_get0_signers(cms));
+    if (!signers || sk_X509_num(signers.get()) != 1) return errSecCSSignatureFailed;
+    X509* signer = sk_X509_value(signers.get(), 0);
     opened->certificates.clear();
     opened->certificates.push_back(certificateDer(signer));
     CertificateStack all(CMS_get1_certs(cms));
@@ -58,7 +55,6 @@ OSStatus openSigned(CMS_ContentInfo* cms, OpenedSignature* opened) {
         X509* certificate = sk_X509_value(all.get(), i);
         if (X509_cmp(certificate, signer) != 0) opened->certificates.push_back(certificateDer(certificate));
     }
-    sk_X509_free(signers);
     for (const auto& der : opened->certificates)
         if (der.empty()) return errSecCSInternalError;
 
@@ -96,10 +92,9 @@ std::optional<Bytes> makeSignature(const Manifest& manifest, X509* signer, EVP_P
         if (!extra) return std::nullopt;
         for (X509* certificate : chain) {
             if (X509_up_ref(certificate) != 1) return std::nullopt;
-            if (sk_X509_push(extra.get(), certificate) <= 0) {
-                X509_free(certificate);
-                return std::nullopt;
-            }
+            Certificate reference(certificate);
+            if (sk_X509_push(extra.get(), certificate) <= 0) return std::nullopt;
+            reference.release();  // the stack holds it now
         }
         cms.reset(CMS_sign(signer, key, extra.get(), input.get(), CMS_BINARY | CMS_NOSMIMECAP));
     } else {
@@ -111,9 +106,9 @@ std::optional<Bytes> makeSignature(const Manifest& manifest, X509* signer, EVP_P
     }
     unsigned char* der = nullptr;
     const int length = i2d_CMS_ContentInfo(cms.get(), &der);
+    const Buffer owned(der);
     if (length <= 0) return std::nullopt;
     Bytes bytes(der, der + length);
-    OPENSSL_free(der);
     if (bytes.size() > maxSignatureBytes) return std::nullopt;
     return bytes;
 }

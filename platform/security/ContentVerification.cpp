@@ -27,7 +27,7 @@ OSStatus verifyFile(const SecStaticCode& code, const StoredSignature& signature,
     FileDescriptor reopened;
     const FileDescriptor* file = code.opened.get();
     if (!file) {
-        reopened = FileDescriptor::openForReading(code.path);
+        reopened = openForReading(code.path);
         if (!reopened) return errSecCSStaticCodeNotFound;
         file = &reopened;
     }
@@ -102,7 +102,7 @@ OSStatus verifyBundle(const SecStaticCode& code, const Manifest& manifest) {
                 return errSecCSBadResource;
             continue;
         }
-        const FileDescriptor file = FileDescriptor::openForReading(code.path / signedFile.path);
+        const FileDescriptor file = openForReading(code.path / signedFile.path);
         const auto status = statOf(file);
         if (!status || !fileMatches(file, signedFile, static_cast<std::uint64_t>(status->st_size)))
             return errSecCSBadResource;

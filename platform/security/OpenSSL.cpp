@@ -7,10 +7,9 @@ namespace security {
 Bytes certificateDer(X509* certificate) {
     unsigned char* der = nullptr;
     const int length = i2d_X509(certificate, &der);
+    const Buffer owned(der);
     if (length <= 0) return {};
-    Bytes bytes(der, der + length);
-    OPENSSL_free(der);
-    return bytes;
+    return Bytes(der, der + length);
 }
 
 namespace {

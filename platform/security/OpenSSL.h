@@ -3,8 +3,11 @@
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
+#include <openssl/bn.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <cstdint>
 #include <memory>
@@ -20,6 +23,12 @@ struct KeyFree { void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); } };
 struct X509Free { void operator()(X509* cert) const { X509_free(cert); } };
 struct X509StackFree { void operator()(STACK_OF(X509)* certs) const { sk_X509_pop_free(certs, X509_free); } };
 struct DigestFree { void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); } };
+// A stack whose certificates belong to someone else (CMS_get0_signers): only the stack is freed.
+struct BorrowedStackFree { void operator()(STACK_OF(X509)* certs) const { sk_X509_free(certs); } };
+struct ExtensionFree { void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); } };
+struct BigNumberFree { void operator()(BIGNUM* number) const { BN_free(number); } };
+// Memory OpenSSL allocated for the caller, such as the output of an i2d_ call.
+struct BufferFree { void operator()(unsigned char* bytes) const { OPENSSL_free(bytes); } };
 
 using Bio = std::unique_ptr<BIO, BioFree>;
 using Cms = std::unique_ptr<CMS_ContentInfo, CmsFree>;
@@ -27,6 +36,10 @@ using Key = std::unique_ptr<EVP_PKEY, KeyFree>;
 using Certificate = std::unique_ptr<X509, X509Free>;
 using CertificateStack = std::unique_ptr<STACK_OF(X509), X509StackFree>;
 using DigestContext = std::unique_ptr<EVP_MD_CTX, DigestFree>;
+using BorrowedCertificateStack = std::unique_ptr<STACK_OF(X509), BorrowedStackFree>;
+using Extension = std::unique_ptr<X509_EXTENSION, ExtensionFree>;
+using BigNumber = std::unique_ptr<BIGNUM, BigNumberFree>;
+using Buffer = std::unique_ptr<unsigned char, BufferFree>;
 
 using Bytes = std::vector<std::uint8_t>;
 

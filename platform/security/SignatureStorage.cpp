@@ -27,7 +27,7 @@ OSStatus readEmbeddedSignature(const FileDescriptor& file, StoredSignature* sign
 }
 
 OSStatus readBundleSignature(const std::filesystem::path& bundle, StoredSignature* signature) {
-    const FileDescriptor file = FileDescriptor::openForReading(bundle / bundleSignatureFile);
+    const FileDescriptor file = openForReading(bundle / bundleSignatureFile);
     if (!file) return errSecCSUnsigned;
     const auto status = statOf(file);
     if (!status || !S_ISREG(status->st_mode)) return errSecCSUnsigned;
@@ -43,7 +43,7 @@ OSStatus readBundleSignature(const std::filesystem::path& bundle, StoredSignatur
 OSStatus readSignature(const SecStaticCode& code, StoredSignature* signature) {
     if (code.kind == SecStaticCode::Kind::bundle) return readBundleSignature(code.path, signature);
     if (code.opened) return readEmbeddedSignature(*code.opened, signature);
-    const FileDescriptor file = FileDescriptor::openForReading(code.path);
+    const FileDescriptor file = openForReading(code.path);
     if (!file) return errSecCSStaticCodeNotFound;
     return readEmbeddedSignature(file, signature);
 }

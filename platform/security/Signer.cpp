@@ -26,11 +26,8 @@ bool addExtension(X509* certificate, int nid, const char* value) {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
-    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-    if (!extension) return false;
-    const bool added = X509_add_ext(certificate, extension, -1) == 1;
-    X509_EXTENSION_free(extension);
-    return added;
+    const Extension extension(X509V3_EXT_conf_nid(nullptr, &context, nid, value));
+    return extension && X509_add_ext(certificate, extension.get(), -1) == 1;
 }
 
 // Writes bytes to a new file and renames it over target, so that a reader sees
@@ -60,7 +57,7 @@ std::optional<std::string> replaceFile(const std::filesystem::path& target, cons
 }
 
 std::optional<std::string> signFile(const std::filesystem::path& path, const SigningRequest& request) {
-    const FileDescriptor file = FileDescriptor::openForReading(path);
+    const FileDescriptor file = openForReading(path);
     const auto status = statOf(file);
     if (!status || !S_ISREG(status->st_mode)) return "not a regular file: " + path.string();
     StoredSignature previous;
@@ -106,7 +103,7 @@ std::optional<std::string> signBundle(const std::filesystem::path& bundle, const
         if (S_ISDIR(status.st_mode)) {
             manifest.folders.push_back({relative, permissionBits(status.st_mode)});
         } else if (S_ISREG(status.st_mode)) {
-            const FileDescriptor file = FileDescriptor::openForReading(walk->path());
+            const FileDescriptor file = openForReading(walk->path());
             const auto opened = statOf(file);
             if (!opened) return "cannot read " + walk->path().string();
             const auto size = static_cast<std::uint64_t>(opened->st_size);
@@ -144,9 +141,8 @@ std::optional<SigningIdentity> SigningIdentity::generate(const std::string& comm
     std::array<unsigned char, 16> serial{};
     if (RAND_bytes(serial.data(), static_cast<int>(serial.size())) != 1) return std::nullopt;
     serial[0] &= 0x7F;
-    BIGNUM* number = BN_bin2bn(serial.data(), static_cast<int>(serial.size()), nullptr);
-    const bool serialSet = number && BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate));
-    BN_free(number);
+    const BigNumber number(BN_bin2bn(serial.data(), static_cast<int>(serial.size()), nullptr));
+    const bool serialSet = number && BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(certificate));
 
     X509_NAME* name = X509_get_subject_name(certificate);
     const bool built =

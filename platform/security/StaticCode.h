@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/security/CodeSigning.h"
-#include "platform/security/FileDescriptor.h"
+#include "platform/security/FileReads.h"
 #include "platform/security/Manifest.h"
 #include "platform/security/OpenSSL.h"
 

@@ -1,7 +1,5 @@
 #include "platform/xpc/Connection.h"
 
-#include <unistd.h>
-
 #include "platform/xpc/PeerCredentials.h"
 
 namespace xpc {
@@ -48,7 +46,6 @@ void Connection::connected(const asio::error_code& error) {
         return;
     }
     const auto peer = peerCredentials(connecting_.native_handle());
-    if (peer && peer->pidfd >= 0) ::close(peer->pidfd);
     if (!peer || peer->uid != options_.serverUser) {
         end({Error::Code::serverNotTrusted,
              "the service at " + socketPath_.string() + " does not run as user " + std::to_string(options_.serverUser)});

@@ -94,10 +94,10 @@ void Listener::accept() {
         asio::dispatch(self->strand_, [self, error, socket = std::move(socket)]() mutable {
             if (!error) {
                 // The kernel's credentials are those of the process that connected.
-                const auto peer = peerCredentials(socket.native_handle());
+                auto peer = peerCredentials(socket.native_handle());
                 if (peer) {
                     const Strand strand(socket.get_executor());
-                    auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, *peer);
+                    auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, std::move(*peer));
                     if (self->delegate_ && self->delegate_(connection)) {
                         self->live_.insert(connection);
                         std::weak_ptr<Listener> owner = self;

@@ -17,17 +17,17 @@ std::optional<PeerCredentials> peerCredentials(int socket) {
     if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials ||
         credentials.pid <= 0)
         return std::nullopt;
-    PeerCredentials peer{credentials.pid, credentials.uid, credentials.gid, -1};
+    PeerCredentials peer{credentials.pid, credentials.uid, credentials.gid, {}};
     int pidfd = -1;
     socklen_t pidfdSize = sizeof pidfd;
     if (::getsockopt(socket, SOL_SOCKET, SO_PEERPIDFD, &pidfd, &pidfdSize) == 0 && pidfdSize == sizeof pidfd)
-        peer.pidfd = pidfd;
+        peer.pidfd.reset(pidfd);
     return peer;
 }
 
 bool peerStillRunning(const PeerCredentials& peer) {
-    if (peer.pidfd < 0) return true;  // cannot tell; the older kernels' limit
-    struct pollfd poll {peer.pidfd, POLLIN, 0};
+    if (!peer.pidfd) return true;  // cannot tell; the older kernels' limit
+    struct pollfd poll {peer.pidfd.get(), POLLIN, 0};
     // A process descriptor becomes readable when its process ends.
     return ::poll(&poll, 1, 0) == 0;
 }

@@ -7,15 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/FileDescriptor.h"
+
 namespace xpc {
 
 struct PeerCredentials {
     pid_t pid = 0;
     uid_t uid = 0;
     gid_t gid = 0;
-    // A process descriptor of the peer as it was when it connected (-1 when the
-    // kernel cannot give one). Owned by the holder.
-    int pidfd = -1;
+    // A process descriptor of the peer as it was when it connected (empty when
+    // the kernel cannot give one).
+    posix::FileDescriptor pidfd;
 };
 
 // The peer of a connected socket; none when the kernel does not say.

@@ -1,7 +1,5 @@
 #include "platform/xpc/ServerConnection.h"
 
-#include <unistd.h>
-
 #include <atomic>
 
 namespace xpc {
@@ -33,10 +31,9 @@ Responder::Responder(std::weak_ptr<ServerConnection> connection, std::uint64_t c
 void Responder::operator()(std::optional<Bytes> reply) const { state_->send(Frame::reply(state_->callId, std::move(reply))); }
 
 ServerConnection::ServerConnection(Socket socket, Strand strand, PeerCredentials peer)
-    : stream_(std::make_shared<FrameStream>(std::move(socket), std::move(strand))), peer_(peer) {}
+    : stream_(std::make_shared<FrameStream>(std::move(socket), std::move(strand))), peer_(std::move(peer)) {}
 
 ServerConnection::~ServerConnection() {
-    if (peer_.pidfd >= 0) ::close(peer_.pidfd);
     asio::post(stream_->strand(), [stream = stream_] { stream->close("connection released"); });
 }
 

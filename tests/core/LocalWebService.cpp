@@ -60,6 +60,12 @@ void LocalWebService::release() {
     changed_.notify_all();
 }
 
+void LocalWebService::release(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    releasedPaths_.insert(path);
+    changed_.notify_all();
+}
+
 std::vector<LocalWebService::Request> LocalWebService::received() const {
     std::lock_guard lock(mutex_);
     return received_;
@@ -72,7 +78,7 @@ bool LocalWebService::waitFor(std::size_t count, std::chrono::milliseconds deadl
 
 void LocalWebService::handle(const httplib::Request& request, httplib::Response& response) {
     std::unique_lock lock(mutex_);
-    Request copy{request.method, request.path, request.body, {}};
+    Request copy{request.method, request.path, request.body, {}, request.target};
     for (const auto& [name, value] : request.headers) copy.headers.emplace(name, value);
     received_.push_back(std::move(copy));
     changed_.notify_all();
@@ -82,7 +88,7 @@ void LocalWebService::handle(const httplib::Request& request, httplib::Response&
         answer = found->second.front();
         if (found->second.size() > 1) found->second.pop_front();
     }
-    if (answer.hang) changed_.wait(lock, [this] { return released_; });
+    if (answer.hang) changed_.wait(lock, [&] { return released_ || releasedPaths_.count(request.path) > 0; });
     response.status = answer.status;
     response.set_content(answer.body, "application/json");
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,8 @@ public:
         std::string path;
         std::string body;
         std::multimap<std::string, std::string> headers;
+        // The path with its query, as sent.
+        std::string target;
 
         std::string header(const std::string& name) const;
     };
@@ -47,6 +50,8 @@ public:
     void script(const std::string& path, std::vector<Answer> answers);
     // Lets every hanging request finish (with its scripted status).
     void release();
+    // Lets the hanging requests of one path finish, now and from now on.
+    void release(const std::string& path);
 
     std::vector<Request> received() const;
     // Waits until count requests arrived or the deadline passed; true when they did.
@@ -63,6 +68,7 @@ private:
     std::map<std::string, std::deque<Answer>> scripts_;
     std::vector<Request> received_;
     bool released_ = false;
+    std::set<std::string> releasedPaths_;
 };
 
 }  // namespace morvane

@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"bench-loop last launches", {app, "--bench-loop"}, std::nullopt},
         ModeCase{"snapshots and bench run the snapshots", {app, "--bench", "--snapshots", "out"}, SnapshotsMode{"out"}},
         ModeCase{"bench before bench-loop", {app, "--bench-loop", "3", "--bench"}, BenchMode{}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const testing::TestParamInfo<ModeCase>& test) {
+        std::string name = test.param.name;
         for (auto& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;

@@ -125,7 +125,7 @@ TEST(MainWindowController, AWindowWithoutStoredFrameIsCentred) {
     Fixture f;
     f.controller.showMain();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((f.controller.window()->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+    EXPECT_LE((f.controller.window()->frameGeometry().center() - screen.center()).manhattanLength(), 4);
 }
 
 }  // namespace

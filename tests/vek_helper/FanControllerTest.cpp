@@ -7,6 +7,7 @@
 
 namespace {
 
+using namespace vek;
 using helpertest::Harness;
 using helpertest::twoFanTable;
 
@@ -35,9 +36,8 @@ TEST(FanController, StartGivesEveryFanBackAndLogs) {
         if (testKey) {
             EXPECT_EQ(h.machine.value("Ftst"), 0);
         }
-        const std::string ftst = testKey ? "jest" : "brak";
-        EXPECT_EQ(h.log, (std::vector<std::string>{"start: 2 wentylatory, 2 kluczy temperatur, Ftst: " + ftst,
-                                                   "sterowanie oddane systemowi (start)"}));
+        EXPECT_EQ(h.log, (std::vector<std::string>{HelperLines::start(2, 2, testKey),
+                                                   HelperLines::released(ReleaseReason::start)}));
         EXPECT_EQ(controller->status.clientCheck, "certificate");
         EXPECT_EQ(controller->status.version, HelperInfo::version);
         EXPECT_TRUE(controller->status.manualFans.empty());
@@ -86,7 +86,7 @@ TEST(FanController, FailingFanIsReleasedReportedAndStopsTheList) {
 
     EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), "set:0:SMC 0x84");
     EXPECT_EQ(controller->status.lastError, "set:0:SMC 0x84");
-    EXPECT_TRUE(logged(h.log, "nie udało się ustawić wentylatora 0: SMC 0x84"));
+    EXPECT_TRUE(logged(h.log, HelperLines::setFailed(0, "SMC 0x84")));
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_FALSE(h.machine.manual(1)) << "targets after the failing one are not applied";
     EXPECT_TRUE(controller->status.manualFans.empty());
@@ -128,7 +128,7 @@ TEST(FanController, WatchdogReleasesAfterMoreThanTenSecondsOfSilence) {
     controller->tick();
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_TRUE(controller->status.manualFans.empty());
-    EXPECT_EQ(h.log, std::vector<std::string>{"sterowanie oddane systemowi (aplikacja nie odpowiada od 10 s)"});
+    EXPECT_EQ(h.log, std::vector<std::string>{HelperLines::released(ReleaseReason::watchdog)});
 }
 
 TEST(FanController, HeartbeatKeepsFansHeld) {
@@ -193,7 +193,7 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_EQ(controller->status.fuseUntil, tripped + std::chrono::seconds(120));
     EXPECT_EQ(controller->status.fuseCelsius, 101.7f);  // as the SMC's float holds it
-    EXPECT_TRUE(logged(h.log, "sterowanie oddane systemowi (bezpiecznik, 101 °C)"));
+    EXPECT_TRUE(logged(h.log, HelperLines::released(ReleaseReason::fuse, 101.7)));
 
     h.machine.pin("Tp01", 60);
     h.advance(60);
@@ -231,7 +231,7 @@ TEST(FanController, TickReassertsAFanMacOSTookBack) {
     EXPECT_TRUE(h.machine.manual(1));
     EXPECT_EQ(h.machine.target(1), 3000);
     EXPECT_EQ(controller->status.reverts, 1);
-    EXPECT_EQ(h.log, std::vector<std::string>{"system przywrócił tryb automatyczny wentylatora 1, ustawiam ponownie"});
+    EXPECT_EQ(h.log, std::vector<std::string>{HelperLines::reasserted(1)});
 
     h.advance(2);
     controller->tick();
@@ -264,14 +264,14 @@ TEST(FanController, ReleaseAllLogsOnlyWhenFansWereHeld) {
     Harness h;
     auto controller = h.controller();
     h.log.clear();
-    controller->releaseAll("uśpienie");
+    controller->releaseAll(ReleaseReason::sleep);
     EXPECT_TRUE(h.log.empty());
 
     controller->apply(targets({{0, 2000}}));
-    controller->releaseAll("uśpienie");
+    controller->releaseAll(ReleaseReason::sleep);
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_EQ(h.machine.value("Ftst"), 0);
-    EXPECT_EQ(h.log, std::vector<std::string>{"sterowanie oddane systemowi (uśpienie)"});
+    EXPECT_EQ(h.log, std::vector<std::string>{HelperLines::released(ReleaseReason::sleep)});
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 namespace {
 
+using namespace vek;
 using helpertest::Harness;
 
 struct ServiceTest : testing::Test {
@@ -80,7 +81,7 @@ TEST_F(ServiceTest, ReleaseAllRepliesAfterGivingTheFansBack) {
     });
     mainQueue.run();
     EXPECT_TRUE(released);
-    EXPECT_EQ(h.log, std::vector<std::string>{"sterowanie oddane systemowi (prośba aplikacji)"});
+    EXPECT_EQ(h.log, std::vector<std::string>{HelperLines::released(ReleaseReason::appRequest)});
 }
 
 }  // namespace

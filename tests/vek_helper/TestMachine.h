@@ -62,8 +62,8 @@ public:
 struct Harness {
     explicit Harness(simmac::MachineTable table = twoFanTable()) : machine(std::move(table)) {}
 
-    std::unique_ptr<FanController> controller(std::string clientCheck = "identifier") {
-        return std::make_unique<FanController>(
+    std::unique_ptr<vek::FanController> controller(std::string clientCheck = "identifier") {
+        return std::make_unique<vek::FanController>(
             std::move(clientCheck), [this] { return now; },
             [this](std::string_view line) { log.emplace_back(line); });
     }

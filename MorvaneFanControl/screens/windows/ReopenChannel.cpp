@@ -39,11 +39,18 @@ bool ReopenChannel::askRunningInstance(int timeoutMs) const {
 bool ReopenChannel::listen() {
     if (server_) return true;
     auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
+    // No socket options: with them Qt binds elsewhere and renames the socket
+    // into place, which would replace a running instance's socket. The runtime
+    // folder is the user's alone (mode 0700).
     if (!server->listen(name_)) {
-        // Nobody answers on the name: a socket file left by an instance that
-        // did not end cleanly. Anyone answering keeps it.
-        if (askRunningInstance(500) || !QLocalServer::removeServer(name_) || !server->listen(name_)) {
+        // A socket nobody can connect to is a file left by an instance that
+        // did not end cleanly; one that takes connections, even a busy one
+        // that has not answered yet, keeps it.
+        QLocalSocket probe;
+        probe.connectToServer(name_);
+        const bool taken = probe.waitForConnected(500);
+        probe.abort();
+        if (taken || !QLocalServer::removeServer(name_) || !server->listen(name_)) {
             delete server;
             return false;
         }

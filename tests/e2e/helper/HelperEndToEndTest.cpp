@@ -7,10 +7,12 @@
 #include <fstream>
 
 #include "tests/e2e/helper/HelperWorld.h"
+#include "vek_helper/HelperLines.h"
 
 namespace {
 
 using namespace e2e;
+using namespace vek;
 
 constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":800},{"fan":1,"rpm":99999}])";
 
@@ -63,7 +65,7 @@ TEST(HelperEndToEnd, WatchdogGivesTheFansBackAfterTenSilentSeconds) {
     ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 16s));
     EXPECT_GT(std::chrono::steady_clock::now() - applied, 10s);
     EXPECT_FALSE(world.manual(1));
-    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (aplikacja nie odpowiada od 10 s)"));
+    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog)));
 }
 
 TEST(HelperEndToEnd, FuseGivesTheFansBackAndRefusesTargets) {
@@ -75,7 +77,7 @@ TEST(HelperEndToEnd, FuseGivesTheFansBackAndRefusesTargets) {
     ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 5s));
     EXPECT_EQ(client.call(holdBoth), "apply fuse:100");
     EXPECT_FALSE(world.manual(0));
-    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (bezpiecznik, 100 °C)"));
+    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::fuse, 100)));
     const auto status = client.status();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->at("fuseCelsius"), 100);
@@ -95,7 +97,7 @@ TEST(HelperEndToEnd, FanTakenBackByMacOSIsSetAgainAndCounted) {
     const auto status = client.status();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->at("reverts"), 1);
-    EXPECT_TRUE(contains(world.log(), "system przywrócił tryb automatyczny wentylatora 1, ustawiam ponownie"));
+    EXPECT_TRUE(contains(world.log(), HelperLines::reasserted(1)));
 }
 
 TEST(HelperEndToEnd, OnlyTheLastClosingConnectionGivesTheFansBack) {
@@ -115,7 +117,7 @@ TEST(HelperEndToEnd, OnlyTheLastClosingConnectionGivesTheFansBack) {
 
     first.close();
     ASSERT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 5s));
-    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (aplikacja zamknięta)"));
+    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::appClosed)));
 }
 
 TEST(HelperEndToEnd, TerminationSignalsGiveTheFansBackAndExitZero) {
@@ -128,7 +130,7 @@ TEST(HelperEndToEnd, TerminationSignalsGiveTheFansBackAndExitZero) {
         EXPECT_EQ(helper.wait(5s), 0) << signal;
         EXPECT_FALSE(world.manual(0));
         EXPECT_FALSE(world.manual(1));
-        EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (koniec pracy helpera)")) << world.log();
+        EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::shutdown))) << world.log();
     }
 }
 
@@ -144,7 +146,7 @@ TEST(HelperEndToEnd, SleepGivesTheFansBackBeforeTheMachineSleeps) {
     EXPECT_TRUE(contains(slept.output, "1 of 1 system-power clients allowed")) << slept.output;
     EXPECT_FALSE(world.manual(0));
     EXPECT_FALSE(world.manual(1));
-    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (uśpienie)"));
+    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::sleep)));
     ASSERT_EQ(world.ctl({"wake"}).status, 0);
     EXPECT_EQ(client.call(holdBoth), "apply ok") << "the helper serves on after the wake";
 }
@@ -186,8 +188,7 @@ TEST(HelperEndToEnd, UnsignedAndTamperedClientsAreRefused) {
 TEST(HelperEndToEnd, AdHocHelperSaysSoAndChecksTheIdentifierOnly) {
     HelperWorld world;
     world.startHelper(adHocHelper);
-    EXPECT_TRUE(contains(world.log(), " helper podpisany ad-hoc: przyjmuje każdą aplikację o identyfikatorze "
-                                      "dev.morvane.fancontrol (build deweloperski)\n"))
+    EXPECT_TRUE(contains(world.log(), " " + HelperLines::adHocBuild() + "\n"))
         << world.log();
     Client client = world.client();
     const auto status = client.status();
@@ -207,7 +208,7 @@ TEST(HelperEndToEnd, NonRootStartPrintsTheRootMessageAndLeavesTheSMCAlone) {
     EXPECT_EQ(nobody.wait(5s), 1);
     std::ifstream file(errors);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "vek-helper działa tylko jako root (LaunchDaemon).\n");
+    EXPECT_EQ(text, HelperLines::notRoot);
     // A helper that got as far as the SMC would have released every fan at start.
     EXPECT_TRUE(world.manual(0));
     EXPECT_TRUE(world.manual(1));
@@ -226,7 +227,7 @@ TEST(HelperEndToEnd, InstallerStartsTheHelperAndUninstallRemovesIt) {
     Client client = world.client();
     EXPECT_EQ(client.call("hello"), "hello 2");
     EXPECT_EQ(client.call(holdBoth), "apply ok");
-    EXPECT_TRUE(contains(world.log(), " start: 2 wentylatory")) << world.log();
+    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::start))) << world.log();
     client.close();
 
     // Installing again replaces the running helper.
@@ -240,7 +241,7 @@ TEST(HelperEndToEnd, InstallerStartsTheHelperAndUninstallRemovesIt) {
     EXPECT_FALSE(world.manual(0));
     EXPECT_FALSE(std::filesystem::exists(helperPath));
     EXPECT_FALSE(std::filesystem::exists(plistPath));
-    EXPECT_TRUE(contains(world.log(), "sterowanie oddane systemowi (koniec pracy helpera)"));
+    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::shutdown)));
     EXPECT_TRUE(world.client().call("hello").starts_with("error"));
 
     EXPECT_NE(run(installer, {"--bogus"}, environment).status, 0);

@@ -1,0 +1,55 @@
+// The usage flags of update checks: the first check of a new day, ISO week or
+// month carries that period's flag, until a check is answered with 200.
+
+#include <QDateTime>
+#include <cstdio>
+
+#include "MorvaneFanControl/core/update/Updater.h"
+
+namespace morvane {
+
+namespace {
+
+std::string format(const char* pattern, int first, int second, int third = 0) {
+    char text[32];
+    std::snprintf(text, sizeof text, pattern, first, second, third);
+    return text;
+}
+
+}  // namespace
+
+std::string_view Updater::periodKey(std::string_view period) {
+    if (period == "day") return UserDefaults::usageDay;
+    if (period == "week") return UserDefaults::usageWeek;
+    if (period == "month") return UserDefaults::usageMonth;
+    return {};
+}
+
+Updater::Periods Updater::stamps(Date now) {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const auto date = QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::LocalTime).date();
+    // ISO-8601 weeks: Monday first, week 1 holds the year's first Thursday.
+    int weekYear = 0;
+    const int week = date.weekNumber(&weekYear);
+    return {{"day", format("%04d-%02d-%02d", date.year(), date.month(), date.day())},
+            {"week", format("%04d-W%02d", weekYear, week)},
+            {"month", format("%04d-%02d", date.year(), date.month())}};
+}
+
+Updater::Periods Updater::firstOfPeriods(Date now, const UserDefaults& defaults) {
+    Periods first;
+    for (auto& [period, stamp] : stamps(now)) {
+        if (defaults.text(periodKey(period)) != stamp) first.emplace_back(period, std::move(stamp));
+    }
+    return first;
+}
+
+void Updater::remember(const Periods& periods, UserDefaults defaults) {
+    for (const auto& [period, stamp] : periods) {
+        const auto key = periodKey(period);
+        // A stamp that cannot be stored only means the flag is sent once more.
+        if (!key.empty()) (void)defaults.setText(key, stamp);
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,63 @@
+#include "MorvaneFanControl/core/update/UpdateVerification.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "MorvaneFanControl/core/update/Updater.h"
+#include "MorvaneFanControl/core/update/ZipExtraction.h"
+#include "Quellis/l10n/L10n.h"
+
+namespace morvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+RefusedUpdate refused(std::string_view key, const L10n::Arguments& arguments = {}) {
+    return RefusedUpdate{L10n::text(key, arguments)};
+}
+
+}  // namespace
+
+std::string sha256Hex(const fs::path& file) {
+    QFile in(QString::fromStdString(file.string()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in)) return {};
+    return hash.result().toHex().toStdString();
+}
+
+VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const UpdateRelease& release) {
+    const auto digest = sha256Hex(what.archive);
+    if (digest.empty()) return refused("update.unreadable");
+    if (digest != lowercase(release.sha256)) return refused("update.checksum");
+
+    // A folder of its own inside the private one, fresh for every attempt.
+    const auto folder = what.privateFolder / ("vek-update-" + std::to_string(release.build));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    fs::create_directories(folder, ignored);
+    fs::permissions(folder, fs::perms::owner_all, ignored);
+
+    // An entry that cannot be unpacked is not a failure of its own: what is
+    // missing shows as a missing application or a broken signature.
+    const auto unpacked = ZipExtraction::extract(what.archive, folder);
+    if (unpacked.openError) return refused("update.unzip", {{"error", *unpacked.openError}});
+
+    const auto app = folder / Updater::appName;
+    if (!fs::exists(fs::symlink_status(app, ignored))) return refused("update.noApp");
+
+    // Only code pinned to our own certificate is installed: an identifier
+    // alone is something anybody can sign with.
+    if (!what.requirement.strong || !CodeIdentity::check(app, what.requirement.text)) return refused("update.signature");
+    return VerifiedUpdate{app};
+}
+
+}  // namespace morvane

@@ -1,0 +1,250 @@
+// Installing an update end to end on real files: the archive comes from the
+// local web service, the bundles are signed with the build's signing tool, and
+// the relaunch is observed, not run.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <QCryptographicHash>
+
+#include "MorvaneFanControl/core/support/BundleInfo.h"
+#include "MorvaneFanControl/core/update/BundleReplacement.h"
+#include "Quellis/l10n/L10n.h"
+#include "SignedBundles.h"
+#include "UpdaterFixture.h"
+#include "ZipWriter.h"
+
+namespace morvane::updatetest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t newBuild = runningBuild + 1;
+
+std::string sha256(const std::string& bytes) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+struct Started {
+    std::string program;
+    std::vector<std::string> arguments;
+};
+
+class UpdateInstallTest : public UpdaterTest {
+protected:
+    fs::path root() const { return fs::path(folder.path().toStdString()); }
+
+    // A copy of the built bundle where the running application lives.
+    fs::path installedBundle() {
+        const auto bundle = root() / "Applications" / "Morvane Fan Control.app";
+        fs::create_directories(bundle.parent_path());
+        fs::copy(MORVANE_BUNDLE_DIR, bundle, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        return bundle;
+    }
+
+    // The zip of a bundle, holding it under its own name.
+    std::string archiveOf(const fs::path& bundle) {
+        const auto zip = root() / "update.zip";
+        {
+            ZipWriter writer(zip);
+            writer.tree(bundle, bundle.filename().string());
+        }
+        return readFile(zip);
+    }
+
+    std::string signedArchive(const fs::path& signer, const std::string& name = "Morvane Fan Control.app") {
+        const auto made = root() / ("made-" + std::to_string(made_++));
+        const auto bundle = signedBundle(made, newBuild, signer, name);
+        EXPECT_FALSE(bundle.empty());
+        return archiveOf(bundle);
+    }
+
+    // Serves the manifest and the archive; the manifest names the digest given.
+    void serve(const std::string& archive, const std::string& digest, Json extra = Json::object(),
+               int archiveStatus = 200) {
+        Json release = manifest(newBuild, {{"url", service.base() + "/archive.zip"}, {"sha256", digest}});
+        release.update(extra);
+        service.script(updatePath, {{200, release.dump()}});
+        service.script("/archive.zip", {{archiveStatus, archive}});
+    }
+
+    Updater::Options installOptions(const CodeIdentity::Requirement& requirement) {
+        auto o = options();
+        o.requirement = [requirement] { return requirement; };
+        o.startDetached = [this](const std::string& program, const std::vector<std::string>& arguments) {
+            started.push_back({program, arguments});
+            return true;
+        };
+        o.terminate = [this] { ++terminated; };
+        o.runAdministrator = [this](std::string_view script) {
+            adminScripts.emplace_back(script);
+            return admin::Result{adminAnswers, adminAnswers ? "" : std::string(admin::userCancelledMessage)};
+        };
+        return o;
+    }
+
+    // Checks in the background (which installs by itself) and waits until the
+    // updater is done or asked the application to end.
+    void checkAndInstall(Updater& updater) {
+        updater.check(false);
+        ASSERT_TRUE(spinUntil([&] {
+            return terminated > 0 || updater.phase().kind() == UpdatePhase::failed ||
+                   updater.phase() == UpdatePhase::upToDate;
+        }, std::chrono::seconds(30)));
+    }
+
+    std::vector<std::string> updateEvents() const {
+        std::vector<std::string> events;
+        for (const auto& record : telemetry->recentEvents()) {
+            if (record["type"] == "update") events.push_back(record["data"].dump());
+        }
+        return events;
+    }
+
+    std::vector<Started> started;
+    int terminated = 0;
+    std::vector<std::string> adminScripts;
+    bool adminAnswers = false;
+    int made_ = 0;
+};
+
+TEST_F(UpdateInstallTest, SignedUpdateReplacesTheBundleAndRelaunches) {
+    const auto bundle = installedBundle();
+    const auto archive = signedArchive(developmentIdentity);
+    // Any letter case of the manifest's digest matches.
+    auto digest = sha256(archive);
+    std::transform(digest.begin(), digest.end(), digest.begin(), ::toupper);
+    serve(archive, digest, {{"size", archive.size()}});
+    const auto requirement = strongRequirement(developmentIdentity);
+    auto o = installOptions(requirement);
+    o.bundle = bundle;
+    Updater updater(o);
+    std::vector<UpdatePhase> phases;
+    QObject::connect(&updater, &Updater::changed, [&] { phases.push_back(updater.phase()); });
+
+    checkAndInstall(updater);
+
+    EXPECT_EQ(updater.phase(), UpdatePhase::installing);
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(adminScripts.empty());
+    // The new bundle stands where the old one was, whole and validly signed.
+    EXPECT_EQ(BundleInfo::read(bundle / "Contents/Info.plist").build(), newBuild);
+    EXPECT_TRUE(CodeIdentity::check(bundle, requirement.text));
+    EXPECT_FALSE(fs::exists(BundleReplacement::incoming(bundle)));
+    EXPECT_FALSE(fs::exists(BundleReplacement::outgoing(bundle)));
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].program, "/bin/sh");
+    EXPECT_EQ(started[0].arguments,
+              (std::vector<std::string>{"-c", "sleep 1; while kill -0 " + std::to_string(::getpid()) +
+                                                  " 2>/dev/null; do sleep 0.2; done; exec '" + bundle.string() +
+                                                  "/Contents/MacOS/MorvaneFanControl'"}));
+    EXPECT_EQ(updateEvents(), (std::vector<std::string>{R"({"from":100,"ok":true,"to":101})"}));
+    const std::vector<UpdatePhase> expected = {UpdatePhase::checking, UpdatePhase::available, UpdatePhase::downloading,
+                                               UpdatePhase::installing};
+    EXPECT_EQ(phases, expected);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string archive;
+    std::string digest;
+    Json extra;
+    int archiveStatus;
+    CodeIdentity::Requirement requirement;
+    std::string key;
+};
+
+TEST_F(UpdateInstallTest, RefusedUpdatesLeaveTheBundleAlone) {
+    const auto other = root() / "other-identity";
+    ASSERT_TRUE(makeIdentity(other));
+    const auto strong = strongRequirement(developmentIdentity);
+    const CodeIdentity::Requirement weak{"identifier \"dev.morvane.fancontrol\"", false};
+    const auto good = signedArchive(developmentIdentity);
+    auto damaged = good;
+    damaged[damaged.size() / 2] ^= 0x01;
+    const auto foreign = signedArchive(other);
+    const auto renamed = signedArchive(developmentIdentity, "Other Name.app");
+    const std::string page = "<html><body>Not Found</body></html>";
+
+    const std::vector<RefusalCase> cases = {
+        {"one byte changed", damaged, sha256(good), Json::object(), 200, strong, "update.checksum"},
+        {"error page", page, sha256(good), Json::object(), 404, strong, "update.checksum"},
+        {"another signer", foreign, sha256(foreign), Json::object(), 200, strong, "update.signature"},
+        {"another signer, no own certificate", foreign, sha256(foreign), Json::object(), 200, weak, "update.signature"},
+        {"our signer, no own certificate", good, sha256(good), Json::object(), 200, weak, "update.signature"},
+        {"another name", renamed, sha256(renamed), Json::object(), 200, strong, "update.noApp"},
+        {"not a zip", page, sha256(page), Json::object(), 200, strong, "update.noApp"},
+        {"past the size", good, sha256(good), {{"size", good.size() - 1}}, 200, strong, "update.unreadable"},
+    };
+    const auto bundle = installedBundle();
+    const auto before = readFile(bundle / "Contents/Info.plist");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve(c.archive, c.digest, c.extra, c.archiveStatus);
+        auto o = installOptions(c.requirement);
+        o.bundle = bundle;
+        Updater updater(o);
+        checkAndInstall(updater);
+        EXPECT_EQ(updater.phase(), UpdatePhase::failure(L10n::text(c.key)));
+        EXPECT_EQ(terminated, 0);
+        EXPECT_TRUE(started.empty());
+        EXPECT_EQ(readFile(bundle / "Contents/Info.plist"), before);
+        const auto events = updateEvents();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(Json::parse(events.back()),
+                  (Json{{"ok", false}, {"to", newBuild}, {"reason", L10n::text(c.key)}}));
+    }
+}
+
+TEST_F(UpdateInstallTest, FailedDownloadShowsTheNetworksWordsAndRecordsNothing) {
+    const Json release = manifest(newBuild, {{"url", LocalWebService::unused() + "/archive.zip"}});
+    service.script(updatePath, {{200, release.dump()}});
+    Updater updater(installOptions(strongRequirement(developmentIdentity)));
+    checkAndInstall(updater);
+    ASSERT_EQ(updater.phase().kind(), UpdatePhase::failed);
+    EXPECT_NE(updater.phase().message(), L10n::text("update.downloadFailed"));
+    EXPECT_TRUE(updateEvents().empty());
+}
+
+TEST_F(UpdateInstallTest, RefusedReplacementAsksForAdministratorRights) {
+    const auto archive = signedArchive(developmentIdentity);
+    // A bundle whose folder is a file: the plain replacement cannot work.
+    writeFile(root() / "not-a-folder", "x");
+    const auto bundle = root() / "not-a-folder" / "Morvane Fan Control.app";
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted);
+        serve(archive, sha256(archive));
+        adminAnswers = granted;
+        adminScripts.clear();
+        auto o = installOptions(strongRequirement(developmentIdentity));
+        o.bundle = bundle;
+        Updater updater(o);
+        checkAndInstall(updater);
+        ASSERT_EQ(adminScripts.size(), 1u);
+        const auto unpacked = o.privateFolder / ("vek-update-" + std::to_string(newBuild)) / "Morvane Fan Control.app";
+        EXPECT_EQ(adminScripts[0], BundleReplacement::appleScript(bundle, unpacked));
+        if (granted) {
+            EXPECT_EQ(terminated, 1);
+            EXPECT_EQ(started.size(), 1u);
+        } else {
+            EXPECT_EQ(updater.phase(), UpdatePhase::failure(L10n::text("update.replaceFailed")));
+            EXPECT_EQ(terminated, 0);
+        }
+    }
+}
+
+TEST_F(UpdateInstallTest, NotRunningFromABundleReplacesNothing) {
+    const auto archive = signedArchive(developmentIdentity);
+    serve(archive, sha256(archive));
+    auto o = installOptions(strongRequirement(developmentIdentity));
+    o.bundle.clear();
+    Updater updater(o);
+    checkAndInstall(updater);
+    EXPECT_EQ(updater.phase(), UpdatePhase::failure(L10n::text("update.replaceFailed")));
+    EXPECT_TRUE(adminScripts.empty());
+    EXPECT_EQ(terminated, 0);
+}
+
+}  // namespace
+}  // namespace morvane::updatetest
