@@ -13,8 +13,10 @@ class UpdatePhase {
 public:
     enum Case : std::uint8_t { failed, idle, checking, upToDate, available, downloading, installing };
 
-    // Any case but failed, so that `phase == UpdatePhase::idle` reads naturally.
-    UpdatePhase(Case value = idle) : case_(value == failed ? idle : value) {}
+    // Implicit, so that `phase == UpdatePhase::idle` reads naturally. The
+    // failed case made this way has an empty message: ask kind() whether a
+    // phase failed.
+    UpdatePhase(Case value = idle) : case_(value) {}
     // The failed case with its message.
     static UpdatePhase failure(std::string message);
 

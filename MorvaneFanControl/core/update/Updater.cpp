@@ -179,9 +179,9 @@ void Updater::install() {
     setPhase(Phase::downloading);
 
     const auto limit = release.size && *release.size > 0 ? *release.size : downloadLimit;
-    UpdateVerification what{{}, options_.privateFolder, options_.requirement ? options_.requirement() : CodeIdentity::Requirement{}};
     session_->download(release.url, options_.privateFolder, limit,
-                       [this, release, what](UpdateSession::Download download) mutable {
+                       [this, release, folder = options_.privateFolder,
+                        requirement = options_.requirement](UpdateSession::Download download) {
         std::optional<fs::path> app;
         std::optional<Message> failure;
         bool verified = false;
@@ -192,7 +192,8 @@ void Updater::install() {
             failure = Message{download.error ? *download.error : L10n::text("update.downloadFailed")};
         } else {
             // Right here, while the downloaded file still exists.
-            what.archive = *download.file;
+            const UpdateVerification what{*download.file, folder,
+                                          requirement ? requirement() : CodeIdentity::Requirement{}};
             auto outcome = verifyAndUnpack(what, release);
             verified = true;
             if (auto* ok = std::get_if<VerifiedUpdate>(&outcome)) {
