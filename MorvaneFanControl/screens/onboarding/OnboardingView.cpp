@@ -47,13 +47,27 @@ QString pointText(const Point& point) {
     return text(point.key);
 }
 
-// Check boxes in the system font, their text in the palette's text colour.
+// A check box in the system font whose text takes the palette's text colour
+// of the appearance in force at each drawing.
+class ThemedCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const QColor text = kit::color(Palette::Field::text, this);
+        if (palette().color(QPalette::WindowText) != text) {
+            QPalette adjusted = palette();
+            adjusted.setColor(QPalette::WindowText, text);
+            setPalette(adjusted);
+        }
+        QCheckBox::paintEvent(event);
+    }
+};
+
 QCheckBox* checkBox(QWidget* parent) {
-    auto* box = new QCheckBox(parent);
+    auto* box = new ThemedCheckBox(parent);
     box->setFont(kit::systemFont(12));
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::WindowText, kit::color(Palette::Field::text, parent));
-    box->setPalette(palette);
     return box;
 }
 
@@ -87,10 +101,6 @@ OnboardingView::OnboardingView(OnboardingActions actions, EULA::Opener opener, Q
 
 void OnboardingView::build() {
     setFixedWidth(sheetWidth);
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, kit::color(Palette::Field::background, this));
-    setPalette(background);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(28, 28, 28, 28);
@@ -98,6 +108,7 @@ void OnboardingView::build() {
     column->addWidget(new BrandMark(22), 0, Qt::AlignLeft);
     column->addWidget(new WaveLine(3));
     title_ = new Label({}, Theme::display(22, QFont::Bold), Theme::hex(Palette::Field::text));
+    title_->setWordWrap(true);
     column->addWidget(title_);
 
     auto* pointList = new QVBoxLayout;
@@ -110,7 +121,7 @@ void OnboardingView::build() {
         auto* label = new Label({}, kit::systemFont(13), Theme::hex(Palette::Field::text));
         label->setWordWrap(true);
         row->addWidget(symbol, 0, Qt::AlignTop);
-        row->addWidget(label, 1, Qt::AlignTop);
+        row->addWidget(label, 1);
         pointList->addLayout(row);
         points_.push_back(label);
     }
@@ -226,6 +237,11 @@ void OnboardingView::finish(bool install) {
     finished_ = true;
     showState();
     form_.finish(install, actions_);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kit::color(Palette::Field::background, this));
 }
 
 void OnboardingView::changeEvent(QEvent* event) {

@@ -50,7 +50,6 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
-    column->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* header = new QHBoxLayout;
     header->addWidget(new BrandMark(14));

@@ -43,8 +43,9 @@ UpdateBanner::UpdateBanner(Updater& updater, bool compact, QWidget* parent)
     refresh();
 }
 
-void UpdateBanner::refresh() {
-    auto content = UpdateBannerContent::make(updater_.phase(), updater_.release(), compact_);
+void UpdateBanner::refresh() { display(UpdateBannerContent::make(updater_.phase(), updater_.release(), compact_)); }
+
+void UpdateBanner::display(std::optional<UpdateBannerContent> content) {
     if (content == content_ && shown_ == content.has_value()) return;
     content_ = std::move(content);
     shown_ = content_.has_value();

@@ -19,6 +19,8 @@ public:
     UpdateBanner(Updater& updater, bool compact, QWidget* parent = nullptr);
 
     const std::optional<UpdateBannerContent>& content() const { return content_; }
+    // Shows content (none hides the banner); the updater's changes call it.
+    void display(std::optional<UpdateBannerContent> content);
     MorvaneButton* button() const { return button_; }
 
 protected:
