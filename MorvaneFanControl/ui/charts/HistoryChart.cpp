@@ -78,6 +78,7 @@ HistoryChart::HistoryChart(std::vector<HistoryPoint> points, const Clock& clock,
     : QWidget(parent), points_(std::move(points)), clock_(clock) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(kit::qs(L10n::text("chart.temperature") + ", " + L10n::text("chart.rpm")));
     setAccessibleDescription(kit::qs(accessibilityValue(points_)));
 }
 
@@ -99,8 +100,9 @@ bool HistoryChart::same(const std::vector<HistoryPoint>& a, const std::vector<Hi
 }
 
 std::vector<HistoryPoint> HistoryChart::thin(const std::vector<HistoryPoint>& points, double window, int buckets) {
-    if (points.empty()) return points;
     const double width = window / buckets;
+    // No bucket to sort into: nothing to thin.
+    if (points.empty() || !(width > 0) || !std::isfinite(width)) return points;
     const auto bucket = [width](Date date) { return std::floor((seconds(date) - referenceDate) / width); };
     const double newest = bucket(points.back().date);
     const double last = seconds(points.back().date);

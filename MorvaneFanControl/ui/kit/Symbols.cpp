@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "Quellis/support/Bundle.h"
 #include "Quellis/support/Json.h"
@@ -96,7 +97,17 @@ void paint(QPainter& painter, const QRectF& rect, const std::string& name, const
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(rect.width() * ratio))),
                        std::max(1, static_cast<int>(std::ceil(rect.height() * ratio))));
-    painter.drawImage(rect, tinted(*svg, color, pixels));
+    // Views redraw their symbols often in few sizes and colours: keep what was
+    // drawn, and start afresh when the cache grows large.
+    using Key = std::tuple<std::string, QRgb, int, int>;
+    static std::map<Key, QImage> drawn;
+    const Key key{name, color.rgba(), pixels.width(), pixels.height()};
+    auto found = drawn.find(key);
+    if (found == drawn.end()) {
+        if (drawn.size() >= 512) drawn.clear();
+        found = drawn.emplace(key, tinted(*svg, color, pixels)).first;
+    }
+    painter.drawImage(rect, found->second);
 }
 
 QPixmap pixmap(const std::string& name, const QColor& color, double side, double devicePixelRatio) {

@@ -60,6 +60,7 @@ TEST_F(HistoryChartTest, ThinKeepsTheLastSampleOfEachBucketWithinTheWindow) {
 
 TEST_F(HistoryChartTest, ThinOfTinyHistories) {
     EXPECT_TRUE(HistoryChart::thin({}, 600, 200).empty());
+    EXPECT_EQ(HistoryChart::thin({sample(3000), sample(3001)}, 600, 0).size(), 2u) << "no buckets: nothing thinned";
     const auto one = HistoryChart::thin({sample(3000, 50)}, 600, 200);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], sample(3000, 50));
