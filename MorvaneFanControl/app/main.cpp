@@ -1,6 +1,44 @@
+// The menu-bar application's entry: one instance per user; a command-line
+// mode runs instead of the application when asked for; SIGTERM and SIGINT end
+// it the normal way, with the fans given back to macOS.
 #include <QApplication>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MorvaneFanControl/app/AppDelegate.h"
+#include "MorvaneFanControl/app/QuitSignals.h"
+#include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/screens/windows/ReopenChannel.h"
 
 int main(int argc, char** argv) {
+    using namespace morvane;
     QApplication application(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("MorvaneFanControl"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Morvane Fan Control"));
+    QApplication::setOrganizationDomain(QStringLiteral("dev.morvane.fancontrol"));
+    QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+
+    AppDelegate delegate(std::make_unique<AppModel>(false));
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (auto status = delegate.applicationWillFinishLaunching(arguments)) return *status;
+
+    ReopenChannel reopen;
+    if (reopen.askRunningInstance()) return 0;
+    if (!reopen.listen()) {
+        std::fputs("MorvaneFanControl: cannot claim the instance socket; is another instance starting?\n", stderr);
+        return 1;
+    }
+    QObject::connect(&reopen, &ReopenChannel::reopen, &delegate, [&delegate] { delegate.applicationShouldHandleReopen(); });
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, [] { QApplication::quit(); });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+
+    delegate.applicationDidFinishLaunching();
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -37,7 +38,9 @@ void SheetOverlay::dismiss() {
 
 void SheetOverlay::place() {
     setGeometry(parentWidget()->rect());
-    const QSize wanted = card_->sizeHint().boundedTo(size());
+    // Wrapped texts need their height for the width the card gets.
+    QSize wanted = card_->sizeHint().boundedTo(size());
+    if (card_->hasHeightForWidth()) wanted.setHeight(std::min(card_->heightForWidth(wanted.width()), height()));
     card_->resize(wanted);
     card_->move((width() - wanted.width()) / 2, (height() - wanted.height()) / 2);
 }

@@ -1,0 +1,147 @@
+#include "MorvaneFanControl/screens/panel/MenuBarView.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "MorvaneFanControl/core/helper/HelperClient.h"
+#include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/panel/FanRowList.h"
+#include "MorvaneFanControl/screens/panel/MenuBarContent.h"
+#include "MorvaneFanControl/screens/panel/PanelTiles.h"
+#include "MorvaneFanControl/screens/panel/ProfileRowList.h"
+#include "MorvaneFanControl/screens/update/UpdateBanner.h"
+#include "MorvaneFanControl/screens/windows/RowButton.h"
+#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
+#include "MorvaneFanControl/ui/kit/BrandMark.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/Label.h"
+#include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/WaveLine.h"
+#include "Quellis/l10n/L10n.h"
+
+namespace morvane {
+namespace {
+
+QString text(std::string_view key) { return QString::fromStdString(L10n::text(key)); }
+
+class Divider : public QWidget {
+public:
+    Divider() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), kit::color(Palette::Field::line, this));
+    }
+};
+
+}  // namespace
+
+MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions)) {
+    if (!actions_.quit)
+        actions_.quit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
+    setFixedWidth(panelWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new BrandMark(14));
+    header->addStretch(1);
+    control_ = new Label({}, kit::systemFont(11), Theme::hex(Palette::Field::muted));
+    header->addWidget(control_);
+    column->addLayout(header);
+    column->addWidget(new WaveLine(2));
+
+    tiles_ = new PanelTiles;
+    column->addWidget(tiles_);
+    fans_ = new FanRowList;
+    column->addWidget(fans_);
+    profiles_ = new ProfileRowList([this](const std::string& id) { model_.choose(id); });
+    column->addWidget(profiles_);
+    banner_ = new UpdateBanner(model_.updater(), true);
+    column->addWidget(banner_);
+    install_ = new MorvaneButton({}, true);
+    connect(install_, &QAbstractButton::clicked, this, [this] { model_.helper().install(); });
+    column->addWidget(install_);
+    column->addWidget(new Divider);
+
+    auto* footer = new QHBoxLayout;
+    open_ = footerButton(openLabel_, true);
+    report_ = footerButton(reportLabel_, false);
+    quit_ = footerButton(quitLabel_, false);
+    footer->addWidget(open_);
+    footer->addStretch(1);
+    footer->addWidget(report_);
+    footer->addWidget(quit_);
+    column->addLayout(footer);
+    connect(open_, &QAbstractButton::clicked, this, [this] { actions_.openMain(); });
+    connect(report_, &QAbstractButton::clicked, this, [this] {
+        model_.setShowReport(true);
+        actions_.openMain();
+    });
+    connect(quit_, &QAbstractButton::clicked, this, [this] { actions_.quit(); });
+
+    connect(&model_, &AppModel::changed, this, &MenuBarView::refresh);
+    connect(&model_.helper(), &HelperClient::changed, this, &MenuBarView::refresh);
+    retranslate();
+}
+
+RowButton* MenuBarView::footerButton(Label*& label, bool tide) {
+    auto* button = new RowButton(4, QMargins(2, 2, 2, 2), 0);
+    label = new Label({}, kit::systemFont(12, QFont::Medium),
+                      tide ? Theme::tideText() : Theme::hex(Palette::Field::muted));
+    button->add(label);
+    return button;
+}
+
+void MenuBarView::retranslate() {
+    openLabel_->setText(text("menu.open"));
+    reportLabel_->setText(text("menu.report"));
+    report_->setToolTip(text("settings.report"));
+    quitLabel_->setText(text("menu.quit"));
+    install_->setText(text("menu.installHelper"));
+    profiles_->retranslate();
+    refresh();
+}
+
+void MenuBarView::refresh() {
+    WindowAppearance::apply(this, model_);
+    control_->setText(QString::fromStdString(MenuBarContent::controlText(model_.command())));
+    tiles_->show(MenuBarContent::tiles(model_.snapshot()));
+    fans_->show(MenuBarContent::fanRows(model_.fans()));
+    profiles_->show(MenuBarContent::profileRows(model_.settings().customProfiles, model_.activeProfileID()),
+                    model_.reasonText());
+    const auto install = MenuBarContent::installButton(model_.helper().state(), model_.helper().installing());
+    install_->setVisible(install.has_value());
+    install_->setEnabled(install && install->enabled);
+}
+
+void MenuBarView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    model_.setWatching("menu", true);
+    refresh();
+}
+
+void MenuBarView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    model_.setWatching("menu", false);
+}
+
+void MenuBarView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void MenuBarView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), kit::color(Palette::Field::background, this));
+}
+
+}  // namespace morvane

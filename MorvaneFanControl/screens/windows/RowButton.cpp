@@ -1,0 +1,41 @@
+#include "MorvaneFanControl/screens/windows/RowButton.h"
+
+#include <QPainter>
+
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
+
+namespace morvane {
+
+RowButton::RowButton(double radius, QMargins padding, int spacing, QWidget* parent)
+    : QAbstractButton(parent), radius_(radius), row_(new QHBoxLayout(this)) {
+    row_->setContentsMargins(padding);
+    row_->setSpacing(spacing);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void RowButton::add(QWidget* widget, int stretch) {
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row_->addWidget(widget, stretch);
+}
+
+void RowButton::setFill(std::optional<Color> fill) {
+    fill_ = std::move(fill);
+    update();
+}
+
+void RowButton::setBorder(std::optional<Color> border) {
+    border_ = std::move(border);
+    update();
+}
+
+void RowButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (fill_) painter.fillPath(kit::roundedRect(box, radius_), kit::resolve(*fill_, this));
+    if (border_) kit::innerBorder(painter, box, radius_, kit::resolve(*border_, this));
+}
+
+}  // namespace morvane

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "MorvaneFanControl/screens/panel/FanRowList.h"
+#include "MorvaneFanControl/screens/panel/PanelTiles.h"
+#include "MorvaneFanControl/screens/panel/ProfileRowList.h"
+#include "MorvaneFanControl/screens/windows/RowButton.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Label.h"
+#include "MorvaneFanControl/ui/kit/Pill.h"
+#include "MorvaneFanControl/core/theme/Format.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "Quellis/l10n/L10n.h"
+#include "Quellis/profiles/BuiltInProfiles.h"
+
+namespace morvane {
+namespace {
+
+FanState fan(std::int64_t index, double rpm) {
+    FanState f;
+    f.index = index;
+    f.rpm = rpm;
+    f.minimum = 1000;
+    f.maximum = 5000;
+    return f;
+}
+
+std::vector<FanState> fans(std::size_t count, double rpm = 3000) {
+    std::vector<FanState> out;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(fan(static_cast<std::int64_t>(i), rpm));
+    return out;
+}
+
+TEST(FanRowList, OneNamedRowPerFan) {
+    L10n::set("en");
+    FanRowList list;
+    list.resize(292, 100);
+    struct Case {
+        std::size_t count;
+        std::vector<std::string> names;
+    };
+    for (const auto& c :
+         {Case{1, {L10n::text("fan.single")}}, Case{2, {L10n::text("fan.left"), L10n::text("fan.right")}},
+          Case{3, {L10n::text("fan.numbered", {{"n", 1}}), L10n::text("fan.numbered", {{"n", 2}}),
+                   L10n::text("fan.numbered", {{"n", 3}})}},
+          Case{0, {}}}) {
+        list.show(MenuBarContent::fanRows(fans(c.count)));
+        ASSERT_EQ(list.rows().size(), c.count);
+        for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(list.rows()[i].name->text().toStdString(), c.names[i]);
+    }
+}
+
+TEST(FanRowList, UpdatesRowsInPlaceWhileTheFansStayTheSame) {
+    FanRowList list;
+    list.show(MenuBarContent::fanRows(fans(2, 2000)));
+    const auto* bar = list.rows()[0].bar;
+    list.show(MenuBarContent::fanRows(fans(2, 4000)));
+    EXPECT_EQ(list.rows()[0].bar, bar) << "same fans, same widgets";
+    EXPECT_EQ(list.rows()[0].speed->text().toStdString(), Format::rpmShort(4000));
+}
+
+TEST(SpeedBar, StoppedFanShowsNoFillAndSlowFanTheMinimum) {
+    SpeedBar bar;
+    bar.resize(200, SpeedBar::height);
+    bar.set(0, false);
+    EXPECT_EQ(bar.fillWidth(), 0);
+    bar.set(1, true);
+    EXPECT_EQ(bar.fillWidth(), MenuBarContent::minimumFill);
+    bar.set(50, true);
+    EXPECT_EQ(bar.fillWidth(), 100);
+    bar.set(100, true);
+    EXPECT_EQ(bar.fillWidth(), 200);
+}
+
+TEST(PanelTiles, DashInTheMutedHeatColourWithoutAReading) {
+    L10n::set("en");
+    PanelTiles tiles;
+    ThermalSnapshot snapshot;
+    snapshot.readings.push_back({"Tg0", SensorGroup::gpu, 72, SensorReading::Source::smc, std::nullopt});
+    tiles.show(MenuBarContent::tiles(snapshot));
+    EXPECT_EQ(tiles.value(0)->text(), "-");
+    EXPECT_EQ(tiles.value(1)->text().toStdString(), Format::celsius(72));
+    EXPECT_EQ(tiles.value(2)->text(), "-");
+    EXPECT_EQ(kit::resolve(tiles.value(0)->color(), &tiles), kit::resolve(Theme::heat(std::nullopt), &tiles));
+}
+
+TEST(ProfileRowList, CheckMarkOnTheActiveRowAndReasonPillOnlyForARule) {
+    L10n::set("en");
+    std::vector<std::string> chosen;
+    ProfileRowList list([&](const std::string& id) { chosen.push_back(id); });
+    const auto& builtIns = BuiltInProfiles::all();
+    list.show(MenuBarContent::profileRows({}, builtIns[1].id), std::nullopt);
+    ASSERT_EQ(list.rows().size(), builtIns.size());
+    for (std::size_t i = 0; i < builtIns.size(); ++i) EXPECT_EQ(list.rows()[i].checked, i == 1) << i;
+    EXPECT_TRUE(list.reason()->isHidden());
+
+    list.show(MenuBarContent::profileRows({}, builtIns[2].id), "On battery");
+    EXPECT_FALSE(list.reason()->isHidden());
+    EXPECT_EQ(list.reason()->text(), "On battery");
+    EXPECT_TRUE(list.rows()[2].checked);
+
+    list.rows()[0].button->click();
+    EXPECT_EQ(chosen, std::vector<std::string>{builtIns[0].id});
+}
+
+}  // namespace
+}  // namespace morvane
