@@ -1,8 +1,9 @@
 #pragma once
-// A child process for end-to-end tests: started with its own environment and
-// optionally as another user, its standard input and output on pipes and its
-// standard error in a file, and stopped (SIGTERM, then SIGKILL) when the object
-// goes, so that nothing a test starts outlives it.
+// A child process for tests: started with its own environment and optionally as
+// another user, its standard input and output on pipes or in files and its
+// standard error in a file. It is stopped (SIGTERM, then SIGKILL) when the
+// object goes, and it gets SIGTERM when the test process dies without
+// unwinding, so that nothing a test starts outlives it.
 
 #include <sys/types.h>
 
@@ -13,11 +14,11 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace testsupport {
 
 using namespace std::chrono_literals;
 
-class Process {
+class ChildProcess {
 public:
     struct Options {
         std::map<std::string, std::string> environment;  // added to the test's own
@@ -25,12 +26,13 @@ public:
         std::filesystem::path standardError;             // appended; /dev/null when empty
         bool pipes = false;                              // stdin and stdout on pipes
         bool errorToOutput = false;                      // with pipes: stderr joins stdout
+        std::filesystem::path standardOutput = {};       // without pipes: appended; /dev/null when empty
     };
 
-    Process(const std::filesystem::path& program, const std::vector<std::string>& arguments, Options options);
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
+    ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments, Options options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t pid() const { return pid_; }
     bool running();
@@ -58,6 +60,10 @@ private:
     std::string buffered_;
 };
 
+// Waits for a child of this process (one forked by the test itself) for at most
+// timeout; its exit status, 128 + signal for a killed one, none while it runs.
+std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout);
+
 // Runs a program to its end and gives its exit status and its output (both streams).
 struct Result {
     int status = -1;
@@ -66,10 +72,4 @@ struct Result {
 Result run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
            const std::map<std::string, std::string>& environment = {}, std::chrono::milliseconds timeout = 30s);
 
-// Polls until the condition holds or the timeout passes; tells which.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = 10s);
-
-}  // namespace e2e
-
-#include "tests/e2e/helper/Eventually.inl"
+}  // namespace testsupport

@@ -1,9 +1,10 @@
-#include "tests/e2e/helper/Process.h"
+#include "tests/support/ChildProcess.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace testsupport {
 namespace {
 
 std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra) {
@@ -45,7 +46,7 @@ int exitStatus(int status) {
 
 }  // namespace
 
-Process::Process(const std::filesystem::path& program, const std::vector<std::string>& arguments, Options options) {
+ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments, Options options) {
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> envp = environmentWith(options.environment);
@@ -60,14 +61,18 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     }
     const int errorFile = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (errorFile < 0) throw std::runtime_error("cannot open " + errorPath);
+    const std::string outputPath = options.standardOutput.empty() ? "/dev/null" : options.standardOutput.string();
+    const int outputFile = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (outputFile < 0) throw std::runtime_error("cannot open " + outputPath);
 
+    const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec.
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(options.pipes ? inputPipe[0] : null, STDIN_FILENO);
-        ::dup2(options.pipes ? outputPipe[1] : null, STDOUT_FILENO);
+        ::dup2(options.pipes ? outputPipe[1] : outputFile, STDOUT_FILENO);
         ::dup2(options.pipes && options.errorToOutput ? outputPipe[1] : errorFile, STDERR_FILENO);
         ::setpgid(0, 0);
         if (options.user) {
@@ -75,10 +80,15 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
                 ::_exit(126);
             }
         }
+        // Set after the change of user, which clears it; a test that died
+        // before this point has no child left either.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(125);
         ::execve(argvPointers[0], argvPointers.data(), envpPointers.data());
         ::_exit(127);
     }
     ::close(errorFile);
+    ::close(outputFile);
     if (options.pipes) {
         ::close(inputPipe[0]);
         ::close(outputPipe[1]);
@@ -87,13 +97,13 @@ Process::Process(const std::filesystem::path& program, const std::vector<std::st
     }
 }
 
-Process::~Process() {
+ChildProcess::~ChildProcess() {
     stop();
     if (input_ >= 0) ::close(input_);
     if (output_ >= 0) ::close(output_);
 }
 
-bool Process::running() {
+bool ChildProcess::running() {
     if (status_) return false;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -103,7 +113,7 @@ bool Process::running() {
     return true;
 }
 
-void Process::send(const std::string& line) {
+void ChildProcess::send(const std::string& line) {
     const std::string data = line + "\n";
     std::size_t done = 0;
     while (done < data.size()) {
@@ -114,12 +124,12 @@ void Process::send(const std::string& line) {
     }
 }
 
-void Process::closeInput() {
+void ChildProcess::closeInput() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
 }
 
-std::optional<std::string> Process::readLine(std::chrono::milliseconds timeout) {
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (const auto end = buffered_.find('\n'); end != std::string::npos) {
@@ -139,11 +149,11 @@ std::optional<std::string> Process::readLine(std::chrono::milliseconds timeout) 
     }
 }
 
-void Process::signal(int number) {
+void ChildProcess::signal(int number) {
     if (running()) ::kill(pid_, number);
 }
 
-std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
+std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (running()) {
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
@@ -152,7 +162,7 @@ std::optional<int> Process::wait(std::chrono::milliseconds timeout) {
     return status_;
 }
 
-void Process::stop() {
+void ChildProcess::stop() {
     if (pid_ <= 0 || !running()) return;
     ::kill(pid_, SIGTERM);
     if (!wait(std::chrono::seconds(5))) {
@@ -161,9 +171,21 @@ void Process::stop() {
     }
 }
 
+std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return exitStatus(status);
+        if (done < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        // A child's exit has no descriptor to wait on.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 Result run(const std::filesystem::path& program, const std::vector<std::string>& arguments,
            const std::map<std::string, std::string>& environment, std::chrono::milliseconds timeout) {
-    Process process(program, arguments, {environment, std::nullopt, {}, true, true});
+    ChildProcess process(program, arguments, {environment, std::nullopt, {}, true, true});
     process.closeInput();
     Result result;
     while (const auto line = process.readLine(timeout)) result.output += *line + "\n";
@@ -171,4 +193,4 @@ Result run(const std::filesystem::path& program, const std::vector<std::string>&
     return result;
 }
 
-}  // namespace e2e
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 
 #include <cerrno>
 #include <fcntl.h>

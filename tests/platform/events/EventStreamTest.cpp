@@ -12,10 +12,11 @@
 #include <string>
 
 #include "platform/iokit/IOKit.h"
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 #include "platform/power/PowerSources.h"
 #include "platform/power/SystemPower.h"
 #include "platform/workspace/Workspace.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ using namespace std::chrono_literals;
 class FakeMachine {
 public:
     FakeMachine() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "events-test-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
         path_ = folder_ / "events.sock";
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -38,7 +37,6 @@ public:
     ~FakeMachine() {
         if (peer_ >= 0) ::close(peer_);
         ::close(listener_);
-        std::filesystem::remove_all(folder_);
     }
     const std::filesystem::path& path() const { return path_; }
     void accept() { peer_ = ::accept(listener_, nullptr, nullptr); }
@@ -49,7 +47,8 @@ public:
     }
 
 private:
-    std::filesystem::path folder_, path_;
+    testsupport::TemporaryFolder folder_{"events-test"};
+    std::filesystem::path path_;
     int listener_ = -1;
     int peer_ = -1;
 };
