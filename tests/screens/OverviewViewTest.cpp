@@ -22,7 +22,7 @@ using screentest::text;
 
 TEST(OverviewView, ShowsThePreviewsProfileCommandFansAndTiles) {
     screentest::ScreenWorld world(true);
-    OverviewView view(*world.model, *world.helper, *world.updater, OverviewView::standardTiles());
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
 
     EXPECT_EQ(text(view, "overview.profileName"), BuiltInProfiles::balanced().displayName());
     EXPECT_EQ(text(view, "overview.command"), "Fans at 31 %");
@@ -50,7 +50,7 @@ TEST(OverviewView, ShowsThePreviewsProfileCommandFansAndTiles) {
 
 TEST(OverviewView, ChipChoosesTheProfileAndStaysTheUsersChoice) {
     screentest::ScreenWorld world;
-    OverviewView view(*world.model, *world.helper, *world.updater, OverviewView::standardTiles());
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
     find<ProfileChip>(view, "overview.chip.cool")->click();
     EXPECT_EQ(world.model->settings().chosenProfileID, "cool");
     EXPECT_TRUE(find<ProfileChip>(view, "overview.chip.cool")->selected());
@@ -59,7 +59,7 @@ TEST(OverviewView, ChipChoosesTheProfileAndStaysTheUsersChoice) {
 
 TEST(OverviewView, WithoutFansTheFansCardSaysSoAndTilesHaveNoReading) {
     screentest::ScreenWorld world;
-    OverviewView view(*world.model, *world.helper, *world.updater, OverviewView::standardTiles());
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
     EXPECT_EQ(find<SectionTitle>(view, "overview.fansTitle")->detail(), QString("No fans found"));
     EXPECT_EQ(view.findChildren<QWidget*>(QRegularExpression("^overview\\.fan\\.\\d+$")).size(), 0);
     EXPECT_EQ(text(view, "overview.hottest"), "-");

@@ -45,6 +45,7 @@ TEST(SensorsView, WithoutReadingsOnlyTheTitleHintAndNoneCard) {
 TEST(SensorsView, NarrowGridsShowOneTilePerRowWiderOnesMore) {
     AdaptiveGrid grid(190, 10, 6);
     for (int i = 0; i < 4; ++i) grid.addItem(new QWidget);
+    grid.show();
     grid.resize(300, 100);
     EXPECT_EQ(grid.columns(), 1);
     grid.resize(600, 100);

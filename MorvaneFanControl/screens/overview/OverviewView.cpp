@@ -9,12 +9,10 @@
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
-#include "MorvaneFanControl/core/update/Updater.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
 #include "MorvaneFanControl/screens/overview/OverviewContent.h"
 #include "MorvaneFanControl/screens/profiles/ProfileList.h"
-#include "MorvaneFanControl/screens/update/UpdateBanner.h"
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 #include "MorvaneFanControl/ui/kit/FanRing.h"
@@ -101,7 +99,7 @@ std::vector<SensorGroup> OverviewView::standardTiles() {
     return {SensorGroup::cpu, SensorGroup::gpu, SensorGroup::soc, SensorGroup::ssd, SensorGroup::battery};
 }
 
-OverviewView::OverviewView(AppModel& model, HelperClient& helper, Updater& updater, std::vector<SensorGroup> tiles,
+OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updateBanner, std::vector<SensorGroup> tiles,
                            QWidget* parent)
     : Page(16, 22, parent),
       model_(model),
@@ -166,7 +164,7 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, Updater& updat
 
     // 3. and 4. The helper and the update banner.
     column()->addWidget(banner_);
-    column()->addWidget(new UpdateBanner(updater, false));
+    if (updateBanner) column()->addWidget(updateBanner);
 
     // 5. Profile chips, scrolling sideways without indicators.
     chipRow_->setContentsMargins(0, 0, 0, 0);

@@ -28,14 +28,14 @@ class Label;
 class Pill;
 class SectionTitle;
 class TemperatureTile;
-class Updater;
 
 class OverviewView : public Page {
 public:
     // The groups the main window shows as tiles.
     static std::vector<SensorGroup> standardTiles();
 
-    OverviewView(AppModel& model, HelperClient& helper, Updater& updater, std::vector<SensorGroup> tiles,
+    // updateBanner: the full-size update banner, shown below the helper banner; may be null.
+    OverviewView(AppModel& model, HelperClient& helper, QWidget* updateBanner, std::vector<SensorGroup> tiles,
                  QWidget* parent = nullptr);
 
     // Shows the model's state again; called on every announcement.
