@@ -1,0 +1,289 @@
+#include "MorvaneFanControl/screens/overview/OverviewView.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "MorvaneFanControl/core/helper/HelperClient.h"
+#include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/core/theme/Format.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/Texts.h"
+#include "MorvaneFanControl/screens/overview/HelperBanner.h"
+#include "MorvaneFanControl/screens/overview/OverviewContent.h"
+#include "MorvaneFanControl/screens/profiles/ProfileList.h"
+#include "MorvaneFanControl/ui/charts/HistoryChart.h"
+#include "MorvaneFanControl/ui/kit/Card.h"
+#include "MorvaneFanControl/ui/kit/FanRing.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/Label.h"
+#include "MorvaneFanControl/ui/kit/Pill.h"
+#include "MorvaneFanControl/ui/kit/ProfileChip.h"
+#include "MorvaneFanControl/ui/kit/SectionTitle.h"
+#include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/TemperatureTile.h"
+#include "Quellis/l10n/L10n.h"
+
+namespace morvane {
+
+namespace {
+
+Color role(Palette::Field field) { return Theme::hex(field); }
+
+// Removes and deletes every item of a layout.
+void clear(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+// One fan: its ring and the texts beside it.
+class FanRowView : public QWidget {
+public:
+    explicit FanRowView(const FanState& fan, QWidget* parent = nullptr)
+        : QWidget(parent),
+          ring_(new FanRing(fan, 92)),
+          name_(new Label({}, kit::displayFont(16, QFont::DemiBold), role(Palette::Field::text))),
+          speed_(new Label({}, kit::systemFont(12), role(Palette::Field::muted))),
+          range_(new Label({}, kit::systemFont(11), role(Palette::Field::muted))),
+          pill_(new Pill({}, std::nullopt, role(Palette::Field::accent2))) {
+        setObjectName(QString("overview.fan.%1").arg(fan.index));
+        name_->setObjectName("overview.fan.name");
+        speed_->setObjectName("overview.fan.speed");
+        range_->setObjectName("overview.fan.range");
+        pill_->setObjectName("overview.fan.pill");
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        row->addWidget(ring_, 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(6);
+        texts->addWidget(name_);
+        texts->addWidget(speed_);
+        texts->addWidget(range_);
+        texts->addWidget(pill_, 0, Qt::AlignLeft);
+        row->addLayout(texts);
+    }
+
+    void show(const FanState& fan, std::int64_t count) {
+        if (!(ring_->fan() == fan)) ring_->setFan(fan);
+        texts::tooltip(ring_, FanRing::tooltip(fan));
+        const overview::FanRowText text = overview::fanRow(fan, count);
+        texts::set(name_, text.name);
+        texts::set(speed_, text.speed);
+        texts::set(range_, text.range);
+        if (text.manual) {
+            pill_->setText(overview::brandWord);
+            pill_->setSymbol("slider.horizontal.3");
+            pill_->setColor(role(Palette::Field::accent2));
+        } else {
+            pill_->setText(overview::systemWord);
+            pill_->setSymbol("apple.logo");
+            pill_->setColor(Theme::tideText());
+        }
+    }
+
+private:
+    FanRing* ring_;
+    Label* name_;
+    Label* speed_;
+    Label* range_;
+    Pill* pill_;
+};
+
+}  // namespace
+
+std::vector<SensorGroup> OverviewView::standardTiles() {
+    return {SensorGroup::cpu, SensorGroup::gpu, SensorGroup::soc, SensorGroup::ssd, SensorGroup::battery};
+}
+
+OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updateBanner, std::vector<SensorGroup> tiles,
+                           QWidget* parent)
+    : Page(16, 22, parent),
+      model_(model),
+      tiles_(std::move(tiles)),
+      profileName_(new Label({}, kit::displayFont(26, QFont::Bold), role(Palette::Field::text))),
+      command_(new Label({}, kit::systemFont(13), role(Palette::Field::muted))),
+      reason_(new Pill({}, "wand.and.stars", role(Palette::Field::accent2))),
+      hottest_(new Label({}, kit::displayFont(30, QFont::Bold), Theme::heat(std::nullopt))),
+      hottestCaption_(new Label({}, kit::systemFont(11), role(Palette::Field::muted))),
+      smcCard_(new Card(16)),
+      smcText_(new Label({}, kit::systemFont(13), role(Palette::Field::accent2))),
+      banner_(new HelperBanner(helper)),
+      chips_(new QWidget),
+      chipRow_(new QHBoxLayout(chips_)),
+      fansTitle_(new SectionTitle({})),
+      fanRows_(new QWidget),
+      fanRow_(new QHBoxLayout(fanRows_)),
+      historyTitle_(new SectionTitle({})),
+      history_(new HistoryChart({})) {
+    setObjectName("overview");
+    profileName_->setObjectName("overview.profileName");
+    command_->setObjectName("overview.command");
+    reason_->setObjectName("overview.reason");
+    hottest_->setObjectName("overview.hottest");
+    hottestCaption_->setObjectName("overview.hottestCaption");
+    smcCard_->setObjectName("overview.smcError");
+    smcText_->setObjectName("overview.smcError.text");
+    chips_->setObjectName("overview.chips");
+    fansTitle_->setObjectName("overview.fansTitle");
+    fanRows_->setObjectName("overview.fans");
+    historyTitle_->setObjectName("overview.historyTitle");
+    history_->setObjectName("overview.history");
+
+    // 1. Header.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(4);
+    names->addWidget(profileName_);
+    auto* commandRow = new QHBoxLayout;
+    commandRow->setSpacing(8);
+    commandRow->addWidget(command_, 0, Qt::AlignVCenter);
+    commandRow->addWidget(reason_, 0, Qt::AlignVCenter);
+    commandRow->addStretch();
+    names->addLayout(commandRow);
+    header->addLayout(names, 1);
+    auto* hottest = new QVBoxLayout;
+    hottest->setSpacing(2);
+    hottest->addWidget(hottest_, 0, Qt::AlignRight);
+    hottest->addWidget(hottestCaption_, 0, Qt::AlignRight);
+    header->addLayout(hottest);
+    column()->addLayout(header);
+
+    // 2. SMC failure.
+    auto* smcRow = new QHBoxLayout;
+    smcRow->setSpacing(6);
+    smcRow->addWidget(new SymbolView("exclamationmark.triangle", role(Palette::Field::accent2), 13), 0, Qt::AlignVCenter);
+    smcText_->setWordWrap(true);
+    smcRow->addWidget(smcText_, 1);
+    smcCard_->contentLayout()->addLayout(smcRow);
+    column()->addWidget(smcCard_);
+
+    // 3. and 4. The helper and the update banner.
+    column()->addWidget(banner_);
+    if (updateBanner) column()->addWidget(updateBanner);
+
+    // 5. Profile chips, scrolling sideways without indicators.
+    chipRow_->setContentsMargins(0, 0, 0, 0);
+    chipRow_->setSpacing(8);
+    auto* chipScroll = new QScrollArea;
+    chipScroll->setObjectName("overview.chipScroll");
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chips_->setAutoFillBackground(false);
+    chipScroll->setWidget(chips_);
+    column()->addWidget(chipScroll);
+
+    // 6. Fans.
+    auto* fans = new Card(16);
+    fans->contentLayout()->setSpacing(14);
+    fans->contentLayout()->addWidget(fansTitle_);
+    fanRow_->setContentsMargins(0, 0, 0, 0);
+    fanRow_->setSpacing(28);
+    fans->contentLayout()->addWidget(fanRows_);
+    column()->addWidget(fans);
+
+    // 7. Temperature tiles: five flexible columns.
+    auto* tileGrid = new QGridLayout;
+    tileGrid->setHorizontalSpacing(12);
+    tileGrid->setVerticalSpacing(12);
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        auto* tile = new TemperatureTile(tiles_[i], std::nullopt);
+        tile->setObjectName(QString("overview.tile.") + QString::fromUtf8(tiles_[i].id().data(), tiles_[i].id().size()));
+        tile->setMinimumWidth(10);
+        tileViews_.push_back(tile);
+        tileGrid->addWidget(tile, static_cast<int>(i / 5), static_cast<int>(i % 5));
+    }
+    for (int c = 0; c < 5; ++c) tileGrid->setColumnStretch(c, 1);
+    column()->addLayout(tileGrid);
+
+    // 8. History.
+    auto* history = new Card(16);
+    history->contentLayout()->setSpacing(12);
+    history->contentLayout()->addWidget(historyTitle_);
+    history->contentLayout()->addWidget(history_);
+    column()->addWidget(history);
+    column()->addStretch();
+
+    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+void OverviewView::refresh() {
+    const Profile active = model_.profile(model_.activeProfileID());
+    texts::set(profileName_, active.displayName());
+    texts::set(command_, overview::commandText(model_.command()));
+    const std::optional<std::string> reason = model_.reasonText();
+    reason_->setVisible(reason.has_value());
+    if (reason && reason_->text() != texts::q(*reason)) reason_->setText(texts::q(*reason));
+
+    const std::optional<double> hottest = model_.snapshot().value(SensorGroup::hottest);
+    texts::set(hottest_, Format::celsius(hottest));
+    hottest_->setColor(Theme::heat(hottest));
+    texts::set(hottestCaption_, L10n::text("overview.hottest"));
+
+    smcCard_->setVisible(model_.smcError().has_value());
+    if (model_.smcError()) texts::set(smcText_, *model_.smcError());
+
+    refreshChips();
+    refreshFans();
+
+    for (TemperatureTile* tile : tileViews_) {
+        const std::optional<double> value = model_.snapshot().value(tile->group());
+        if (tile->value() != value) tile->setValue(value);
+    }
+
+    historyTitle_->setText(texts::q(L10n::text("overview.history")));
+    history_->setPoints(HistoryChart::thin(model_.history(), 600, 200));
+}
+
+void OverviewView::refreshChips() {
+    std::vector<Profile> profiles = allProfiles(model_.settings());
+    const std::string& chosen = model_.settings().chosenProfileID;
+    const std::string language = L10n::current();
+    if (profiles == chipProfiles_ && chosen == chosen_ && language == chipLanguage_) return;
+    const bool rebuild = profiles != chipProfiles_ || language != chipLanguage_;
+    chipProfiles_ = std::move(profiles);
+    chosen_ = chosen;
+    chipLanguage_ = language;
+    if (rebuild) {
+        clear(chipRow_);
+        for (const Profile& profile : chipProfiles_) {
+            const std::string id = profile.id;
+            auto* chip = new ProfileChip(profile, id == chosen_, [this, id] { model_.choose(id); });
+            chip->setObjectName(texts::q("overview.chip." + id));
+            chipRow_->addWidget(chip);
+        }
+        chipRow_->addStretch();
+        return;
+    }
+    for (int i = 0; i < chipRow_->count(); ++i)
+        if (auto* chip = dynamic_cast<ProfileChip*>(chipRow_->itemAt(i)->widget()))
+            chip->setSelected(chip->profile().id == chosen_);
+}
+
+void OverviewView::refreshFans() {
+    const std::vector<FanState>& fans = model_.fans();
+    fansTitle_->setText(texts::q(L10n::text("overview.fans")));
+    fansTitle_->setDetail(fans.empty() ? std::optional<QString>(texts::q(L10n::text("overview.noFans"))) : std::nullopt);
+
+    std::vector<std::int64_t> indexes;
+    for (const FanState& fan : fans) indexes.push_back(fan.index);
+    if (indexes != fanIndexes_) {
+        fanIndexes_ = indexes;
+        clear(fanRow_);
+        for (const FanState& fan : fans) fanRow_->addWidget(new FanRowView(fan));
+        fanRow_->addStretch();
+    }
+    const auto count = static_cast<std::int64_t>(fans.size());
+    for (std::size_t i = 0; i < fans.size(); ++i)
+        static_cast<FanRowView*>(fanRow_->itemAt(static_cast<int>(i))->widget())->show(fans[i], count);
+}
+
+}  // namespace morvane

@@ -1,0 +1,272 @@
+#include "MorvaneFanControl/screens/profiles/ProfilesView.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/Page.h"
+#include "MorvaneFanControl/screens/common/Texts.h"
+#include "MorvaneFanControl/screens/dialogs/FilePanel.h"
+#include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
+#include "MorvaneFanControl/screens/profiles/ProfileList.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/Label.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
+#include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/Symbols.h"
+#include "Quellis/l10n/L10n.h"
+
+namespace morvane {
+
+namespace {
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+Color role(Palette::Field field) { return Theme::hex(field); }
+
+// One profile of the list: symbol, name and summary, and the check mark of the chosen one.
+class ProfileRow : public QAbstractButton {
+public:
+    explicit ProfileRow(const Profile& profile, QWidget* parent = nullptr)
+        : QAbstractButton(parent), check_(new SymbolView("checkmark.circle.fill", role(Palette::Field::accent2), 13)) {
+        setObjectName(q("profiles.row." + profile.id));
+        check_->setObjectName("profiles.row.check");
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 7, 10, 7);
+        row->setSpacing(9);
+        auto* symbol = new SymbolView(std::string(profile.symbol()), role(Palette::Field::accent), 13);
+        symbol->setFixedWidth(18);
+        row->addWidget(symbol);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto* name = new Label(q(profile.displayName()), kit::systemFont(13, QFont::Medium), role(Palette::Field::text));
+        name->setObjectName("profiles.row.name");
+        auto* summary = new Label({}, kit::systemFont(10.5), role(Palette::Field::muted));
+        summary->setObjectName("profiles.row.summary");
+        // One line: the summary is cut to the row's width.
+        summary->setMinimumWidth(1);
+        summary->setText(summary->fontMetrics().elidedText(q(profile.summary()), Qt::ElideRight, 150));
+        summary->setToolTip(q(profile.summary()));
+        texts->addWidget(name);
+        texts->addWidget(summary);
+        row->addLayout(texts, 1);
+        row->addWidget(check_);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    void show(bool highlighted, bool chosen) {
+        check_->setVisible(chosen);
+        if (highlighted_ != highlighted) {
+            highlighted_ = highlighted;
+            update();
+        }
+    }
+    bool highlighted() const { return highlighted_; }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!highlighted_) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(kit::roundedRect(rect(), 9), kit::resolve(Theme::tideMist(), this));
+    }
+
+private:
+    SymbolView* check_;
+    bool highlighted_ = false;
+};
+
+// The list pane's own background, reaching to the window's edges.
+class SurfacePane : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), kit::color(Palette::Field::surface, this));
+    }
+};
+
+class Divider : public QWidget {
+public:
+    Divider() { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), kit::color(Palette::Field::line, this));
+    }
+};
+
+}  // namespace
+
+ProfilesView::ProfilesView(AppModel& model, FilePanel* panels, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      ownPanels_(panels ? nullptr : makeDialogPanel()),
+      panels_(panels ? *panels : *ownPanels_) {
+    setObjectName("profiles");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    build();
+    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
+}
+
+ProfilesView::~ProfilesView() = default;
+
+Profile ProfilesView::selected() const { return model_.profile(selectedID_.value_or(model_.settings().chosenProfileID)); }
+
+std::optional<std::string> ProfilesView::message() const {
+    if (!message_) return std::nullopt;
+    return L10n::text(message_->key, message_->arguments);
+}
+
+void ProfilesView::select(const std::string& id) {
+    selectedID_ = id;
+    refresh();
+}
+
+void ProfilesView::build() {
+    auto* layout = static_cast<QHBoxLayout*>(this->layout());
+    deleteLayout(layout);
+    editor_ = nullptr;
+    shownProfiles_.clear();
+    builtLanguage_ = L10n::current();
+
+    // 1. The list pane.
+    listPane_ = new SurfacePane;
+    listPane_->setObjectName("profiles.list");
+    listPane_->setFixedWidth(230);
+    auto* list = new QVBoxLayout(listPane_);
+    list->setContentsMargins(6, 0, 6, 0);
+    list->setSpacing(4);
+    title_ = new Label(q(L10n::text("nav.profiles")), kit::displayFont(13, QFont::DemiBold), role(Palette::Field::muted));
+    title_->setContentsMargins(10, 14, 10, 0);
+    list->addWidget(title_);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(4);
+    list->addLayout(rows_);
+    list->addStretch();
+    messageLabel_ = new Label({}, kit::systemFont(11), role(Palette::Field::muted));
+    messageLabel_->setObjectName("profiles.message");
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setContentsMargins(10, 0, 10, 0);
+    list->addWidget(messageLabel_);
+
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(10, 10, 10, 10);
+    bar->setSpacing(6);
+    newButton_ = new QPushButton(q(L10n::text("profiles.newFromSelected")));
+    newButton_->setObjectName("profiles.newFromSelected");
+    newButton_->setIcon(kit::Symbols::icon("plus", kit::color(Palette::Field::text, this), 12));
+    connect(newButton_, &QPushButton::clicked, this, [this] { duplicateSelected(); });
+    fileMenu_ = new QToolButton;
+    fileMenu_->setObjectName("profiles.fileMenu");
+    fileMenu_->setAutoRaise(true);
+    fileMenu_->setFixedWidth(34);
+    fileMenu_->setPopupMode(QToolButton::InstantPopup);
+    fileMenu_->setIcon(kit::Symbols::icon("square.and.arrow.up.on.square", kit::color(Palette::Field::text, this), 16));
+    auto* menu = new QMenu(fileMenu_);
+    exportAction_ = menu->addAction(q(L10n::text("profiles.export")));
+    exportAction_->setObjectName("profiles.export");
+    importAction_ = menu->addAction(q(L10n::text("profiles.import")));
+    importAction_->setObjectName("profiles.import");
+    connect(exportAction_, &QAction::triggered, this, [this] { exportProfiles(); });
+    connect(importAction_, &QAction::triggered, this, [this] { importProfiles(); });
+    fileMenu_->setMenu(menu);
+    bar->addWidget(newButton_, 1);
+    bar->addWidget(fileMenu_);
+    list->addLayout(bar);
+    layout->addWidget(listPane_);
+
+    // 2. The divider.
+    layout->addWidget(new Divider);
+
+    // 3. The editor pane.
+    editorPane_ = new Page(0, 22);
+    editorPane_->setObjectName("profiles.editorPane");
+    layout->addWidget(editorPane_, 1);
+
+    refresh();
+}
+
+void ProfilesView::showRows() {
+    const Settings& settings = model_.settings();
+    std::vector<Profile> profiles = allProfiles(settings);
+    if (profiles != shownProfiles_) {
+        shownProfiles_ = std::move(profiles);
+        deleteLayout(rows_);
+        for (const Profile& profile : shownProfiles_) {
+            auto* row = new ProfileRow(profile);
+            const std::string id = profile.id;
+            connect(row, &QAbstractButton::clicked, this, [this, id] { select(id); });
+            rows_->addWidget(row);
+        }
+    }
+    const std::string shown = selected().id;
+    for (int i = 0; i < rows_->count(); ++i) {
+        auto* row = static_cast<ProfileRow*>(rows_->itemAt(i)->widget());
+        const std::string& id = shownProfiles_[static_cast<std::size_t>(i)].id;
+        row->show(id == shown, id == settings.chosenProfileID);
+    }
+}
+
+void ProfilesView::refresh() {
+    if (L10n::current() != builtLanguage_) {
+        build();
+        return;
+    }
+    showRows();
+    messageLabel_->setVisible(message_.has_value());
+    if (message_) texts::set(messageLabel_, *message());
+    exportAction_->setEnabled(!model_.settings().customProfiles.empty());
+
+    // A fresh editor, with a fresh working copy, whenever another profile is shown.
+    const Profile shown = selected();
+    if (!editor_ || editor_->profile().id != shown.id) {
+        if (editor_) {
+            editor_->hide();
+            editor_->deleteLater();
+        }
+        editor_ = new ProfileEditor(model_, shown);
+        editorPane_->column()->addWidget(editor_);
+    }
+}
+
+void ProfilesView::duplicateSelected() {
+    selectedID_ = model_.duplicate(selected());
+    refresh();
+}
+
+void ProfilesView::exportProfiles() {
+    FilePanel::Request request;
+    request.suggestedName = q(L10n::text("profiles.exportFile"));
+    request.nameFilters = jsonFilters();
+    const std::optional<QString> location = panels_.save(this, request);
+    if (!location) return;
+    if (const std::optional<std::string> error = model_.exportProfiles(location->toStdString()))
+        message_ = Message{"profiles.saveFailed", {{"error", *error}}};
+    else
+        message_ = Message{"profiles.saved", {{"n", static_cast<std::int64_t>(model_.settings().customProfiles.size())}}};
+    refresh();
+}
+
+void ProfilesView::importProfiles() {
+    FilePanel::Request request;
+    request.nameFilters = jsonFilters();
+    const std::optional<QString> location = panels_.open(this, request);
+    if (!location) return;
+    const AppModel::ImportResult result = model_.importProfiles(location->toStdString());
+    message_ = result.error ? Message{"profiles.notAFile", {}} : Message{"profiles.imported", {{"n", result.imported}}};
+    refresh();
+}
+
+}  // namespace morvane

@@ -1,0 +1,97 @@
+#include "MorvaneFanControl/screens/overview/OverviewView.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "MorvaneFanControl/screens/overview/HelperBanner.h"
+#include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/Pill.h"
+#include "MorvaneFanControl/ui/kit/ProfileChip.h"
+#include "MorvaneFanControl/ui/kit/SectionTitle.h"
+#include "MorvaneFanControl/ui/kit/TemperatureTile.h"
+#include "Quellis/profiles/BuiltInProfiles.h"
+#include "tests/screens/ScreenWorld.h"
+
+namespace morvane {
+namespace {
+
+using screentest::find;
+using screentest::shown;
+using screentest::text;
+
+TEST(OverviewView, ShowsThePreviewsProfileCommandFansAndTiles) {
+    screentest::ScreenWorld world(true);
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+
+    EXPECT_EQ(text(view, "overview.profileName"), BuiltInProfiles::balanced().displayName());
+    EXPECT_EQ(text(view, "overview.command"), "Fans at 31 %");
+    EXPECT_FALSE(shown(view, "overview.reason"));  // the user's own choice
+    EXPECT_EQ(text(view, "overview.hottest"), "71 °C");
+    EXPECT_FALSE(shown(view, "overview.smcError"));
+
+    // Chips: built-ins then custom profiles, the chosen one selected.
+    auto* chosen = find<ProfileChip>(view, "overview.chip.balanced");
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(chosen->selected());
+    EXPECT_FALSE(find<ProfileChip>(view, "overview.chip.system")->selected());
+
+    // Two manual fans: the brand pill.
+    auto* left = find(view, "overview.fan.0");
+    ASSERT_TRUE(left);
+    EXPECT_EQ(find<Pill>(*left, "overview.fan.pill")->text(), "Morvane");
+    EXPECT_EQ(text(*left, "overview.fan.range"), "2317–6800 rpm");
+    EXPECT_FALSE(find<SectionTitle>(view, "overview.fansTitle")->detail());
+
+    // Tiles in the given order with the snapshot's values.
+    EXPECT_EQ(find<TemperatureTile>(view, "overview.tile.cpu")->value(), 71.4);
+    EXPECT_EQ(find<TemperatureTile>(view, "overview.tile.soc")->value(), 66.0);
+}
+
+TEST(OverviewView, ChipChoosesTheProfileAndStaysTheUsersChoice) {
+    screentest::ScreenWorld world;
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    find<ProfileChip>(view, "overview.chip.cool")->click();
+    EXPECT_EQ(world.model->settings().chosenProfileID, "cool");
+    EXPECT_TRUE(find<ProfileChip>(view, "overview.chip.cool")->selected());
+    EXPECT_FALSE(find<ProfileChip>(view, "overview.chip.balanced")->selected());
+}
+
+TEST(OverviewView, WithoutFansTheFansCardSaysSoAndTilesHaveNoReading) {
+    screentest::ScreenWorld world;
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    EXPECT_EQ(find<SectionTitle>(view, "overview.fansTitle")->detail(), QString("No fans found"));
+    EXPECT_EQ(view.findChildren<QWidget*>(QRegularExpression("^overview\\.fan\\.\\d+$")).size(), 0);
+    EXPECT_EQ(text(view, "overview.hottest"), "-");
+    EXPECT_EQ(find<TemperatureTile>(view, "overview.tile.cpu")->value(), std::nullopt);
+}
+
+TEST(HelperBanner, ShowsByHelperState) {
+    using Kind = HelperBanner::Kind;
+    EXPECT_EQ(HelperBanner::kind(false, true, false), Kind::none);  // unknown
+    EXPECT_EQ(HelperBanner::kind(false, false, false), Kind::install);
+    EXPECT_EQ(HelperBanner::kind(true, false, false), Kind::none);
+    EXPECT_EQ(HelperBanner::kind(true, false, true), Kind::update);
+
+    screentest::ScreenWorld world;
+    HelperBanner banner(*world.helper);
+    EXPECT_TRUE(banner.isHidden());  // still checking
+
+    world.helperMissing();
+    EXPECT_FALSE(banner.isHidden());
+    EXPECT_EQ(text(banner, "helperBanner.title"), "Helper not installed");
+    auto* button = find<MorvaneButton>(banner, "helperBanner.button");
+    EXPECT_EQ(button->text(), "Install Helper");
+    EXPECT_TRUE(button->isEnabled());
+
+    world.installerRunning();
+    EXPECT_EQ(button->text(), "Installing…");
+    EXPECT_FALSE(button->isEnabled());
+    world.releaseInstaller();
+
+    world.helperReady();
+    EXPECT_TRUE(banner.isHidden());
+}
+
+}  // namespace
+}  // namespace morvane

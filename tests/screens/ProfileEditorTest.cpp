@@ -1,0 +1,117 @@
+#include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSlider>
+#include <QToolButton>
+
+#include "MorvaneFanControl/ui/charts/CurveEditor.h"
+#include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "Quellis/profiles/BuiltInProfiles.h"
+#include "tests/screens/ScreenWorld.h"
+
+namespace morvane {
+namespace {
+
+using editing::Kind;
+using screentest::find;
+using screentest::shown;
+
+class ProfileEditorTest : public ::testing::Test {
+protected:
+    Profile stored(const std::string& id) { return world.model->profile(id); }
+    void addCustom(Profile profile) {
+        Settings settings = world.model->settings();
+        settings.customProfiles.push_back(std::move(profile));
+        world.model->setSettings(settings);
+    }
+
+    screentest::ScreenWorld world;
+};
+
+TEST_F(ProfileEditorTest, BuiltInProfilesAreReadOnly) {
+    const Settings before = world.model->settings();
+    ProfileEditor editor(*world.model, BuiltInProfiles::balanced());
+    EXPECT_TRUE(shown(editor, "editor.name"));
+    EXPECT_FALSE(editor.findChild<QLineEdit*>("editor.nameField"));
+    EXPECT_TRUE(shown(editor, "editor.builtInHint"));
+    EXPECT_FALSE(find(editor, "editor.mode")->isEnabled());
+    EXPECT_FALSE(find(editor, "editor.sensor")->isEnabled());
+    EXPECT_FALSE(find(editor, "editor.hysteresis.up")->isEnabled());
+    EXPECT_FALSE(editor.findChild<QWidget*>("editor.addPoint"));
+    EXPECT_FALSE(editor.findChild<QWidget*>("editor.removePoint"));
+    EXPECT_FALSE(editor.findChild<QWidget*>("editor.delete"));
+    EXPECT_FALSE(find<CurveEditor>(editor, "editor.chart")->editable());
+
+    editor.setKind(Kind::fixed);
+    editor.addPoint();
+    EXPECT_EQ(world.model->settings(), before);
+
+    // Duplicating adds a custom copy; the editor keeps the built-in.
+    find<MorvaneButton>(editor, "editor.duplicate")->click();
+    EXPECT_EQ(world.model->settings().customProfiles.size(), 1u);
+    EXPECT_EQ(editor.profile().id, "balanced");
+}
+
+TEST_F(ProfileEditorTest, ModeSwitchInstallsTheDefaultAndSavesSameModeDoesNothing) {
+    addCustom({"c", "Mine", ProfileMode::fixed(30), false});
+    ProfileEditor editor(*world.model, stored("c"));
+    editor.setKind(Kind::fixed);
+    EXPECT_EQ(stored("c").mode, ProfileMode::fixed(30));
+    editor.setKind(Kind::curve);
+    EXPECT_EQ(stored("c").mode, ProfileMode::curve(editing::defaultCurve()));
+    EXPECT_TRUE(shown(editor, "editor.chart"));
+    editor.setKind(Kind::system);
+    EXPECT_EQ(stored("c").mode, ProfileMode::system());
+    EXPECT_TRUE(shown(editor, "editor.systemHint"));
+    editor.setKind(Kind::fixed);
+    EXPECT_EQ(stored("c").mode, ProfileMode::fixed(50));
+}
+
+TEST_F(ProfileEditorTest, SliderStoresTheRoundedShareOnRelease) {
+    addCustom({"c", "Mine", ProfileMode::fixed(30), false});
+    ProfileEditor editor(*world.model, stored("c"));
+    auto* slider = find<QSlider>(editor, "editor.slider");
+    slider->setSliderDown(true);
+    slider->setValue(376);  // 37.6 %
+    EXPECT_EQ(editor.profile().mode, ProfileMode::fixed(38));
+    EXPECT_EQ(stored("c").mode, ProfileMode::fixed(30));  // not while moving
+    slider->setSliderDown(false);
+    EXPECT_EQ(stored("c").mode, ProfileMode::fixed(38));
+    EXPECT_EQ(screentest::text(editor, "editor.speed"), "38 %");
+}
+
+TEST_F(ProfileEditorTest, PointButtonsFollowTheLimits) {
+    FanCurve curve(SensorGroup::hottest, {{50, 10}, {70, 50}}, 2);
+    addCustom({"c", "Mine", ProfileMode::curve(curve), false});
+    ProfileEditor editor(*world.model, stored("c"));
+    auto* add = find<QToolButton>(editor, "editor.addPoint");
+    auto* remove = find<QToolButton>(editor, "editor.removePoint");
+    EXPECT_FALSE(remove->isEnabled());  // two points
+    for (int i = 0; i < 6; ++i) add->click();
+    EXPECT_EQ(stored("c").mode.fanCurve()->points.size(), 8u);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_EQ(stored("c").mode.fanCurve()->points.size(), 7u);
+    EXPECT_TRUE(add->isEnabled());
+
+    find<QToolButton>(editor, "editor.hysteresis.up")->click();
+    EXPECT_EQ(stored("c").mode.fanCurve()->hysteresis, 3);
+    EXPECT_EQ(screentest::text(editor, "editor.hysteresis"), "Hysteresis: 3 °C");
+}
+
+TEST_F(ProfileEditorTest, UseChoosesTheProfile) {
+    addCustom({"c", "Mine", ProfileMode::fixed(30), false});
+    ProfileEditor editor(*world.model, stored("c"));
+    EXPECT_FALSE(shown(editor, "editor.selected"));
+    find<MorvaneButton>(editor, "editor.use")->click();
+    EXPECT_EQ(world.model->settings().chosenProfileID, "c");
+    EXPECT_TRUE(shown(editor, "editor.selected"));
+    EXPECT_FALSE(shown(editor, "editor.use"));
+}
+
+}  // namespace
+}  // namespace morvane

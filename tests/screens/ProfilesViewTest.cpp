@@ -1,0 +1,149 @@
+#include "MorvaneFanControl/screens/profiles/ProfilesView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QSlider>
+#include <fstream>
+
+#include "MorvaneFanControl/screens/dialogs/FilePanel.h"
+#include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
+#include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "tests/screens/ScreenWorld.h"
+
+namespace morvane {
+namespace {
+
+using screentest::find;
+using screentest::shown;
+using screentest::text;
+
+// Answers every panel with the next prepared location; none is a cancel.
+class AnsweringPanel final : public FilePanel {
+public:
+    std::optional<QString> save(QWidget*, const Request& request) override {
+        saves.push_back(request);
+        return next();
+    }
+    std::optional<QString> open(QWidget*, const Request& request) override {
+        opens.push_back(request);
+        return next();
+    }
+    std::optional<QString> next() {
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+
+    std::vector<std::optional<QString>> answers;
+    std::vector<Request> saves;
+    std::vector<Request> opens;
+};
+
+QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+Profile custom(const std::string& id, double percent) {
+    return Profile{id, "Mine " + id, ProfileMode::fixed(percent), false};
+}
+
+class ProfilesViewTest : public ::testing::Test {
+protected:
+    void addCustom(std::vector<Profile> profiles) {
+        Settings settings = world.model->settings();
+        settings.customProfiles = std::move(profiles);
+        world.model->setSettings(settings);
+    }
+    QAction* action(ProfilesView& view, const char* name) { return view.findChild<QAction*>(name); }
+
+    screentest::ScreenWorld world;
+    AnsweringPanel panel;
+};
+
+TEST_F(ProfilesViewTest, ShowsTheChosenProfileAndMarksIt) {
+    ProfilesView view(*world.model, &panel);
+    EXPECT_EQ(view.selected().id, "system");
+    ASSERT_TRUE(view.editor());
+    EXPECT_EQ(view.editor()->profile().id, "system");
+    EXPECT_TRUE(shown(*find(view, "profiles.row.system"), "profiles.row.check"));
+    EXPECT_FALSE(shown(*find(view, "profiles.row.cool"), "profiles.row.check"));
+
+    find<QAbstractButton>(view, "profiles.row.cool")->click();
+    EXPECT_EQ(view.editor()->profile().id, "cool");
+    // The check mark stays with the user's choice.
+    EXPECT_TRUE(shown(*find(view, "profiles.row.system"), "profiles.row.check"));
+    EXPECT_EQ(world.model->settings().chosenProfileID, "system");
+}
+
+TEST_F(ProfilesViewTest, NewFromSelectedAddsACopyAtTheEndAndShowsIt) {
+    ProfilesView view(*world.model, &panel);
+    find<QAbstractButton>(view, "profiles.row.max")->click();
+    find<QAbstractButton>(view, "profiles.newFromSelected")->click();
+    ASSERT_EQ(world.model->settings().customProfiles.size(), 1u);
+    const Profile copy = world.model->settings().customProfiles.back();
+    EXPECT_EQ(copy.mode, ProfileMode::fixed(100));
+    EXPECT_EQ(view.editor()->profile().id, copy.id);
+    EXPECT_TRUE(find(view, QString::fromStdString("profiles.row." + copy.id)));
+}
+
+TEST_F(ProfilesViewTest, ExportAndImportThroughThePanelsOnRealFiles) {
+    ProfilesView view(*world.model, &panel);
+    EXPECT_FALSE(action(view, "profiles.export")->isEnabled());
+    EXPECT_TRUE(action(view, "profiles.import")->isEnabled());
+
+    addCustom({custom("a", 10), custom("b", 20), custom("c", 30)});
+    EXPECT_TRUE(action(view, "profiles.export")->isEnabled());
+    const auto file = world.path("export.json");
+    panel.answers = {q(file)};
+    action(view, "profiles.export")->trigger();
+    ASSERT_EQ(panel.saves.size(), 1u);
+    EXPECT_EQ(panel.saves[0].suggestedName, "Morvane Fan Control Profiles.json");
+    EXPECT_EQ(panel.saves[0].nameFilters, jsonFilters());
+    EXPECT_EQ(view.message(), "Profiles exported: 3");
+    EXPECT_TRUE(std::filesystem::exists(file));
+
+    // A cancelled panel keeps the last message.
+    action(view, "profiles.export")->trigger();
+    EXPECT_EQ(view.message(), "Profiles exported: 3");
+
+    const std::string shownBefore = view.editor()->profile().id;
+    panel.answers = {q(file)};
+    action(view, "profiles.import")->trigger();
+    EXPECT_EQ(view.message(), "Profiles imported: 3");
+    EXPECT_EQ(world.model->settings().customProfiles.size(), 6u);
+    EXPECT_EQ(view.editor()->profile().id, shownBefore);
+    EXPECT_EQ(text(view, "profiles.message"), "Profiles imported: 3");
+
+    const auto other = world.path("other.json");
+    std::ofstream(other) << R"({"settings": true})";
+    panel.answers = {q(other)};
+    action(view, "profiles.import")->trigger();
+    EXPECT_EQ(view.message(), "This file is not a profile export.");
+    EXPECT_EQ(world.model->settings().customProfiles.size(), 6u);
+}
+
+TEST_F(ProfilesViewTest, ExportToAFolderThatCannotBeWrittenSaysWhy) {
+    addCustom({custom("a", 10)});
+    ProfilesView view(*world.model, &panel);
+    // A file stands where the folder should be.
+    std::ofstream(world.path("not-a-folder")) << "x";
+    panel.answers = {q(world.path("not-a-folder") / "export.json")};
+    action(view, "profiles.export")->trigger();
+    ASSERT_TRUE(view.message());
+    EXPECT_EQ(view.message()->rfind("Could not export the profiles: ", 0), 0u) << *view.message();
+}
+
+TEST_F(ProfilesViewTest, DeletingTheShownProfileShowsTheSystemProfile) {
+    addCustom({custom("a", 10)});
+    ProfilesView view(*world.model, &panel);
+    view.select("a");
+    find<MorvaneButton>(view, "editor.delete")->click();
+    screentest::ScreenWorld::drain();
+    EXPECT_TRUE(world.model->settings().customProfiles.empty());
+    EXPECT_EQ(view.editor()->profile().id, "system");
+    EXPECT_FALSE(view.findChild<QWidget*>("profiles.row.a"));
+}
+
+}  // namespace
+}  // namespace morvane
