@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <memory>
+
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/report/ReportView.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Label.h"
+#include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "Quellis/l10n/L10n.h"
+
+namespace morvane {
+
+namespace {
+
+using Reporter::Category;
+using Reporter::ReportError;
+using Reporter::SendResult;
+
+QString text(std::string_view key) { return QString::fromStdString(L10n::text(key)); }
+
+// A sheet whose sends wait until the test answers them.
+struct SheetFixture : ::testing::Test {
+    struct Sent {
+        Category category;
+        std::string message;
+        std::string email;
+        std::optional<Json> diagnostics;
+        Reporter::Completion completion;
+    };
+
+    SheetFixture() {
+        ReportView::Source source;
+        source.diagnostics = [this] { return Json{{"fans", Json::array({{{"rpm", rpm}}})}}; };
+        source.send = [this](Category category, std::string message, std::string email, std::optional<Json> diagnostics,
+                             Reporter::Completion completion) {
+            sent.push_back({category, std::move(message), std::move(email), std::move(diagnostics), std::move(completion)});
+        };
+        view = std::make_unique<ReportView>(std::move(source), [this] { ++dismissed; });
+        view->show();
+    }
+
+    void type(const QString& message, const QString& email = {}) const {
+        view->messageEditor()->setPlainText(message);
+        view->emailField()->setText(email);
+    }
+
+    std::unique_ptr<ReportView> view;
+    std::vector<Sent> sent;
+    int rpm = 1200;
+    int dismissed = 0;
+};
+
+TEST_F(SheetFixture, PlaceholderOnlyWhileTheMessageIsEmpty) {
+    EXPECT_TRUE(view->messagePlaceholder()->isVisible());
+    view->messageEditor()->insertPlainText("H");
+    EXPECT_FALSE(view->messagePlaceholder()->isVisible());
+    view->messageEditor()->insertPlainText(" ");
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    view->messageEditor()->clear();
+    EXPECT_TRUE(view->messagePlaceholder()->isVisible());
+}
+
+TEST_F(SheetFixture, AnInvalidEmailSaysSoInAccent2AndBlocksSending) {
+    type("Loud fan");
+    EXPECT_TRUE(view->sendButton()->isEnabled());
+    EXPECT_EQ(view->emailHint()->text(), text("report.emailHint"));
+    view->emailField()->setText("ann@example");
+    EXPECT_EQ(view->emailHint()->text(), text("report.emailInvalid"));
+    EXPECT_EQ(kit::resolve(view->emailHint()->color(), view.get()), kit::color(Palette::Field::accent2, view.get()));
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+    view->emailField()->setText("ann@example.org");
+    EXPECT_TRUE(view->sendButton()->isEnabled());
+}
+
+TEST_F(SheetFixture, PreviewShowsTheDiagnosticsAndTurningThemOffSendsNone) {
+    EXPECT_FALSE(view->preview()->isVisible());
+    view->previewDisclosure()->click();
+    ASSERT_TRUE(view->preview()->isVisible());
+    EXPECT_EQ(view->previewText()->text().toStdString(), Reporter::pretty(Json{{"fans", Json::array({{{"rpm", 1200}}})}}));
+
+    view->diagnosticsToggle()->click();
+    EXPECT_FALSE(view->previewDisclosure()->isVisible());
+    EXPECT_FALSE(view->preview()->isVisible());
+    type("Loud fan");
+    view->sendButton()->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].diagnostics, std::nullopt);
+}
+
+TEST_F(SheetFixture, AFailedSendKeepsWhatWasTypedAndTheNextOneSucceeds) {
+    type("  Fan stuck at 100 %\n", "ann@example.org");
+    view->sendButton()->click();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message, "  Fan stuck at 100 %\n");  // trimmed by the reporter
+    EXPECT_EQ(sent[0].category, Category::fans);
+    EXPECT_EQ(sent[0].diagnostics, (Json{{"fans", Json::array({{{"rpm", 1200}}})}}));
+    EXPECT_TRUE(view->form().sending);
+    EXPECT_EQ(view->sendButton()->text(), text("report.sending"));
+    EXPECT_FALSE(view->sendButton()->isEnabled());
+
+    sent[0].completion(SendResult::failure(ReportError::tooMany));
+    EXPECT_FALSE(view->form().sending);
+    EXPECT_TRUE(view->errorText()->isVisible());
+    EXPECT_EQ(view->errorText()->text(), text("report.error.tooMany"));
+    EXPECT_EQ(view->messageEditor()->toPlainText(), "  Fan stuck at 100 %\n");
+    EXPECT_EQ(view->emailField()->text(), "ann@example.org");
+    EXPECT_TRUE(view->sendButton()->isEnabled());
+    // The error stays while the user edits, until the next press.
+    view->messageEditor()->insertPlainText("again");
+    EXPECT_TRUE(view->errorText()->isVisible());
+
+    rpm = 1500;  // the diagnostics are taken anew for each send
+    view->sendButton()->click();
+    EXPECT_FALSE(view->errorText()->isVisible());
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].diagnostics, (Json{{"fans", Json::array({{{"rpm", 1500}}})}}));
+    sent[1].completion(SendResult::success("R-42"));
+    EXPECT_FALSE(view->formPage()->isVisible());
+    ASSERT_TRUE(view->sentPage()->isVisible());
+    EXPECT_EQ(view->sentTitle()->text().toStdString(), L10n::text("report.sent", {{"id", "R-42"}}));
+    EXPECT_EQ(view->sentDetail()->text(), text("report.sentEmail"));
+    view->closeButton()->click();
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(SheetFixture, WithoutEmailTheSentPageSaysNoAnswerComes) {
+    type("Loud fan");
+    view->sendButton()->click();
+    sent.at(0).completion(SendResult::success("R-1"));
+    EXPECT_EQ(view->sentDetail()->text(), text("report.sentNoEmail"));
+}
+
+TEST_F(SheetFixture, ClosingWhileSendingLeavesTheSendToFinishOnItsOwn) {
+    type("Loud fan");
+    view->sendButton()->click();
+    view->cancelButton()->click();
+    EXPECT_EQ(dismissed, 1);
+    view.reset();
+    ASSERT_EQ(sent.size(), 1u);
+    sent[0].completion(SendResult::success("R-7"));  // reaches no sheet, breaks nothing
+}
+
+}  // namespace
+
+}  // namespace morvane
