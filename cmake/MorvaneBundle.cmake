@@ -6,9 +6,16 @@ set(MORVANE_BUNDLE_MACOS "${MORVANE_BUNDLE_CONTENTS}/MacOS")
 set(MORVANE_BUNDLE_RESOURCES "${MORVANE_BUNDLE_CONTENTS}/Resources")
 file(MAKE_DIRECTORY "${MORVANE_BUNDLE_MACOS}" "${MORVANE_BUNDLE_RESOURCES}")
 
-# Places an executable target inside the bundle, beside the application.
+# Places an executable target inside the bundle, beside the application; the
+# bundle's signature covers it.
 function(morvane_bundle_executable target)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${MORVANE_BUNDLE_MACOS}")
+    set_property(GLOBAL APPEND PROPERTY MORVANE_BUNDLE_PARTS ${target})
+endfunction()
+
+# Names a target that copies files into the bundle; the bundle is signed after it.
+function(morvane_bundle_content target)
+    set_property(GLOBAL APPEND PROPERTY MORVANE_BUNDLE_PARTS ${target})
 endfunction()
 
 execute_process(

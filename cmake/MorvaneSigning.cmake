@@ -11,15 +11,13 @@
 #
 # signs the executable target after every link; with BUNDLE it signs the whole
 # bundle folder (main executable: the target) once everything that goes into the
-# bundle is built. ADHOC signs this one target ad hoc whatever the option says.
+# bundle is built: every part registered with morvane_bundle_executable or
+# morvane_bundle_content (MorvaneBundle.cmake), and their own signatures.
+# ADHOC signs this one target ad hoc whatever the option says. Every signed
+# program or bundle calls morvane_sign itself; nothing is signed behind its back.
 #
 # Set for users: MORVANE_SIGNING_DIR, MORVANE_SIGNING_MODE ("certificate" or
 # "adhoc"), and the target morvane_signing_identity.
-#
-# The helper `vek-helper` ("dev.morvane.fancontrol.helper") and the application
-# bundle (main executable `MorvaneFanControl`, "dev.morvane.fancontrol") are
-# signed automatically at the end of configuration when those targets exist and
-# nobody signed them yet.
 
 option(MORVANE_ADHOC_SIGNING "Sign the programs ad hoc instead of with the development identity" OFF)
 
@@ -31,12 +29,10 @@ else()
 endif()
 
 # The identity is generated once; the tool keeps a valid identity it finds.
-if(NOT TARGET morvane_signing_identity)
-    add_custom_target(morvane_signing_identity
-        COMMAND morvane-codesign identity "${MORVANE_SIGNING_DIR}"
-        COMMENT "Development signing identity in ${MORVANE_SIGNING_DIR}"
-        VERBATIM)
-endif()
+add_custom_target(morvane_signing_identity
+    COMMAND morvane-codesign identity "${MORVANE_SIGNING_DIR}"
+    COMMENT "Development signing identity in ${MORVANE_SIGNING_DIR}"
+    VERBATIM)
 
 function(_morvane_sign_arguments out adhoc)
     if(adhoc OR MORVANE_ADHOC_SIGNING)
@@ -98,59 +94,20 @@ function(morvane_sign target)
     endif()
 endfunction()
 
-# Every target of a folder and the folders below it.
-function(_morvane_all_targets folder out)
-    get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
-    foreach(subfolder IN LISTS subfolders)
-        _morvane_all_targets("${subfolder}" more)
-        list(APPEND targets ${more})
-    endforeach()
-    set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
+# A bundle is signed after every part placed in it and after their own
+# signatures. The parts register themselves as they are defined, some after the
+# bundle's main executable, so the dependencies are added once all are known.
 function(_morvane_finish_signing)
-    if(TARGET vek-helper)
-        get_target_property(signed vek-helper MORVANE_SIGNED)
-        if(NOT signed)
-            morvane_sign(vek-helper IDENTIFIER "dev.morvane.fancontrol.helper")
-        endif()
-    endif()
-    if(TARGET MorvaneFanControl)
-        get_target_property(signed MorvaneFanControl MORVANE_SIGNED)
-        if(NOT signed)
-            morvane_sign(MorvaneFanControl IDENTIFIER "dev.morvane.fancontrol" BUNDLE "${MORVANE_BUNDLE_DIR}")
-        endif()
-    endif()
-
-    # A bundle is signed after every program placed in it (and its own signing)
-    # and after every "bundle_*" copying target.
     get_property(bundles GLOBAL PROPERTY MORVANE_BUNDLE_SIGNATURES)
-    if(NOT bundles)
-        return()
-    endif()
-    _morvane_all_targets("${CMAKE_SOURCE_DIR}" targets)
+    get_property(parts GLOBAL PROPERTY MORVANE_BUNDLE_PARTS)
     foreach(entry IN LISTS bundles)
-        string(REPLACE "|" ";" parts "${entry}")
-        list(GET parts 0 signature_target)
-        list(GET parts 1 bundle)
-        foreach(candidate IN LISTS targets)
-            if(candidate STREQUAL signature_target)
-                continue()
-            endif()
-            get_target_property(type ${candidate} TYPE)
-            if(type STREQUAL "EXECUTABLE")
-                get_target_property(output ${candidate} RUNTIME_OUTPUT_DIRECTORY)
-                string(FIND "${output}/" "${bundle}/" position)
-                if(output AND position EQUAL 0)
-                    add_dependencies(${signature_target} ${candidate})
-                    get_target_property(own ${candidate} MORVANE_SIGNATURE_TARGET)
-                    if(own)
-                        add_dependencies(${signature_target} ${own})
-                    endif()
-                endif()
-            elseif(type STREQUAL "UTILITY" AND candidate MATCHES "^bundle_")
-                add_dependencies(${signature_target} ${candidate})
+        string(REPLACE "|" ";" fields "${entry}")
+        list(GET fields 0 signature_target)
+        foreach(part IN LISTS parts)
+            add_dependencies(${signature_target} ${part})
+            get_target_property(own ${part} MORVANE_SIGNATURE_TARGET)
+            if(own)
+                add_dependencies(${signature_target} ${own})
             endif()
         endforeach()
     endforeach()

@@ -55,9 +55,9 @@ std::optional<ControlReply> Controller::run(const std::vector<std::string>& args
     if (command == "read") {
         if (count != 1) return wrongArguments("read KEY");
         if (args[1].empty() || args[1].size() > 4) return ControlReply::failure("a key has one to four characters");
-        const auto key = machine_.key(fourCC(args[1]));
+        const auto key = machine_.key(smc::keyCode(args[1]));
         if (!key) return ControlReply::failure("no key \"" + args[1] + "\" (SMC result 0x84)");
-        return ControlReply::success(fourCCText(key->key) + " [" + key->type + "] " + describeValue(key->type, key->bytes) +
+        return ControlReply::success(smc::keyCodeText(key->key) + " [" + key->type + "] " + describeValue(key->type, key->bytes) +
                                      " (" + hexBytes(key->bytes) + ")");
     }
     if (command == "load") {
@@ -93,17 +93,17 @@ std::optional<ControlReply> Controller::run(const std::vector<std::string>& args
     if (command == "fail") {
         if (count != 2) return wrongArguments("fail KEY RESULT|off");
         if (args[1].empty() || args[1].size() > 4) return ControlReply::failure("a key has one to four characters");
-        const FourCC key = fourCC(args[1]);
+        const smc::KeyCode key = smc::keyCode(args[1]);
         if (args[2] == "off") {
             machine_.injectFailure(key, std::nullopt);
-            return ControlReply::success(fourCCText(key) + " answers normally");
+            return ControlReply::success(smc::keyCodeText(key) + " answers normally");
         }
         const auto result = parseUnsigned(args[2]);
         if (!result || *result < 1 || *result > 255) return wrongArguments("fail KEY RESULT|off (RESULT 1...255, e.g. 0x85)");
         machine_.injectFailure(key, static_cast<std::uint8_t>(*result));
         char text[8];
         std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(*result));
-        return ControlReply::success(fourCCText(key) + " answers with SMC result " + text);
+        return ControlReply::success(smc::keyCodeText(key) + " answers with SMC result " + text);
     }
     if (command == "power") {
         if (count != 1 || (args[1] != "battery" && args[1] != "mains")) return wrongArguments("power battery|mains");

@@ -3,7 +3,7 @@
 #include <deque>
 #include <istream>
 
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 
 namespace simmac {
 

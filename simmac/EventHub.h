@@ -1,5 +1,5 @@
 #pragma once
-// The machine's end of the event stream (platform/power/EventStream.h): power,
+// The machine's end of the event stream (platform/events/EventStream.h): power,
 // system-power and workspace notifications to watching clients, the sleep
 // sequence that waits for every system-power client, and the control commands.
 

@@ -44,7 +44,7 @@ Machine::Machine(MachineTable table) : table_(std::move(table)) {
 
     auto add = [&](const std::string& name, const std::string& type, bool writable, Source source, std::size_t index) {
         Key key;
-        key.code = fourCC(name);
+        key.code = smc::keyCode(name);
         key.type = type;
         key.size = *numericSize(type);
         key.writable = writable;
@@ -72,7 +72,7 @@ Machine::Machine(MachineTable table) : table_(std::move(table)) {
     }
     for (const auto& spec : table_.keys) {
         Key key;
-        key.code = fourCC(spec.key);
+        key.code = smc::keyCode(spec.key);
         key.type = spec.type;
         key.size = spec.bytes.size();
         key.attributes = spec.attributes;
@@ -130,12 +130,12 @@ void Machine::step(double dt) {
     }
 }
 
-Machine::Key* Machine::findKey(FourCC code) {
-    const auto found = std::lower_bound(keys_.begin(), keys_.end(), code, [](const Key& key, FourCC c) { return key.code < c; });
+Machine::Key* Machine::findKey(smc::KeyCode code) {
+    const auto found = std::lower_bound(keys_.begin(), keys_.end(), code, [](const Key& key, smc::KeyCode c) { return key.code < c; });
     return found != keys_.end() && found->code == code ? &*found : nullptr;
 }
 
-const Machine::Key* Machine::findKey(FourCC code) const { return const_cast<Machine*>(this)->findKey(code); }
+const Machine::Key* Machine::findKey(smc::KeyCode code) const { return const_cast<Machine*>(this)->findKey(code); }
 
 std::vector<std::uint8_t> Machine::valueOf(const Key& key) const {
     auto number = [&](double value) { return *encodeNumber(key.type, value); };
@@ -174,7 +174,7 @@ std::uint8_t Machine::write(Key& key, const std::uint8_t* bytes) {
 
 kern_return_t Machine::smcCall(const iokit::SMCRecord& input, iokit::SMCRecord& output, bool callerIsRoot) {
     const std::uint8_t command = input[smc::commandOffset];
-    const FourCC code = smc::u32(input, smc::keyOffset);
+    const smc::KeyCode code = smc::u32(input, smc::keyOffset);
     const std::uint32_t dataSize = smc::u32(input, smc::dataSizeOffset);
     if (recording_) commands_.push_back({command, code, dataSize});
 
@@ -200,7 +200,7 @@ kern_return_t Machine::smcCall(const iokit::SMCRecord& input, iokit::SMCRecord& 
     switch (command) {
         case smc::keyInfo:
             smc::setU32(output, smc::dataSizeOffset, static_cast<std::uint32_t>(key->size));
-            smc::setU32(output, smc::dataTypeOffset, fourCC(key->type));
+            smc::setU32(output, smc::dataTypeOffset, smc::keyCode(key->type));
             output[smc::attributesOffset] = key->attributes;
             return answer(smc::success);
         case smc::readKey: {
@@ -217,7 +217,7 @@ kern_return_t Machine::smcCall(const iokit::SMCRecord& input, iokit::SMCRecord& 
     }
 }
 
-std::optional<KeyValue> Machine::key(FourCC code) const {
+std::optional<KeyValue> Machine::key(smc::KeyCode code) const {
     const Key* key = findKey(code);
     if (key == nullptr) return std::nullopt;
     return KeyValue{key->code, key->type, key->attributes, key->writable, valueOf(*key)};
@@ -284,7 +284,7 @@ bool Machine::takeBack(std::size_t fan) {
     return true;
 }
 
-void Machine::injectFailure(FourCC key, std::optional<std::uint8_t> result) {
+void Machine::injectFailure(smc::KeyCode key, std::optional<std::uint8_t> result) {
     if (result && *result != smc::success) failures_[key] = *result;
     else failures_.erase(key);
 }
@@ -329,7 +329,7 @@ Json Machine::state() const {
     Json apps = Json::array();
     for (const auto& app : running_) apps.push_back({{"bundleId", app.bundleId}, {"name", app.name}, {"pid", app.pid}});
     Json failures = Json::object();
-    for (const auto& [key, result] : failures_) failures[fourCCText(key)] = result;
+    for (const auto& [key, result] : failures_) failures[smc::keyCodeText(key)] = result;
     Json state = {{"machine", table_.name},
                   {"model", table_.model},
                   {"clock", clock_},
@@ -341,7 +341,7 @@ Json Machine::state() const {
                   {"hottest", hottest()},
                   {"applications", apps},
                   {"failures", failures}};
-    if (const Key* test = findKey(fourCC("Ftst"))) state["Ftst"] = test->bytes.at(0);
+    if (const Key* test = findKey(smc::keyCode("Ftst"))) state["Ftst"] = test->bytes.at(0);
     return state;
 }
 

@@ -33,7 +33,7 @@ namespace simmac {
 // One SMC command as the service received it.
 struct SmcCommand {
     std::uint8_t command = 0;
-    FourCC key = 0;
+    smc::KeyCode key = 0;
     std::uint32_t dataSize = 0;
 
     bool operator==(const SmcCommand&) const = default;
@@ -49,7 +49,7 @@ struct RunningApplication {
 
 // A key's description and value as the SMC holds it now.
 struct KeyValue {
-    FourCC key = 0;
+    smc::KeyCode key = 0;
     std::string type;
     std::uint8_t attributes = 0;
     bool writable = false;
@@ -74,7 +74,7 @@ public:
 
     // Keys in index order (ascending by code).
     std::size_t keyCount() const { return keys_.size(); }
-    std::optional<KeyValue> key(FourCC key) const;
+    std::optional<KeyValue> key(smc::KeyCode key) const;
 
     // HID temperature services, by stable handle.
     std::vector<iokit::HIDService> hidServices() const;
@@ -96,7 +96,7 @@ public:
     bool takeBack(std::size_t fan);
 
     // Answer every command naming key with this result byte (none: answer normally again).
-    void injectFailure(FourCC key, std::optional<std::uint8_t> result);
+    void injectFailure(smc::KeyCode key, std::optional<std::uint8_t> result);
 
     bool hasBattery() const { return table_.hasBattery; }
     bool onBattery() const { return onBattery_; }
@@ -132,7 +132,7 @@ private:
     // Where a key's value comes from.
     enum class Source : std::uint8_t { stored, keyCount, fanCount, fanActual, fanMinimum, fanMaximum, fanTarget, fanMode, sensor };
     struct Key {
-        FourCC code = 0;
+        smc::KeyCode code = 0;
         std::string type;
         std::size_t size = 0;
         std::uint8_t attributes = 0;
@@ -143,8 +143,8 @@ private:
     };
 
     void step(double dt);
-    Key* findKey(FourCC code);
-    const Key* findKey(FourCC code) const;
+    Key* findKey(smc::KeyCode code);
+    const Key* findKey(smc::KeyCode code) const;
     std::vector<std::uint8_t> valueOf(const Key& key) const;
     std::uint8_t write(Key& key, const std::uint8_t* bytes);
     double airflow() const;
@@ -159,7 +159,7 @@ private:
     std::vector<Sensor> sensors_;
     std::vector<std::size_t> hidSensors_;  // sensor index of each HID service, in service order
     std::vector<Key> keys_;                // ascending by code
-    std::map<FourCC, std::uint8_t> failures_;
+    std::map<smc::KeyCode, std::uint8_t> failures_;
     std::vector<RunningApplication> running_;
     std::int64_t nextPid_ = 400;
     bool recording_ = false;

@@ -69,10 +69,10 @@ KeySpec parseKey(const Json& json) {
     JsonRead::object(json, "key");
     KeySpec key;
     key.key = requiredText(json, "key");
-    if (!isFourCCText(key.key)) invalid("key \"" + key.key + "\": a key is four printable characters");
+    if (!smc::isKeyCodeText(key.key)) invalid("key \"" + key.key + "\": a key is four printable characters");
     const std::string where = "key " + key.key;
     key.type = requiredText(json, "type");
-    if (!isFourCCText(key.type)) invalid(where + ": a type is four printable characters");
+    if (!smc::isKeyCodeText(key.type)) invalid(where + ": a type is four printable characters");
     key.writable = boolean(json, "writable", false);
 
     const Json* value = JsonRead::optional(json, "value");
@@ -117,7 +117,7 @@ TemperatureSpec parseTemperature(const Json& json) {
     std::string where;
     if (key) {
         spec.key = JsonRead::text(*key, "key");
-        if (!isFourCCText(spec.key)) invalid("temperature key \"" + spec.key + "\": a key is four printable characters");
+        if (!smc::isKeyCodeText(spec.key)) invalid("temperature key \"" + spec.key + "\": a key is four printable characters");
         where = "temperature " + spec.key;
         spec.type = requiredText(json, "type");
         if (!numericSize(spec.type)) invalid(where + ": \"type\" must be a numeric type, not \"" + spec.type + "\"");

@@ -14,6 +14,7 @@
 
 #include "platform/iokit/MachineSockets.h"
 #include "platform/iokit/UnixSocket.h"
+#include "platform/files/AtomicFile.h"
 
 namespace simmac {
 
@@ -63,25 +64,7 @@ void realFolder(const fs::path& path, fs::perms perms) {
 }  // namespace
 
 void writeFileAtomically(const fs::path& path, const std::string& content, fs::perms perms) {
-    const fs::path temporary = path.string() + ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file << content;
-        file.flush();
-        if (!file) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            throw ServeError("cannot write " + temporary.string());
-        }
-    }
-    std::error_code error;
-    fs::permissions(temporary, perms, error);
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw ServeError("cannot write " + path.string() + ": " + error.message());
-    }
+    if (auto failure = files::writeAtomically(path, content, perms)) throw ServeError(*failure);
 }
 
 // One client of the SMC or the HID socket: fixed-size requests, one reply each.
@@ -244,7 +227,7 @@ void Server::writeMachineFile() {
     const Json identity = {{"hw.model", table.model},
                            {"machdep.cpu.brand_string", table.processor},
                            {"kern.osproductversion", table.osVersion}};
-    writeFileAtomically(folder_ / iokit::wire::machineFile, identity.dump(2) + "\n",
+    writeFileAtomically(iokit::wire::machineFilePath(options_.root), identity.dump(2) + "\n",
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
@@ -295,7 +278,7 @@ void Server::stop() {
     if (!started_) return;
     started_ = false;
     std::error_code ignored;
-    fs::remove(folder_ / iokit::wire::machineFile, ignored);
+    fs::remove(iokit::wire::machineFilePath(options_.root), ignored);
     tickTimer_.cancel();
     retryTimer_.cancel();
     for (auto& listener : listeners_) {

@@ -1,6 +1,6 @@
 #pragma once
 // `simmac serve`: one machine served on its sockets under a root folder (see
-// platform/iokit/MachineSockets.h and platform/power/EventStream.h), the
+// platform/iokit/MachineSockets.h and platform/events/EventStream.h), the
 // machine's identity file, its system folders and installed application
 // bundles, and its clock.
 

@@ -95,8 +95,8 @@ std::string trimmedText(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-FourCC fourCC(std::string_view text) {
-    FourCC code = 0;
+smc::KeyCode smc::keyCode(std::string_view text) {
+    smc::KeyCode code = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         const auto byte = i < text.size() ? static_cast<std::uint8_t>(text[i]) : std::uint8_t{' '};
         code = (code << 8) | byte;
@@ -104,7 +104,7 @@ FourCC fourCC(std::string_view text) {
     return code;
 }
 
-std::string fourCCText(FourCC code) {
+std::string smc::keyCodeText(smc::KeyCode code) {
     std::string text;
     for (int shift = 24; shift >= 0; shift -= 8) {
         const auto byte = static_cast<std::uint8_t>(code >> shift);
@@ -113,7 +113,7 @@ std::string fourCCText(FourCC code) {
     return text;
 }
 
-bool isFourCCText(std::string_view text) {
+bool smc::isKeyCodeText(std::string_view text) {
     if (text.size() != 4) return false;
     for (const char c : text) {
         if (c < 32 || c > 126) return false;

@@ -11,15 +11,20 @@
 
 namespace simmac {
 
-// A four-character code, first character in the most significant byte.
-using FourCC = std::uint32_t;
+namespace smc {
+
+// A key's or a type's four-character code as the SMC service carries it: a
+// plain number, first character in the most significant byte.
+using KeyCode = std::uint32_t;
 
 // The first four bytes of text, padded with blanks.
-FourCC fourCC(std::string_view text);
+KeyCode keyCode(std::string_view text);
 // The four characters; bytes outside 32...126 read as "?".
-std::string fourCCText(FourCC code);
+std::string keyCodeText(KeyCode code);
 // True when text is exactly four printable ASCII characters.
-bool isFourCCText(std::string_view text);
+bool isKeyCodeText(std::string_view text);
+
+}  // namespace smc
 
 // The byte count of a numeric type ("flt ", "ioft", "ui8 "..."ui64", "si8 "..."si64",
 // "flag", fixed point such as "sp78" and "fpe2"); none for any other type.

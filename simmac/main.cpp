@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/iokit/MachineSockets.h"
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 #include "simmac/Controller.h"
 #include "simmac/Machine.h"
 #include "simmac/Server.h"

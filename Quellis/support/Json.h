@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 using Json = nlohmann::json;
 
@@ -39,6 +41,26 @@ std::int64_t integer(const Json& value, std::string_view what);
 // A finite number; Booleans are refused.
 double number(const Json& value, std::string_view what);
 std::string text(const Json& value, std::string_view what);
+
+// Tolerant reading: what decode returns, or none when the JSON does not have
+// the shape it needs (a DecodeError, or nlohmann's type and range errors).
+// Every other failure, such as running out of memory, goes on to the caller.
+template <class Decode>
+[[nodiscard]] auto decoded(Decode&& decode) -> std::optional<std::invoke_result_t<Decode>> {
+    try {
+        return std::forward<Decode>(decode)();
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The value as a T through its from_json, or none when it does not decode.
+template <class T>
+[[nodiscard]] std::optional<T> decoded(const Json& value) {
+    return decoded([&] { return value.get<T>(); });
+}
 
 }  // namespace JsonRead
 

@@ -1,13 +1,10 @@
 #include "Quellis/support/SystemPaths.h"
 
-#include <cstdlib>
+#include "platform/iokit/MachineSockets.h"
 
 namespace SystemPaths {
 
-std::filesystem::path root() {
-    if (const char* overridden = std::getenv("SIMMAC_ROOT"); overridden && *overridden) return overridden;
-    return "/var/lib/simmac";
-}
+std::filesystem::path root() { return iokit::wire::machineRoot(); }
 
 std::filesystem::path resolve(std::string_view systemPath) {
     auto relative = std::filesystem::path(systemPath).relative_path();

@@ -19,6 +19,8 @@ std::filesystem::path machineRoot() {
 
 std::filesystem::path socketFolder(const std::filesystem::path& root) { return root / "var" / "run" / "simmac"; }
 
+std::filesystem::path machineFilePath(const std::filesystem::path& root) { return socketFolder(root) / machineFile; }
+
 }  // namespace iokit::wire
 
 namespace iokit {

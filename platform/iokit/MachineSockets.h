@@ -6,7 +6,7 @@
 // Sockets (Unix-domain, stream) in "$SIMMAC_ROOT/var/run/simmac/":
 //   smc.sock     the SMC user client
 //   hid.sock     the HID temperature services
-//   events.sock  power, system sleep, workspace and control (see platform/power/EventStream.h)
+//   events.sock  power, system sleep, workspace and control (see platform/events/EventStream.h)
 //   machine.json the machine's identity while it runs
 //
 // All multi-byte numbers are little-endian.
@@ -34,10 +34,13 @@
 
 namespace iokit::wire {
 
-// The machine's root folder: $SIMMAC_ROOT, or /var/lib/simmac when unset or empty.
+// The machine's root folder: $SIMMAC_ROOT, or /var/lib/simmac when unset or
+// empty. Every part of the system that looks for the machine asks here.
 std::filesystem::path machineRoot();
 // "<root>/var/run/simmac".
 std::filesystem::path socketFolder(const std::filesystem::path& root);
+// "<root>/var/run/simmac/machine.json": the machine's identity while it runs.
+std::filesystem::path machineFilePath(const std::filesystem::path& root);
 
 inline constexpr std::string_view smcSocket = "smc.sock";
 inline constexpr std::string_view hidSocket = "hid.sock";

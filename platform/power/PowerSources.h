@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 
 namespace power {
 

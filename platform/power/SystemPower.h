@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 
 namespace power {
 

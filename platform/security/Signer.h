@@ -38,6 +38,6 @@ struct SigningRequest {
 
 // Signs the file or bundle at path, replacing a previous signature. Returns an
 // error message, or none on success.
-std::optional<std::string> signCode(const std::filesystem::path& path, const SigningRequest& request);
+[[nodiscard]] std::optional<std::string> signCode(const std::filesystem::path& path, const SigningRequest& request);
 
 }  // namespace security

@@ -8,14 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/iokit/MachineSockets.h"
+
 namespace sysctl {
 
-std::filesystem::path tablePath() {
-    // The same root the rest of the system uses for the simulated machine.
-    const char* root = std::getenv("SIMMAC_ROOT");
-    const std::filesystem::path machine = root && *root ? root : "/var/lib/simmac";
-    return machine / "var/run/simmac/machine.json";
-}
+std::filesystem::path tablePath() { return iokit::wire::machineFilePath(iokit::wire::machineRoot()); }
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The workspace of the simulated machine: its running applications, and
 // notifications when one launches or terminates and when the system will sleep
-// or did wake (see platform/power/EventStream.h for the wire).
+// or did wake (see platform/events/EventStream.h for the wire).
 
 #include <cstdint>
 #include <functional>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 
 namespace workspace {
 

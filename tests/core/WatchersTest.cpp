@@ -10,7 +10,7 @@
 #include "MainLoop.h"
 #include "MorvaneFanControl/core/services/AppWatcher.h"
 #include "MorvaneFanControl/core/services/PowerMonitor.h"
-#include "SimmacProcess.h"
+#include "tests/simmac/SimmacProcess.h"
 
 namespace morvane {
 

@@ -5,6 +5,7 @@
 
 #include "csmc/csmc.h"
 #include "tests/csmc/FakeHID.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -85,9 +86,8 @@ TEST_F(CsmcHid, TheServiceListIsRefreshedOnEveryThirtiethCall) {
 
 TEST_F(CsmcHid, WithoutAnEventSystemClientNothingIsFilledAndTheNextCallTriesAgain) {
     iokit::useInProcess(nullptr, nullptr);
-    char root[] = "/tmp/csmc-hid-XXXXXX";
-    ASSERT_NE(mkdtemp(root), nullptr);
-    setenv("SIMMAC_ROOT", root, 1);  // and no machine answering there
+    const testsupport::TemporaryFolder root("csmc-hid");
+    setenv("SIMMAC_ROOT", root.path().c_str(), 1);  // and no machine answering there
     // The first call either fails to fetch or refreshes into a failure within 30 calls.
     Slots slots(4);
     int filled = 0;
@@ -98,7 +98,6 @@ TEST_F(CsmcHid, WithoutAnEventSystemClientNothingIsFilledAndTheNextCallTriesAgai
     iokit::useInProcess(nullptr, &hid);
     EXPECT_EQ(slots.read(), 1);  // no list is held, so this call fetches one
     EXPECT_EQ(hid.listCalls, 1);
-    rmdir(root);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "csmc/csmc_write.h"
 #include "simmac/InProcessMachine.h"
 #include "tests/csmc/RecordingSMC.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -53,14 +54,12 @@ protected:
 
 TEST(CsmcOpen, WithoutAnSMCServiceFailsAndLeavesTheConnectionUnset) {
     // No machine in this process, and none answering under an empty root.
-    char root[] = "/tmp/csmc-open-XXXXXX";
-    ASSERT_NE(mkdtemp(root), nullptr);
-    setenv("SIMMAC_ROOT", root, 1);
+    const testsupport::TemporaryFolder root("csmc-open");
+    setenv("SIMMAC_ROOT", root.path().c_str(), 1);
     iokit::useInProcess(nullptr, nullptr);
     std::uint32_t connection = 0xDEADBEEF;
     EXPECT_EQ(csmc_open(&connection), CSMC_NO_SERVICE);
     EXPECT_EQ(connection, 0xDEADBEEFu);
-    rmdir(root);
 }
 
 TEST_F(Csmc, EveryInputRecordIsZeroedButForTheCommandsFields) {

@@ -6,10 +6,12 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "Quellis/identity/CodeIdentity.h"
 #include "platform/security/OpenSSL.h"
 #include "platform/security/Signer.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -45,6 +47,7 @@ SigningIdentity impostorOf(const SigningIdentity& victim) {
 class CodeCheck : public ::testing::Test {
 protected:
     static inline std::optional<SigningIdentity> ours, theirs;
+    std::optional<testsupport::TemporaryFolder> temporary;
     fs::path folder;
     fs::path bundle;
 
@@ -58,9 +61,8 @@ protected:
     }
 
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "code-check-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        temporary.emplace("code-check");
+        folder = temporary->path();
         bundle = folder / "Morvane Fan Control.app";
         writeFile(bundle / "Contents/Info.plist", "<plist/>");
         writeFile(bundle / "Contents/MacOS/MorvaneFanControl", "#!/bin/sh\nexit 0\n", fs::perms(0755));
@@ -70,7 +72,7 @@ protected:
         security::SigningRequest nested{"dev.morvane.fancontrol.helper", &*ours, {}, {}};
         ASSERT_EQ(security::signCode(bundle / "Contents/MacOS/vek-helper", nested), std::nullopt);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override { temporary.reset(); }
 
     void sign(const SigningIdentity* identity, std::vector<X509*> chain = {}, const fs::path& what = {}) {
         security::SigningRequest request{"dev.morvane.fancontrol", identity, "Contents/MacOS/MorvaneFanControl",

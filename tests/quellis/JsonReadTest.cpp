@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "Quellis/support/Json.h"
 
 namespace {
@@ -29,6 +32,16 @@ TEST(JsonRead, RequiredAndOptionalMembers) {
     EXPECT_EQ(JsonRead::optional(object, "b"), nullptr);
     EXPECT_EQ(JsonRead::optional(object, "c"), nullptr);
     EXPECT_THROW(JsonRead::required(Json::array(), "a"), DecodeError);
+}
+
+// Tolerant reading gives none for a value of the wrong shape, whichever layer
+// noticed, and lets every other failure through.
+TEST(JsonRead, TolerantReadingIsNoneOnlyForTheWrongShape) {
+    EXPECT_EQ(JsonRead::decoded<std::string>(Json("fine")), "fine");
+    EXPECT_EQ(JsonRead::decoded<std::string>(Json(7)), std::nullopt);                                // nlohmann's type error
+    EXPECT_EQ(JsonRead::decoded([] { return JsonRead::integer(Json(1.5), "n"); }), std::nullopt);  // DecodeError
+    EXPECT_EQ(JsonRead::decoded([] { return Json::array().at(3).get<int>(); }), std::nullopt);    // out of range
+    EXPECT_THROW((void)JsonRead::decoded([]() -> int { throw std::bad_alloc(); }), std::bad_alloc);
 }
 
 }  // namespace

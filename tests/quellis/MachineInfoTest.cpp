@@ -4,24 +4,18 @@
 #include <fstream>
 
 #include "Quellis/identity/MachineInfo.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
 // A private machine root with an identity table the test writes.
 class MachineTable : public ::testing::Test {
 protected:
-    std::filesystem::path root;
+    testsupport::TemporaryFolder folder{"machine-info"};
+    std::filesystem::path root = folder.path();
 
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "machine-info-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        ::setenv("SIMMAC_ROOT", root.c_str(), 1);
-    }
-    void TearDown() override {
-        ::unsetenv("SIMMAC_ROOT");
-        std::filesystem::remove_all(root);
-    }
+    void SetUp() override { ::setenv("SIMMAC_ROOT", root.c_str(), 1); }
+    void TearDown() override { ::unsetenv("SIMMAC_ROOT"); }
     void write(const std::string& content) {
         std::filesystem::create_directories(root / "var/run/simmac");
         std::ofstream(root / "var/run/simmac/machine.json", std::ios::binary) << content;

@@ -7,6 +7,7 @@
 #include "csmc/csmc.h"
 #include "simmac/InProcessMachine.h"
 #include "tests/quellis/KeyTableSMC.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -36,12 +37,10 @@ protected:
 };
 
 TEST(SMCOpen, WithoutAnSMCRaisesNoService) {
-    char root[] = "/tmp/smc-open-XXXXXX";
-    ASSERT_NE(mkdtemp(root), nullptr);
-    setenv("SIMMAC_ROOT", root, 1);
+    const testsupport::TemporaryFolder root("smc-open");
+    setenv("SIMMAC_ROOT", root.path().c_str(), 1);
     iokit::useInProcess(nullptr, nullptr);
     EXPECT_EQ(codeOf([] { SMC smc; }), static_cast<std::int32_t>(0xE00002F0));
-    rmdir(root);
 }
 
 TEST_F(SMCTest, InfoAndReadCarryTheKeysInformation) {

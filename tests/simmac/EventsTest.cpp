@@ -40,17 +40,20 @@ public:
 
     // Runs `simmac ctl` in the background and keeps reading until it ends.
     CtlResult ctlWhilePumping(const std::filesystem::path& root, const std::vector<std::string>& command) {
-        std::vector<std::string> args{SIMMAC_PROGRAM, "ctl", "--root", root.string(), "--timeout", "20"};
+        std::vector<std::string> args{"ctl", "--root", root.string(), "--timeout", "20"};
         args.insert(args.end(), command.begin(), command.end());
-        const auto out = root / "pumped.out";
-        const pid_t pid = spawn(args, out.string(), (root / "pumped.err").string());
+        testsupport::ChildProcess::Options how;
+        how.standardOutput = root / "pumped.out";
+        how.standardError = root / "pumped.err";
+        // The files are appended to; each run reads only its own output.
+        std::filesystem::remove(how.standardOutput);
+        std::filesystem::remove(how.standardError);
         std::optional<int> status;
-        until([&] { return (status = waitExit(pid, 0ms)).has_value(); }, 30s);
-        if (!status) {
-            ::kill(pid, SIGKILL);
-            waitExit(pid, 5s);
+        {
+            testsupport::ChildProcess ctl(SIMMAC_PROGRAM, args, how);
+            until([&] { return (status = ctl.wait(0ms)).has_value(); }, 30s);
         }
-        return {status.value_or(-1), fileText(out), fileText(root / "pumped.err")};
+        return {status.value_or(-1), fileText(how.standardOutput), fileText(how.standardError)};
     }
 
 private:

@@ -26,7 +26,7 @@ TEST(MachineTable, EveryShippedTableLoads) {
         const auto table = MachineTable::named(entry.path().stem().string());
         EXPECT_FALSE(table.model.empty());
         simmac::Machine machine(table);
-        EXPECT_EQ(machine.key(simmac::fourCC("FNum"))->bytes, std::vector<std::uint8_t>{static_cast<std::uint8_t>(table.fans.size())});
+        EXPECT_EQ(machine.key(simmac::smc::keyCode("FNum"))->bytes, std::vector<std::uint8_t>{static_cast<std::uint8_t>(table.fans.size())});
     }
     EXPECT_TRUE(MachineTable::named("two-fan-laptop").testKey);
     EXPECT_FALSE(MachineTable::named("laptop-without-ftst").testKey);

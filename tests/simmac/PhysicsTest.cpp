@@ -15,7 +15,7 @@ double fanActual(const Machine& machine, std::size_t fan) { return machine.state
 
 void writeKey(Machine& machine, const char* key, std::vector<std::uint8_t> bytes) {
     iokit::SMCRecord in{}, out{};
-    simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::fourCC(key));
+    simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::smc::keyCode(key));
     simmac::smc::setU32(in, simmac::smc::dataSizeOffset, static_cast<std::uint32_t>(bytes.size()));
     in[simmac::smc::commandOffset] = simmac::smc::writeKey;
     std::copy(bytes.begin(), bytes.end(), in.begin() + simmac::smc::bytesOffset);
@@ -47,7 +47,7 @@ TEST(Physics, ManualFanReachesItsTargetAndTheMachineCanTakeItBack) {
 
     ASSERT_TRUE(machine.takeBack(0));
     EXPECT_FALSE(machine.takeBack(2));
-    EXPECT_EQ(machine.key(simmac::fourCC("F0Md"))->bytes, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(machine.key(simmac::smc::keyCode("F0Md"))->bytes, std::vector<std::uint8_t>{0});
     machine.advance(30);
     EXPECT_NEAR(fanActual(machine, 0), 1200, 1) << "back under thermal management, the idle fan slows to its minimum";
 }
@@ -112,8 +112,8 @@ TEST(Physics, SleepCoolsLikeNoLoadAndFanlessMachinesOnlyHeat) {
 
     Machine air(MachineTable::named("fanless-laptop"));
     EXPECT_EQ(air.fanCount(), 0u);
-    EXPECT_FALSE(air.key(simmac::fourCC("F0Ac")));
-    EXPECT_FALSE(air.key(simmac::fourCC("Ftst")));
+    EXPECT_FALSE(air.key(simmac::smc::keyCode("F0Ac")));
+    EXPECT_FALSE(air.key(simmac::smc::keyCode("Ftst")));
     air.setLoad(100);
     air.advance(600);
     EXPECT_NEAR(*air.temperature("Tp01"), 99, 0.5);

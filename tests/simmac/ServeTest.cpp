@@ -15,7 +15,7 @@
 #include "SimmacProcess.h"
 #include "SmcClient.h"
 #include "platform/iokit/UnixSocket.h"
-#include "platform/power/EventStream.h"
+#include "platform/events/EventStream.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST_F(Serve, OnlyRootWritesAndChangesTheMachine) {
         io_connect_t connection = 0;
         if (service == 0 || IOServiceOpen(service, mach_task_self(), 0, &connection) != kIOReturnSuccess) ::_exit(11);
         iokit::SMCRecord in{}, out{};
-        simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::fourCC("F0Md"));
+        simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::smc::keyCode("F0Md"));
         simmac::smc::setU32(in, simmac::smc::dataSizeOffset, 1);
         in[simmac::smc::commandOffset] = simmac::smc::writeKey;
         in[simmac::smc::bytesOffset] = 1;
@@ -98,7 +98,7 @@ TEST_F(Serve, OnlyRootWritesAndChangesTheMachine) {
         const kern_return_t read = IOConnectCallStructMethod(connection, 2, in.data(), in.size(), out.data(), &size);
         ::_exit(write == kIOReturnNotPrivileged && read == kIOReturnSuccess ? 0 : 12);
     }
-    EXPECT_EQ(waitExit(child, 10s), 0) << "the unprivileged write must be refused and reads still served";
+    EXPECT_EQ(waitForExit(child, 10s), 0) << "the unprivileged write must be refused and reads still served";
     SmcClient smc;
     EXPECT_EQ(smc.number("F0Md"), 0);
     EXPECT_EQ(smc.write("F0Md", {1}).status, kIOReturnSuccess) << "this test runs as root";

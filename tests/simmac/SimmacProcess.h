@@ -1,17 +1,12 @@
 #pragma once
 // Real simmac processes for end-to-end tests: a serving machine on a private
 // root that is stopped (and, if need be, killed) when the guard goes, and
-// one-shot `simmac ctl` runs with their output.
+// one-shot `simmac ctl` runs with their output. The processes are the shared
+// test support's child processes.
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,6 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/iokit/MachineSockets.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TemporaryFolder.h"
+
 #ifndef SIMMAC_PROGRAM
 #error "SIMMAC_PROGRAM names the simmac executable"
 #endif
@@ -30,45 +30,9 @@ namespace simmac::test {
 
 using namespace std::chrono_literals;
 
-// Starts program with args; stdout and stderr go to the given files (or are inherited).
-inline pid_t spawn(const std::vector<std::string>& args, const std::string& out = "", const std::string& err = "",
-                   std::optional<uid_t> asUser = std::nullopt) {
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Even a test that dies without unwinding takes its children with it.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(125);
-        if (!out.empty()) {
-            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 1);
-        }
-        if (!err.empty()) {
-            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ::dup2(fd, 2);
-        }
-        if (asUser && (::setgid(*asUser) != 0 || ::setuid(*asUser) != 0)) ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    return pid;
-}
-
-// Waits for the child for at most limit; its exit status, or none when it still runs.
-inline std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (done < 0 || std::chrono::steady_clock::now() >= deadline) return std::nullopt;
-        // Polling a child's exit: there is no descriptor to wait on.
-        std::this_thread::sleep_for(10ms);
-    }
-}
+// Waits for a child for at most limit; its exit status (128 + signal when
+// killed), or none when it still runs.
+using testsupport::waitForExit;
 
 inline std::string fileText(const std::filesystem::path& path) {
     std::ifstream file(path);
@@ -79,21 +43,9 @@ inline std::string fileText(const std::filesystem::path& path) {
 
 // A private machine root, readable by every user so that unprivileged
 // children reach the sockets; removed at the end.
-class TempRoot {
+class TempRoot : public testsupport::TemporaryFolder {
 public:
-    TempRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "simmac-e2e-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-        ::chmod(path_.c_str(), 0755);
-    }
-    ~TempRoot() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
+    TempRoot() : TemporaryFolder("simmac-e2e", std::filesystem::perms(0755)) {}
 };
 
 class SimmacServe {
@@ -101,17 +53,12 @@ public:
     SimmacServe(const std::filesystem::path& root, const std::vector<std::string>& options,
                 const std::string& logName = "serve.log")
         : root_(root), logName_(logName) {
-        std::vector<std::string> args{SIMMAC_PROGRAM, "serve", "--root", root.string()};
+        std::vector<std::string> args{"serve", "--root", root.string()};
         args.insert(args.end(), options.begin(), options.end());
-        pid_ = spawn(args, (root / "serve.out").string(), (root / logName_).string());
-    }
-    ~SimmacServe() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        if (!waitExit(pid_, 5s)) {
-            ::kill(pid_, SIGKILL);
-            waitExit(pid_, 5s);
-        }
+        testsupport::ChildProcess::Options how;
+        how.standardOutput = root / "serve.out";
+        how.standardError = root / logName_;
+        process_.emplace(SIMMAC_PROGRAM, args, how);
     }
     SimmacServe(const SimmacServe&) = delete;
     SimmacServe& operator=(const SimmacServe&) = delete;
@@ -119,38 +66,29 @@ public:
     // Waits until the machine file says every socket answers; false when the
     // process ended or did not get there in time.
     bool ready(std::chrono::milliseconds limit = 10s) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        const auto file = root_ / "var/run/simmac/machine.json";
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (std::filesystem::exists(file)) return true;
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
+        const auto file = iokit::wire::machineFilePath(root_);
+        bool ended = false;
+        return testsupport::eventually(
+                   [&] { return std::filesystem::exists(file) || (ended = !process_->running()); }, limit) &&
+               !ended;
     }
 
     // Sends SIGTERM and gives the exit status once it ended.
     std::optional<int> terminate(std::chrono::milliseconds limit = 5s) {
-        ::kill(pid_, SIGTERM);
-        const auto status = waitExit(pid_, limit);
-        if (status) pid_ = 0;
-        return status;
+        process_->signal(SIGTERM);
+        return process_->wait(limit);
     }
 
     // Waits for the process to end by itself; its exit status, or none when it still runs.
-    std::optional<int> exited(std::chrono::milliseconds limit) {
-        const auto status = waitExit(pid_, limit);
-        if (status) pid_ = 0;
-        return status;
-    }
+    std::optional<int> exited(std::chrono::milliseconds limit) { return process_->wait(limit); }
 
     std::string log() const { return fileText(root_ / logName_); }
 
 private:
     std::filesystem::path root_;
     std::string logName_;
-    pid_t pid_ = 0;
+    // Stopped (and, if need be, killed) with the guard.
+    mutable std::optional<testsupport::ChildProcess> process_;
 };
 
 struct CtlResult {
@@ -162,19 +100,20 @@ struct CtlResult {
 // Runs `simmac ctl --root ROOT args...` to its end.
 inline CtlResult ctl(const std::filesystem::path& root, const std::vector<std::string>& command,
                      std::optional<uid_t> asUser = std::nullopt) {
-    std::vector<std::string> args{SIMMAC_PROGRAM, "ctl", "--root", root.string(), "--timeout", "20"};
+    std::vector<std::string> args{"ctl", "--root", root.string(), "--timeout", "20"};
     args.insert(args.end(), command.begin(), command.end());
     static int runs = 0;
     const auto out = root / ("ctl-" + std::to_string(++runs) + ".out");
     const auto err = root / ("ctl-" + std::to_string(runs) + ".err");
-    const pid_t pid = spawn(args, out.string(), err.string(), asUser);
+    testsupport::ChildProcess::Options how;
+    how.user = asUser;
+    how.standardOutput = out;
+    how.standardError = err;
     CtlResult result;
-    const auto status = waitExit(pid, 30s);
-    if (!status) {
-        ::kill(pid, SIGKILL);
-        waitExit(pid, 5s);
+    {
+        testsupport::ChildProcess process(SIMMAC_PROGRAM, args, how);
+        result.status = process.wait(30s).value_or(-1);
     }
-    result.status = status.value_or(-1);
     result.out = fileText(out);
     result.err = fileText(err);
     return result;

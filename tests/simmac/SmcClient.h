@@ -22,8 +22,8 @@ struct Answer {
 
     std::uint8_t result() const { return record[smc::resultOffset]; }
     std::uint32_t dataSize() const { return smc::u32(record, smc::dataSizeOffset); }
-    std::string type() const { return fourCCText(smc::u32(record, smc::dataTypeOffset)); }
-    std::string key() const { return fourCCText(smc::u32(record, smc::keyOffset)); }
+    std::string type() const { return smc::keyCodeText(smc::u32(record, smc::dataTypeOffset)); }
+    std::string key() const { return smc::keyCodeText(smc::u32(record, smc::keyOffset)); }
     std::vector<std::uint8_t> bytes(std::size_t count) const {
         return {record.begin() + smc::bytesOffset, record.begin() + smc::bytesOffset + count};
     }
@@ -47,7 +47,7 @@ public:
     Answer call(std::uint8_t command, std::string_view key, std::uint32_t dataSize = 0,
                 const std::vector<std::uint8_t>& bytes = {}, std::uint32_t index = 0) const {
         iokit::SMCRecord input{};
-        smc::setU32(input, smc::keyOffset, fourCC(key));
+        smc::setU32(input, smc::keyOffset, smc::keyCode(key));
         smc::setU32(input, smc::dataSizeOffset, dataSize);
         input[smc::commandOffset] = command;
         smc::setU32(input, smc::indexOffset, index);

@@ -130,14 +130,14 @@ TEST(SmcService, OnlyRootMayWrite) {
 TEST(SmcService, InjectedFailuresAnswerForTheirKeyUntilCleared) {
     InProcessMachine machine("two-fan-laptop");
     SmcClient smc;
-    machine.with([](auto& m) { m.injectFailure(simmac::fourCC("F1Ac"), 0x85); });
+    machine.with([](auto& m) { m.injectFailure(simmac::smc::keyCode("F1Ac"), 0x85); });
     EXPECT_EQ(smc.info("F1Ac").result(), 0x85);
     EXPECT_EQ(smc.read("F1Ac", 4).result(), 0x85);
     EXPECT_EQ(smc.info("F0Ac").result(), 0) << "other keys answer normally";
-    machine.with([](auto& m) { m.injectFailure(simmac::fourCC("F1Ac"), std::nullopt); });
+    machine.with([](auto& m) { m.injectFailure(simmac::smc::keyCode("F1Ac"), std::nullopt); });
     EXPECT_EQ(smc.read("F1Ac", 4).result(), 0);
     // A failure can stand for a key the machine lacks, too.
-    machine.with([](auto& m) { m.injectFailure(simmac::fourCC("QQQQ"), 0xB7); });
+    machine.with([](auto& m) { m.injectFailure(simmac::smc::keyCode("QQQQ"), 0xB7); });
     EXPECT_EQ(smc.info("QQQQ").result(), 0xB7);
 }
 
@@ -148,10 +148,10 @@ TEST(SmcService, CommandLogRecordsEveryCallAndClears) {
     smc.read("F0Ac", 4);
     smc.write("F0Md", {1});
     smc.keyAt(3);
-    const std::vector<SmcCommand> expected{{smc::keyInfo, simmac::fourCC("F0Ac"), 0},
-                                           {smc::readKey, simmac::fourCC("F0Ac"), 4},
-                                           {smc::writeKey, simmac::fourCC("F0Md"), 1},
-                                           {smc::keyAtIndex, simmac::fourCC(""), 0}};
+    const std::vector<SmcCommand> expected{{smc::keyInfo, simmac::smc::keyCode("F0Ac"), 0},
+                                           {smc::readKey, simmac::smc::keyCode("F0Ac"), 4},
+                                           {smc::writeKey, simmac::smc::keyCode("F0Md"), 1},
+                                           {smc::keyAtIndex, simmac::smc::keyCode(""), 0}};
     EXPECT_EQ(machine.commands(), expected) << "refused writes are logged as received";
     EXPECT_EQ(machine.count(smc::readKey), 1u);
     machine.clearCommands();

@@ -48,11 +48,11 @@ TEST(SmcValue, OtherTypesAndShortOrBadInputAreNoNumber) {
 }
 
 TEST(SmcValue, FourCharacterCodes) {
-    EXPECT_EQ(simmac::fourCC("#KEY"), 0x234B4559u);
-    EXPECT_EQ(simmac::fourCC("ab"), simmac::fourCC("ab  "));
-    EXPECT_EQ(simmac::fourCCText(0x00415A7F), "?AZ?");
-    EXPECT_TRUE(simmac::isFourCCText("flt "));
-    EXPECT_FALSE(simmac::isFourCCText("flt"));
+    EXPECT_EQ(simmac::smc::keyCode("#KEY"), 0x234B4559u);
+    EXPECT_EQ(simmac::smc::keyCode("ab"), simmac::smc::keyCode("ab  "));
+    EXPECT_EQ(simmac::smc::keyCodeText(0x00415A7F), "?AZ?");
+    EXPECT_TRUE(simmac::smc::isKeyCodeText("flt "));
+    EXPECT_FALSE(simmac::smc::isKeyCodeText("flt"));
 }
 
 TEST(SmcValue, DescriptionsReadAsAPersonWould) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TemporaryFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -43,13 +45,8 @@ std::string pinned(const std::string& identifier, const std::string& leaf) {
 
 class CodeSignTool : public ::testing::Test {
 protected:
-    fs::path folder;
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "codesign-tool-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    testsupport::TemporaryFolder temporary{"codesign-tool"};
+    fs::path folder = temporary.path();
 };
 
 TEST_F(CodeSignTool, MakesAPrivateIdentityOnceAndPrintsTheFingerprintOpenSslPrints) {

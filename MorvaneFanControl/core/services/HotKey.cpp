@@ -3,17 +3,14 @@
 #include <QMetaObject>
 #include <QSocketNotifier>
 
-#ifdef MORVANE_HAVE_XCB
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <vector>
-#endif
 
 namespace morvane {
 
-#ifdef MORVANE_HAVE_XCB
 namespace {
 
 constexpr xcb_keysym_t keysymF = 0x0066;  // "f"; the grab is by key, whatever the case
@@ -99,16 +96,6 @@ HotKey::HotKey(Action action, std::optional<std::string> display) : action_(std:
     });
     grab_ = std::move(grab);
 }
-
-#else
-
-struct HotKey::Grab {};
-
-HotKey::HotKey(Action action, std::optional<std::string>) : action_(std::move(action)) {
-    unavailable_ = "The global hot key is unavailable: built without X support";
-}
-
-#endif
 
 HotKey::~HotKey() = default;
 

@@ -18,9 +18,9 @@ std::filesystem::path entryFile();
 
 // Registers when on, unregisters when off. None on success, else the failure's
 // description.
-std::optional<std::string> set(bool on);
+[[nodiscard]] std::optional<std::string> set(bool on);
 // Registers program as the login item (set uses the running executable).
-std::optional<std::string> set(bool on, const std::filesystem::path& program);
+[[nodiscard]] std::optional<std::string> set(bool on, const std::filesystem::path& program);
 
 Status status();
 

@@ -142,12 +142,17 @@ void Telemetry::flushLocked() {
     // meanwhile do not make the upload remove newer ones that were never sent.
     const auto last = events_[count - 1].sequence;
 
+    // A batch that JSON cannot carry (a non-finite number, text that is not
+    // UTF-8) is dropped rather than sent again and again.
     std::string bytes;
     try {
         const auto json = body(batch);
         if (!representable(json)) throw EncodeError("a number that JSON cannot carry");
         bytes = json.dump();
-    } catch (const std::exception&) {
+    } catch (const EncodeError&) {
+        dropThrough(last);
+        return;
+    } catch (const nlohmann::json::exception&) {
         dropThrough(last);
         return;
     }

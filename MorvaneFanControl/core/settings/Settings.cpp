@@ -27,11 +27,8 @@ template <class T>
 void take(const Json& json, std::string_view key, T& target, const std::function<T(const Json&)>& decode) {
     const auto found = json.find(key);
     if (found == json.end() || found->is_null()) return;
-    try {
-        target = decode(*found);
-    } catch (const std::exception&) {
-        // Wrong form: the default stays.
-    }
+    // Wrong form: the default stays.
+    if (auto value = JsonRead::decoded([&] { return decode(*found); })) target = std::move(*value);
 }
 
 bool boolean(const Json& json) { return JsonRead::boolean(json, "value"); }
@@ -44,9 +41,9 @@ void takeList(const Json& json, std::string_view key, std::vector<T>& target, st
     if (found == json.end() || !found->is_array()) return;
     std::vector<T> list;
     for (const auto& element : *found) {
-        try {
-            list.push_back(element.get<T>());
-        } catch (const std::exception&) {
+        if (auto value = JsonRead::decoded<T>(element)) {
+            list.push_back(std::move(*value));
+        } else {
             unread.push_back(element);
         }
     }
@@ -56,7 +53,8 @@ void takeList(const Json& json, std::string_view key, std::vector<T>& target, st
 // The rules object must decode as a whole, else the default rules stand; only
 // its list of application rules is read element by element.
 ProfileRules decodeRules(const Json& json, std::vector<Json>& unread) {
-    try {
+    std::vector<Json> skipped;
+    auto whole = JsonRead::decoded([&] {
         JsonRead::object(json, "rules");
         ProfileRules rules;
         rules.enabled = JsonRead::boolean(JsonRead::required(json, "enabled"), "enabled");
@@ -66,19 +64,18 @@ ProfileRules decodeRules(const Json& json, std::vector<Json>& unread) {
         if (const auto* value = JsonRead::optional(json, "onBattery")) {
             rules.onBattery = JsonRead::text(*value, "onBattery");
         }
-        std::vector<Json> skipped;
         for (const auto& element : JsonRead::array(JsonRead::required(json, "apps"), "apps")) {
-            try {
-                rules.apps.push_back(element.get<ProfileRules::AppRule>());
-            } catch (const std::exception&) {
+            if (auto app = JsonRead::decoded<ProfileRules::AppRule>(element)) {
+                rules.apps.push_back(std::move(*app));
+            } else {
                 skipped.push_back(element);
             }
         }
-        unread = std::move(skipped);
         return rules;
-    } catch (const std::exception&) {
-        return ProfileRules{};
-    }
+    });
+    if (!whole) return ProfileRules{};
+    unread = std::move(skipped);
+    return std::move(*whole);
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ void save(const Settings& settings, const std::filesystem::path& path, Telemetry
     std::optional<std::string> failure;
     try {
         failure = AtomicFile::write(path, encode(settings));
-    } catch (const std::exception& error) {
+    } catch (const EncodeError& error) {
+        failure = error.what();
+    } catch (const nlohmann::json::exception& error) {
         failure = error.what();
     }
     if (failure) telemetry.event(TelemetryEvent::error("settings_save", *failure));

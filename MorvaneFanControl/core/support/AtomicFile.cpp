@@ -1,25 +1,18 @@
 #include "MorvaneFanControl/core/support/AtomicFile.h"
 
-#include <QDir>
-#include <QSaveFile>
+#include <system_error>
+
+#include "platform/files/AtomicFile.h"
 
 namespace morvane {
 
 namespace AtomicFile {
 
 std::optional<std::string> write(const std::filesystem::path& file, std::string_view bytes) {
-    const auto path = QString::fromStdString(file.string());
-    const auto folder = QString::fromStdString(file.parent_path().string());
-    if (!QDir().mkpath(folder)) return "Could not create the folder " + file.parent_path().string();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return out.errorString().toStdString();
-    if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        auto message = out.errorString().toStdString();
-        out.cancelWriting();
-        return message;
-    }
-    if (!out.commit()) return out.errorString().toStdString();
-    return std::nullopt;
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) return "Could not create the folder " + file.parent_path().string() + ": " + error.message();
+    return files::writeAtomically(file, bytes);
 }
 
 }  // namespace AtomicFile

@@ -1,6 +1,6 @@
 #pragma once
-// Writing a whole file so that a reader sees either the old or the new
-// content: written beside the target, flushed, then renamed over it.
+// Writing a whole file of the application so that a reader sees either the old
+// or the new content (the system's atomic write), creating its folder first.
 
 #include <filesystem>
 #include <optional>

@@ -33,17 +33,17 @@ public:
     std::optional<std::string> text(std::string_view key) const;
 
     // None on success, else why the file could not be written.
-    std::optional<std::string> setInteger(std::string_view key, std::int64_t value);
-    std::optional<std::string> setBoolean(std::string_view key, bool value);
-    std::optional<std::string> setText(std::string_view key, std::string_view value);
-    std::optional<std::string> remove(std::string_view key);
+    [[nodiscard]] std::optional<std::string> setInteger(std::string_view key, std::int64_t value);
+    [[nodiscard]] std::optional<std::string> setBoolean(std::string_view key, bool value);
+    [[nodiscard]] std::optional<std::string> setText(std::string_view key, std::string_view value);
+    [[nodiscard]] std::optional<std::string> remove(std::string_view key);
 
     const std::filesystem::path& file() const { return file_; }
 
 private:
     // The stored object; an empty one when the file is missing or not an object.
     Json load() const;
-    std::optional<std::string> store(std::string_view key, Json value);
+    [[nodiscard]] std::optional<std::string> store(std::string_view key, Json value);
 
     std::filesystem::path file_;
 };

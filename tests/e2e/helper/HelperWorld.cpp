@@ -29,10 +29,7 @@ void Client::close() {
     process_.wait(5s);
 }
 
-HelperWorld::HelperWorld(const std::string& machine) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvane-helper-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    root_ = pattern;
+HelperWorld::HelperWorld(const std::string& machine) : folder_("morvane-helper"), root_(folder_.path()) {
     simmac_ = std::make_unique<Process>(
         simmacProgram, std::vector<std::string>{"serve", "--root", root_.string(), "--machine", machine},
         Process::Options{{{"SIMMAC_ROOT", root_.string()}}, std::nullopt, root_ / "simmac.log", false});

@@ -10,9 +10,17 @@
 #include <vector>
 
 #include "Quellis/support/Json.h"
-#include "tests/e2e/helper/Process.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Eventually.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace e2e {
+
+using namespace std::chrono_literals;
+using Process = testsupport::ChildProcess;
+using testsupport::eventually;
+using testsupport::Result;
+using testsupport::run;
 
 inline const std::filesystem::path bundle = MORVANE_BUNDLE_DIR;
 inline const std::filesystem::path helperProgram = bundle / "Contents/MacOS/vek-helper";
@@ -61,6 +69,7 @@ public:
     std::string log() const;
 
 private:
+    testsupport::TemporaryFolder folder_;
     std::filesystem::path root_;
     std::unique_ptr<Process> simmac_;
     std::unique_ptr<Process> helper_;

@@ -73,9 +73,9 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
     const std::string leaf = security::upperHex(security::sha1(security::certificateDer(identity->certificate.get())));
     const std::string requirement = R"(identifier "dev.morvane.tests.peer" and certificate leaf = H")" + leaf + "\"";
 
-    auto program = root.path / "peer";
+    auto program = root.path() / "peer";
     if (peer.kind >= Peer::bundle) {
-        const auto bundle = root.path / "Peer.app";
+        const auto bundle = root.path() / "Peer.app";
         std::filesystem::create_directories(bundle / "Contents/Resources");
         std::ofstream(bundle / "Contents/Resources/data.txt") << "data";
         copyProgram(bundle / "Contents/MacOS/peer");
@@ -89,7 +89,7 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
         if (peer.kind == Peer::tampered) tamper(program);
     }
 
-    const auto socket = xpc::servicePath(root.path, "dev.morvane.tests.peercheck");
+    const auto socket = xpc::servicePath(root.path(), "dev.morvane.tests.peercheck");
     auto listener = xpc::Listener::create(loop.executor(), socket);
     listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
         if (peer.requirementSet) connection->setCodeSigningRequirement(requirement);

@@ -1,11 +1,7 @@
 #pragma once
 // Shared pieces of the transport tests: a private machine root, an event loop
 // on its own thread, waiting for a condition with a safety deadline, and
-// running a program.
-
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// running a program (the last two over the shared test support).
 
 #include <asio.hpp>
 #include <chrono>
@@ -20,22 +16,14 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace xpctest {
 
 // A private folder that plays the machine's root; removed at the end.
-struct TempRoot {
-    std::filesystem::path path;
-    TempRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "xpc-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempRoot() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+struct TempRoot : testsupport::TemporaryFolder {
+    TempRoot() : TemporaryFolder("xpc-test") {}
 };
 
 // An io_context running on one thread, as the helper's main queue does.
@@ -90,39 +78,9 @@ private:
     std::condition_variable changed_;
 };
 
-struct ProgramResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a program with arguments and collects its standard output and exit status.
-inline ProgramResult runProgram(const std::vector<std::string>& arguments) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    ProgramResult result;
-    if (spawned != 0) {
-        ::close(pipeFds[0]);
-        return result;
-    }
-    char buffer[4096];
-    ssize_t count;
-    while ((count = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(count));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+// Runs a program with arguments; its exit status and output.
+inline testsupport::Result runProgram(const std::vector<std::string>& arguments) {
+    return testsupport::run(arguments.front(), std::vector<std::string>(arguments.begin() + 1, arguments.end()));
 }
 
 }  // namespace xpctest

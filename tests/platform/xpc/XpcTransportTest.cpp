@@ -32,7 +32,7 @@ class Transport : public ::testing::Test {
 protected:
     xpctest::TempRoot root;
     xpctest::EventLoop loop;
-    std::filesystem::path socket = xpc::servicePath(root.path, "dev.morvane.tests.service");
+    std::filesystem::path socket = xpc::servicePath(root.path(), "dev.morvane.tests.service");
     std::shared_ptr<xpc::Listener> listener;
 
     // The service's side, guarded by monitor.
@@ -235,7 +235,7 @@ TEST_F(Transport, TheClientRefusesAServerThatDoesNotRunAsTheExpectedUser) {
 TEST(ServiceSocket, OneListenerAtATimeInAFolderOnlyRootMayWrite) {
     xpctest::TempRoot root;
     xpctest::EventLoop loop;
-    const auto path = xpc::servicePath(root.path, "dev.morvane.tests.folder");
+    const auto path = xpc::servicePath(root.path(), "dev.morvane.tests.folder");
     {
         auto first = xpc::Listener::create(loop.executor(), path);
         // A listener that still answers keeps its socket.
@@ -260,7 +260,7 @@ TEST(ServiceSocket, OneListenerAtATimeInAFolderOnlyRootMayWrite) {
     EXPECT_THROW(xpc::Listener::create(loop.executor(), path), std::system_error);
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
 
-    EXPECT_THROW(xpc::servicePath(root.path, "../escape"), std::invalid_argument);
+    EXPECT_THROW(xpc::servicePath(root.path(), "../escape"), std::invalid_argument);
     loop.stop();
 }
 

@@ -1,0 +1,33 @@
+#include "MorvaneFanControl/screens/common/Page.h"
+
+#include <QVBoxLayout>
+
+namespace morvane {
+
+Page::Page(int spacing, int padding, QWidget* parent)
+    : QScrollArea(parent), body_(new QWidget), column_(new QVBoxLayout(body_)) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    // The window paints the background; the page lets it through.
+    viewport()->setAutoFillBackground(false);
+    body_->setAutoFillBackground(false);
+    setStyleSheet("QScrollArea { background: transparent; }");
+    column_->setContentsMargins(padding, padding, padding, padding);
+    column_->setSpacing(spacing);
+    column_->setAlignment(Qt::AlignTop);
+    setWidget(body_);
+}
+
+void Page::clearColumn() { deleteLayout(column_); }
+
+void deleteLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) delete widget;
+        else if (QLayout* inner = item->layout()) deleteLayout(inner);
+        delete item;
+    }
+}
+
+}  // namespace morvane

@@ -1,0 +1,36 @@
+#include "MorvaneFanControl/screens/common/Picker.h"
+
+#include <QSignalBlocker>
+
+namespace morvane {
+
+Picker::Picker(int width, Choose choose, QWidget* parent) : QComboBox(parent), choose_(std::move(choose)) {
+    setFixedWidth(width);
+    connect(this, &QComboBox::activated, this, [this](int index) { this->choose(index); });
+}
+
+void Picker::show(const std::vector<Option>& options, const std::optional<std::string>& value) {
+    const QSignalBlocker blocker(this);
+    if (options != options_) {
+        options_ = options;
+        clear();
+        for (const Option& option : options_) addItem(QString::fromStdString(option.label));
+    }
+    int index = -1;
+    for (std::size_t i = 0; i < options_.size(); ++i)
+        if (options_[i].value == value) index = static_cast<int>(i);
+    if (currentIndex() != index) setCurrentIndex(index);
+}
+
+std::optional<std::string> Picker::shownValue() const {
+    const int index = currentIndex();
+    if (index < 0 || index >= static_cast<int>(options_.size())) return std::nullopt;
+    return options_[static_cast<std::size_t>(index)].value;
+}
+
+void Picker::choose(int index) {
+    if (index < 0 || index >= static_cast<int>(options_.size())) return;
+    if (choose_) choose_(options_[static_cast<std::size_t>(index)].value);
+}
+
+}  // namespace morvane

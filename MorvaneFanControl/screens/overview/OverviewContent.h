@@ -1,0 +1,31 @@
+#pragma once
+// What the overview says, apart from how it is drawn: the command line under
+// the profile's name and the texts of one fan row.
+
+#include <cstdint>
+#include <string>
+
+#include "Quellis/control/FanCommand.h"
+#include "Quellis/readings/FanState.h"
+
+namespace morvane::overview {
+
+// "control.system", or "control.manual" with the command's share.
+std::string commandText(const FanCommand& command);
+
+// The texts beside one fan's ring.
+struct FanRowText {
+    std::string name;   // FanState::name for the machine's fan count
+    std::string speed;  // "overview.stopped" below 1 rpm, else the share of the range
+    std::string range;  // "overview.rangeRpm" with whole numbers, fractions dropped
+    bool manual = false;  // held by this application: the brand pill, else the "macOS" pill
+
+    bool operator==(const FanRowText&) const = default;
+};
+FanRowText fanRow(const FanState& fan, std::int64_t fanCount);
+
+// The brand word and the platform's name on the fan pills.
+inline constexpr const char* brandWord = "Morvane";
+inline constexpr const char* systemWord = "macOS";
+
+}  // namespace morvane::overview

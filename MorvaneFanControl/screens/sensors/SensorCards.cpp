@@ -1,0 +1,39 @@
+#include "MorvaneFanControl/screens/sensors/SensorCards.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace morvane::sensors {
+
+namespace {
+
+std::string formatted(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+}  // namespace
+
+std::vector<GroupCard> groupCards(const ThermalSnapshot& snapshot) {
+    std::vector<GroupCard> cards;
+    for (SensorGroup group : snapshot.groups()) {
+        if (group == SensorGroup::hottest) continue;
+        GroupCard card{group, snapshot.value(group), {}};
+        for (const SensorReading& reading : snapshot.readings)
+            if (reading.group == group) card.readings.push_back(reading);
+        std::stable_sort(card.readings.begin(), card.readings.end(),
+                         [](const SensorReading& a, const SensorReading& b) { return a.celsius > b.celsius; });
+        cards.push_back(std::move(card));
+    }
+    return cards;
+}
+
+std::string tileTemperature(const SensorReading& reading) { return formatted("%.1f °C", reading.celsius); }
+
+std::string tileTooltip(const SensorReading& reading) {
+    const char* source = reading.source == SensorReading::Source::hid ? "HID" : "SMC";
+    return reading.label() + " · " + source + " " + reading.id + ": " + formatted("%.2f", reading.celsius) + " °C";
+}
+
+}  // namespace morvane::sensors

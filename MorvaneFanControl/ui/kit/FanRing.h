@@ -1,0 +1,37 @@
+#pragma once
+// A ring gauge of one fan: a line-coloured track, an accent-gradient arc from
+// the top clockwise for the fan's share of its range, and the speed in the centre.
+
+#include <QWidget>
+#include <string>
+
+#include "Quellis/readings/FanState.h"
+
+namespace morvane {
+
+class FanRing : public QWidget {
+public:
+    FanRing(FanState fan, double size, QWidget* parent = nullptr);
+
+    void setFan(const FanState& fan);
+    const FanState& fan() const { return fan_; }
+    double gaugeSize() const { return size_; }
+
+    // The share of the ring the arc covers: 0 for a stopped fan, else 0.03...1.
+    static double fraction(const FanState& fan);
+    // "fan.help" with the speed, the share of the range and the limits.
+    static std::string tooltip(const FanState& fan);
+
+    static constexpr double lineWidth = 8;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FanState fan_;
+    double size_;
+};
+
+}  // namespace morvane

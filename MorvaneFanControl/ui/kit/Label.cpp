@@ -1,0 +1,30 @@
+#include "MorvaneFanControl/ui/kit/Label.h"
+
+#include "MorvaneFanControl/ui/kit/Environment.h"
+
+namespace morvane {
+
+Label::Label(const QString& text, const QFont& font, Color color, QWidget* parent)
+    : QLabel(text, parent), color_(std::move(color)) {
+    setFont(font);
+}
+
+void Label::setColor(Color color) {
+    color_ = std::move(color);
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* event) {
+    // The colour is resolved at each drawing, so theme and appearance changes
+    // show at the next redraw; the palette changes only when the colour did.
+    const QColor resolved = kit::resolve(color_, this);
+    if (palette().color(QPalette::WindowText) != resolved) {
+        QPalette adjusted = palette();
+        adjusted.setColor(QPalette::WindowText, resolved);
+        adjusted.setColor(QPalette::Text, resolved);
+        setPalette(adjusted);
+    }
+    QLabel::paintEvent(event);
+}
+
+}  // namespace morvane

@@ -1,0 +1,86 @@
+#include "MorvaneFanControl/ui/kit/Pill.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
+#include "MorvaneFanControl/ui/kit/Symbols.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr double paddingX = 9;
+constexpr double paddingY = 4;
+constexpr double spacing = 5;
+constexpr double symbolSize = 10;
+
+QFont textFont() { return kit::systemFont(11, QFont::Medium); }
+
+}  // namespace
+
+Pill::Pill(const QString& text, std::optional<std::string> symbol, Color color, QWidget* parent)
+    : QWidget(parent), text_(text), symbol_(std::move(symbol)), color_(std::move(color)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void Pill::setSymbol(std::optional<std::string> symbol) {
+    if (symbol == symbol_) return;
+    symbol_ = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
+void Pill::setColor(Color color) {
+    color_ = std::move(color);
+    update();
+}
+
+QSize Pill::sizeHint() const {
+    const QFontMetricsF metrics(textFont());
+    double width = metrics.horizontalAdvance(text_);
+    double height = metrics.height();
+    if (symbol_) {
+        width += kit::Symbols::side(symbolSize) + spacing;
+        height = std::max(height, kit::Symbols::side(symbolSize));
+    }
+    return {static_cast<int>(std::ceil(width + 2 * paddingX)), static_cast<int>(std::ceil(height + 2 * paddingY))};
+}
+
+void Pill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QColor foreground = kit::resolve(color_, this);
+    QColor background = foreground;
+    background.setAlphaF(static_cast<float>(foreground.alphaF() * backgroundOpacity));
+    const QRectF bounds = rect();
+    painter.fillPath(kit::capsule(bounds), background);
+
+    double x = paddingX;
+    const double middle = height() / 2.0;
+    if (symbol_) {
+        const double side = kit::Symbols::side(symbolSize);
+        kit::Symbols::paint(painter, QRectF(x, middle - side / 2, side, side), *symbol_, foreground);
+        x += side + spacing;
+    }
+    const QFont font = textFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(foreground);
+    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
+                     metrics.elidedText(text_, Qt::ElideRight, std::max(0.0, width() - paddingX - x)));
+}
+
+}  // namespace morvane

@@ -1,0 +1,90 @@
+#include "MorvaneFanControl/ui/kit/ProfileChip.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
+#include "MorvaneFanControl/ui/kit/Symbols.h"
+#include "MorvaneFanControl/ui/kit/Text.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr double paddingX = 12;
+constexpr double paddingY = 8;
+constexpr double spacing = 7;
+constexpr double symbolSize = 12;
+
+QFont nameFont(bool selected) { return kit::systemFont(12.5, selected ? QFont::DemiBold : QFont::Medium); }
+
+}  // namespace
+
+ProfileChip::ProfileChip(Profile profile, bool selected, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent), profile_(std::move(profile)), selected_(selected), action_(std::move(action)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(kit::qs(profile_.summary()));
+    setText(kit::qs(profile_.displayName()));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (action_) action_();
+    });
+}
+
+void ProfileChip::setProfile(const Profile& profile) {
+    if (profile == profile_) return;
+    profile_ = profile;
+    setToolTip(kit::qs(profile_.summary()));
+    setText(kit::qs(profile_.displayName()));
+    updateGeometry();
+    update();
+}
+
+void ProfileChip::setSelected(bool selected) {
+    if (selected == selected_) return;
+    selected_ = selected;
+    updateGeometry();
+    update();
+}
+
+QSize ProfileChip::sizeHint() const {
+    const QFontMetricsF metrics(nameFont(selected_));
+    const double side = kit::Symbols::side(symbolSize);
+    const double width = side + spacing + metrics.horizontalAdvance(kit::qs(profile_.displayName())) + 2 * paddingX;
+    const double height = std::max(metrics.height(), side) + 2 * paddingY;
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+}
+
+bool ProfileChip::hitButton(const QPoint& pos) const { return kit::roundedRect(rect(), radius).contains(pos); }
+
+void ProfileChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF bounds = rect();
+    const auto shape = kit::roundedRect(bounds, radius);
+    if (selected_) {
+        painter.fillPath(shape, kit::accentGradient(bounds, this));
+    } else {
+        painter.fillPath(shape, kit::color(Palette::Field::tile, this));
+        kit::innerBorder(painter, bounds, radius, kit::color(Palette::Field::line, this));
+    }
+
+    const QColor foreground = selected_ ? kit::resolve(Theme::onAccent(), this) : kit::color(Palette::Field::text, this);
+    const double side = kit::Symbols::side(symbolSize);
+    const double middle = height() / 2.0;
+    kit::Symbols::paint(painter, QRectF(paddingX, middle - side / 2, side, side), std::string(profile_.symbol()), foreground);
+    const QFont font = nameFont(selected_);
+    const QFontMetricsF metrics(font);
+    const double x = paddingX + side + spacing;
+    painter.setFont(font);
+    painter.setPen(foreground);
+    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
+                     metrics.elidedText(kit::qs(profile_.displayName()), Qt::ElideRight, std::max(0.0, width() - paddingX - x)));
+}
+
+}  // namespace morvane

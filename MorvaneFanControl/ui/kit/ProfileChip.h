@@ -1,0 +1,36 @@
+#pragma once
+// A clickable chip of one profile: its symbol and name, accent gradient when
+// selected, tile otherwise; its tooltip is the profile's summary.
+
+#include <QAbstractButton>
+#include <functional>
+
+#include "Quellis/profiles/Profile.h"
+
+namespace morvane {
+
+class ProfileChip : public QAbstractButton {
+public:
+    ProfileChip(Profile profile, bool selected, std::function<void()> action, QWidget* parent = nullptr);
+
+    void setProfile(const Profile& profile);
+    void setSelected(bool selected);
+    const Profile& profile() const { return profile_; }
+    bool selected() const { return selected_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    static constexpr double radius = 10;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    Profile profile_;
+    bool selected_;
+    std::function<void()> action_;
+};
+
+}  // namespace morvane

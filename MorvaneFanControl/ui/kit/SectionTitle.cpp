@@ -1,0 +1,84 @@
+#include "MorvaneFanControl/ui/kit/SectionTitle.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr double spacing = 8;
+
+QFont titleFont() { return kit::displayFont(15, QFont::DemiBold); }
+QFont detailFont() { return kit::systemFont(12); }
+
+}  // namespace
+
+SectionTitle::SectionTitle(const QString& text, std::optional<QString> detail, QWidget* parent)
+    : QWidget(parent), text_(text), detail_(std::move(detail)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SectionTitle::setText(const QString& text) {
+    if (text == text_) return;
+    text_ = text;
+    updateGeometry();
+    update();
+}
+
+void SectionTitle::setDetail(std::optional<QString> detail) {
+    if (detail == detail_) return;
+    detail_ = std::move(detail);
+    updateGeometry();
+    update();
+}
+
+QSize SectionTitle::sizeHint() const {
+    const QFontMetricsF title(titleFont());
+    const QFontMetricsF detail(detailFont());
+    double width = title.horizontalAdvance(text_);
+    double ascent = title.ascent();
+    double descent = title.descent();
+    if (detail_) {
+        width += spacing + detail.horizontalAdvance(*detail_);
+        ascent = std::max(ascent, detail.ascent());
+        descent = std::max(descent, detail.descent());
+    }
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(ascent + descent))};
+}
+
+QSize SectionTitle::minimumSizeHint() const {
+    const QFontMetricsF title(titleFont());
+    return {static_cast<int>(std::ceil(title.horizontalAdvance(text_))), sizeHint().height()};
+}
+
+void SectionTitle::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont title = titleFont();
+    const QFont detail = detailFont();
+    const QFontMetricsF titleMetrics(title);
+    const QFontMetricsF detailMetrics(detail);
+    const double ascent = detail_ ? std::max(titleMetrics.ascent(), detailMetrics.ascent()) : titleMetrics.ascent();
+    const double descent = detail_ ? std::max(titleMetrics.descent(), detailMetrics.descent()) : titleMetrics.descent();
+    // Both texts on the first baseline, the pair centred in the widget's height.
+    const double baseline = (height() - ascent - descent) / 2 + ascent;
+
+    painter.setFont(title);
+    painter.setPen(kit::color(Palette::Field::text, this));
+    const QString heading = titleMetrics.elidedText(text_, Qt::ElideRight, width());
+    painter.drawText(QPointF(0, baseline), heading);
+    if (!detail_) return;
+    const double x = titleMetrics.horizontalAdvance(heading) + spacing;
+    if (x >= width()) return;
+    painter.setFont(detail);
+    painter.setPen(kit::color(Palette::Field::muted, this));
+    painter.drawText(QPointF(x, baseline), detailMetrics.elidedText(*detail_, Qt::ElideRight, width() - x));
+}
+
+}  // namespace morvane

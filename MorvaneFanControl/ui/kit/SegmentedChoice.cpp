@@ -1,0 +1,88 @@
+#include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr double segmentPaddingX = 12;
+constexpr double segmentPaddingY = 6;
+
+QFont titleFont(bool selected) { return kit::systemFont(12, selected ? QFont::DemiBold : QFont::Normal); }
+
+double segmentHeight() {
+    return std::max(QFontMetricsF(titleFont(true)).height(), QFontMetricsF(titleFont(false)).height()) +
+           2 * segmentPaddingY;
+}
+
+}  // namespace
+
+SegmentedControl::SegmentedControl(std::vector<QString> titles, QWidget* parent)
+    : QWidget(parent), titles_(std::move(titles)) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+}
+
+std::vector<QRectF> SegmentedControl::segmentRects() const {
+    const int selected = selectedIndex();
+    std::vector<QRectF> rects;
+    rects.reserve(titles_.size());
+    double x = padding;
+    const double height = segmentHeight();
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        const QFontMetricsF metrics(titleFont(static_cast<int>(i) == selected));
+        const double width = metrics.horizontalAdvance(titles_[i]) + 2 * segmentPaddingX;
+        rects.emplace_back(x, padding, width, height);
+        x += width + spacing;
+    }
+    return rects;
+}
+
+QSize SegmentedControl::sizeHint() const {
+    const auto rects = segmentRects();
+    const double width = rects.empty() ? 2 * padding : rects.back().right() + padding;
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(segmentHeight() + 2 * padding))};
+}
+
+void SegmentedControl::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF bounds(0, 0, sizeHint().width(), sizeHint().height());
+    painter.fillPath(kit::capsule(bounds), kit::color(Palette::Field::tile, this));
+
+    const int selected = selectedIndex();
+    const auto rects = segmentRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const bool isSelected = static_cast<int>(i) == selected;
+        if (isSelected) painter.fillPath(kit::capsule(rects[i]), kit::accentGradient(rects[i], this));
+        painter.setFont(titleFont(isSelected));
+        painter.setPen(isSelected ? kit::resolve(Theme::onAccent(), this) : kit::color(Palette::Field::text, this));
+        painter.drawText(rects[i], Qt::AlignCenter, titles_[i]);
+    }
+    // The border is drawn over the segments, inside the capsule's outline.
+    kit::innerBorder(painter, bounds, bounds.height() / 2, kit::color(Palette::Field::line, this));
+}
+
+void SegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const auto rects = segmentRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        if (kit::capsule(rects[i]).contains(event->position())) {
+            choose(static_cast<int>(i));
+            updateGeometry();
+            return;
+        }
+    }
+}
+
+}  // namespace morvane

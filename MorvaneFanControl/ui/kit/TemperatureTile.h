@@ -1,0 +1,44 @@
+#pragma once
+// The temperature of one sensor group: symbol and title, the value in
+// display font 24 coloured by the heat scale, and a heat bar, on a tile.
+
+#include <QWidget>
+#include <optional>
+#include <string>
+
+#include "MorvaneFanControl/core/theme/ThemeColor.h"
+#include "Quellis/readings/SensorGroup.h"
+
+namespace morvane {
+
+class TemperatureTile : public QWidget {
+public:
+    TemperatureTile(SensorGroup group, std::optional<double> value, QWidget* parent = nullptr);
+
+    void setGroup(SensorGroup group);
+    void setValue(std::optional<double> value);
+    SensorGroup group() const { return group_; }
+    std::optional<double> value() const { return value_; }
+
+    // "sensor.noReading" with the group's title without a value, else
+    // "<title>: <%.1f> °C".
+    static std::string tooltip(SensorGroup group, std::optional<double> value);
+    // Theme::heat of the value; muted without one.
+    static Color valueColor(std::optional<double> value);
+
+    static constexpr double padding = 14;
+    static constexpr double spacing = 8;
+    static constexpr double radius = 12;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SensorGroup group_;
+    std::optional<double> value_;
+};
+
+}  // namespace morvane

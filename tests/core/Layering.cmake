@@ -1,0 +1,90 @@
+# Fails when a layer of the application includes what lies above it: core/ Qt
+# Widgets or ui/, screens/, app/; ui/ screens/ or app/; screens/ app/. A witness
+# shows that the check still sees both kinds of include: ui/ includes Qt
+# Widgets, and screens/ includes headers of the layers below.
+# Run with: cmake -DAPPLICATION=<MorvaneFanControl folder> -DWIDGETS=<QtWidgets include folder> -P Layering.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB widget_headers RELATIVE "${WIDGETS}" "${WIDGETS}/*")
+if(NOT widget_headers)
+    message(FATAL_ERROR "No Qt Widgets headers in ${WIDGETS}: the check cannot see them")
+endif()
+
+# The includes of every source of a layer, as "file|included" entries.
+function(includes_of layer out)
+    file(GLOB_RECURSE files "${APPLICATION}/${layer}/*.h" "${APPLICATION}/${layer}/*.cpp")
+    set(entries)
+    foreach(file IN LISTS files)
+        file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" included "${line}")
+            file(RELATIVE_PATH where "${APPLICATION}" "${file}")
+            list(APPEND entries "${where}|${included}")
+        endforeach()
+    endforeach()
+    set(${out} ${entries} PARENT_SCOPE)
+endfunction()
+
+function(is_widgets included out)
+    set(${out} FALSE PARENT_SCOPE)
+    if(included MATCHES "^QtWidgets/")
+        set(${out} TRUE PARENT_SCOPE)
+    elseif(NOT included MATCHES "/")
+        list(FIND widget_headers "${included}" found)
+        if(NOT found EQUAL -1)
+            set(${out} TRUE PARENT_SCOPE)
+        endif()
+    endif()
+endfunction()
+
+set(failures)
+# layer, the includes above it, whether Qt Widgets are forbidden too.
+set(rules
+    "core#MorvaneFanControl/(ui|screens|app)/#WIDGETS"
+    "ui#MorvaneFanControl/(screens|app)/#"
+    "screens#MorvaneFanControl/app/#")
+foreach(rule IN LISTS rules)
+    string(REPLACE "#" ";" fields "${rule}")
+    list(GET fields 0 layer)
+    list(GET fields 1 above)
+    list(GET fields 2 widgets)
+    includes_of(${layer} entries)
+    foreach(entry IN LISTS entries)
+        string(REPLACE "|" ";" parts "${entry}")
+        list(GET parts 0 file)
+        list(GET parts 1 included)
+        if(included MATCHES "^${above}")
+            list(APPEND failures "${file} includes ${included}, which is above ${layer}/")
+        endif()
+        if(widgets)
+            is_widgets("${included}" forbidden)
+            if(forbidden)
+                list(APPEND failures "${file} includes the Qt Widgets header ${included}, and ${layer}/ has no widgets")
+            endif()
+        endif()
+    endforeach()
+endforeach()
+
+# The witnesses.
+includes_of(ui entries)
+set(seen FALSE)
+foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "^[^|]*\\|" "" included "${entry}")
+    is_widgets("${included}" widget)
+    if(widget)
+        set(seen TRUE)
+    endif()
+endforeach()
+if(NOT seen)
+    list(APPEND failures "ui/ includes no Qt Widgets header: the check cannot see them")
+endif()
+includes_of(screens entries)
+if(NOT entries MATCHES "\\|MorvaneFanControl/")
+    list(APPEND failures "screens/ includes no header of the layers below: the check cannot see them")
+endif()
+
+if(failures)
+    list(JOIN failures "\n  " text)
+    message(FATAL_ERROR "Layering broken:\n  ${text}")
+endif()
+message(STATUS "Layers of ${APPLICATION}: core, ui, screens and app include only downward")

@@ -1,0 +1,288 @@
+// The model's reading tick, evaluation, timer, watchers and menu-bar text on
+// an in-process two-fan machine (fan ranges 1200...5779 and 1200...6241).
+
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTimer>
+
+#include "ModelWorld.h"
+#include "Quellis/profiles/BuiltInProfiles.h"
+
+namespace morvane::test {
+namespace {
+
+Profile fixedProfile(std::string id, double percent) {
+    return {std::move(id), "Fixed", ProfileMode::fixed(percent), false};
+}
+
+// A curve that starts at any temperature a machine has: running after the 4 s start delay.
+Profile eagerCurve(std::string id) {
+    return {std::move(id), "Curve", ProfileMode::curve(FanCurve(SensorGroup::hottest, {{0, 40}, {100, 40}}, 3)),
+            false};
+}
+
+class AppModelLoop : public testing::Test {
+protected:
+    // A model started on the machine with its first reading, the helper ready.
+    std::unique_ptr<AppModel> started(Settings settings = Settings()) {
+        world.writeSettings(settings);
+        auto model = std::make_unique<AppModel>(false, world.services());
+        EXPECT_TRUE(startAndRead(*model));
+        EXPECT_TRUE(spinUntil([&] { return model->helper().state().isReady(); }));
+        return model;
+    }
+    void choose(AppModel& model, const std::string& id) {
+        auto settings = model.settings();
+        settings.chosenProfileID = id;
+        model.setSettings(settings);
+    }
+    // Ticks every step seconds of the clock, n times.
+    void run(AppModel& model, int n, double step = 2) {
+        for (int i = 0; i < n; ++i) {
+            world.clock.advance(Seconds(step));
+            tickAndRead(model);
+        }
+    }
+
+    ModelWorld world;
+};
+
+TEST_F(AppModelLoop, PercentagesBecomeOneTargetPerFanWithinItsRange) {
+    const std::vector<FanState> fans{{0, 2000, 1200, 6000, 0, false}, {1, 2000, 1000, 2001, 0, false}};
+    struct Case {
+        std::optional<double> percent;
+        std::optional<double> first, second;
+    };
+    for (const auto& [percent, first, second] : std::vector<Case>{{150, 6000, 2001},
+                                                                   {-10, 1200, 1000},
+                                                                   {50, 3600, 1501},  // 1500.5 away from zero
+                                                                   {100, 6000, 2001},
+                                                                   {std::nullopt, std::nullopt, std::nullopt}}) {
+        const auto targets = AppModel::targets(fans, percent);
+        ASSERT_EQ(targets.size(), 2u);
+        EXPECT_EQ(targets[0], (FanTarget{0, first})) << percent.value_or(-1);
+        EXPECT_EQ(targets[1], (FanTarget{1, second})) << percent.value_or(-1);
+    }
+}
+
+TEST_F(AppModelLoop, AFixedProfileDrivesBothFansThroughTheHelper) {
+    Settings settings;
+    settings.customProfiles = {fixedProfile("half", 50)};
+    auto model = started(settings);
+    world.helper.clear();
+    choose(*model, "half");
+
+    EXPECT_EQ(model->activeProfileID(), "half");
+    EXPECT_EQ(model->command(), FanCommand::percent(50));
+    const auto applied = world.helper.applied();
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], (std::vector<FanTarget>{{0, 3490}, {1, 3721}}));
+    // The status follows every apply.
+    EXPECT_EQ(world.helper.count(FanHelperProtocol::statusSelector), 1u);
+
+    // Unchanged targets within 4 s: nothing; after 4 s a heartbeat.
+    run(*model, 1, 1);
+    EXPECT_EQ(world.helper.applied().size(), 1u);
+    EXPECT_EQ(world.helper.count(FanHelperProtocol::statusSelector), 1u);
+    run(*model, 1, 3);
+    EXPECT_EQ(world.helper.applied().size(), 1u);
+    EXPECT_EQ(world.helper.count(FanHelperProtocol::statusSelector), 2u);
+}
+
+TEST_F(AppModelLoop, TheIntervalFollowsWatchersAndADrivingCurve) {
+    Settings settings;
+    settings.customProfiles = {eagerCurve("curve"), fixedProfile("fixed", 30)};
+    auto model = started(settings);
+    ASSERT_NE(model->timer(), nullptr);
+    EXPECT_EQ(model->timerInterval(), 5);  // system
+    EXPECT_EQ(model->timer()->interval(), 5000);
+    EXPECT_EQ(model->timer()->timerType(), Qt::CoarseTimer);
+
+    choose(*model, "curve");
+    EXPECT_EQ(model->command(), FanCommand::system());  // the start delay holds
+    QPointer<const QTimer> before = model->timer();
+    run(*model, 1, 1);
+    EXPECT_EQ(model->command(), FanCommand::system());
+    EXPECT_EQ(before, model->timer()) << "made again although the interval stayed";
+    run(*model, 2);
+    ASSERT_EQ(model->command(), FanCommand::percent(40));
+    EXPECT_EQ(model->timerInterval(), 2);
+    EXPECT_TRUE(before.isNull()) << "the timer with the old interval still runs";
+    EXPECT_EQ(model->timer()->interval(), 2000);
+
+    choose(*model, "fixed");
+    EXPECT_EQ(model->command(), FanCommand::percent(30));
+    EXPECT_EQ(model->timerInterval(), 5) << "a percentage, but no curve";
+
+    model->setWatching("main", true);
+    EXPECT_EQ(model->timerInterval(), 1);
+    EXPECT_EQ(model->timer()->interval(), 1000);
+}
+
+TEST_F(AppModelLoop, WatchingFromNoneTicksAndAnnouncesOnce) {
+    auto model = started();
+    Announcements announced(*model);
+    const auto readings = model->history().size();
+
+    model->setWatching("main", true);
+    EXPECT_EQ(model->timerInterval(), 1);
+    EXPECT_EQ(announced.count(), 1);
+    model->readQueue().sync([] {});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(model->history().size(), readings + 1) << "no fresh reading at once";
+
+    QPointer<const QTimer> timer = model->timer();
+    announced.clear();
+    model->setWatching("menu", true);
+    model->readQueue().sync([] {});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_EQ(timer, model->timer());
+    EXPECT_EQ(model->history().size(), readings + 1);
+
+    model->setWatching("main", false);
+    EXPECT_EQ(timer, model->timer());
+    model->setWatching("menu", false);
+    EXPECT_EQ(model->timerInterval(), 5);
+    EXPECT_TRUE(model->watchers().empty());
+}
+
+TEST_F(AppModelLoop, WatchingBeforeStartOnlyChangesTheSet) {
+    auto model = std::make_unique<AppModel>(false, world.services());
+    Announcements announced(*model);
+    model->setWatching("main", true);
+    EXPECT_EQ(model->watchers(), (std::set<std::string>{"main"}));
+    EXPECT_EQ(model->timer(), nullptr);
+    EXPECT_EQ(announced.count(), 0);
+}
+
+TEST_F(AppModelLoop, ReadingsAreAnnouncedOnlyWhileWatched) {
+    auto model = started();
+    Announcements announced(*model);
+    run(*model, 3);
+    EXPECT_EQ(announced.count(), 0) << "an idle model announces only real changes";
+    model->setWatching("menu", true);
+    announced.clear();
+    run(*model, 2);
+    EXPECT_GE(announced.count(), 2);
+}
+
+TEST_F(AppModelLoop, TheHistoryKeepsTheLast600Readings) {
+    auto model = started();
+    const auto first = model->history().front().date;
+    for (int i = 0; i < 605; ++i) {
+        world.clock.advance(Seconds(1));
+        tickAndRead(*model);
+    }
+    ASSERT_EQ(model->history().size(), 600u);
+    EXPECT_EQ(model->history().front().date, first + std::chrono::seconds(6));
+    EXPECT_EQ(model->history().back().date, world.clock.now());
+    const auto& last = model->history().back();
+    EXPECT_EQ(last.hottest, model->snapshot().value(SensorGroup::hottest));
+    EXPECT_DOUBLE_EQ(last.rpm, (model->fans()[0].rpm + model->fans()[1].rpm) / 2);
+}
+
+TEST_F(AppModelLoop, WhileSleepingTheProfileFollowsTheRulesButNothingIsSent) {
+    Settings settings;
+    settings.customProfiles = {fixedProfile("half", 50), fixedProfile("low", 10)};
+    settings.chosenProfileID = "half";
+    auto model = started(settings);
+    ASSERT_EQ(world.helper.applied().size(), 1u);
+
+    model->systemWillSleep();
+    EXPECT_TRUE(model->sleeping());
+    EXPECT_EQ(world.helper.count(FanHelperProtocol::releaseAllSelector), 1u);
+    world.helper.clear();
+
+    auto ruled = model->settings();
+    ruled.rules.enabled = true;
+    ruled.rules.onPower = "low";
+    model->setSettings(ruled);
+    run(*model, 3, 5);
+    EXPECT_EQ(model->activeProfileID(), "low");
+    EXPECT_EQ(model->command(), FanCommand::percent(50)) << "a command was computed while asleep";
+    EXPECT_TRUE(world.helper.calls().empty());
+
+    model->systemDidWake();
+    EXPECT_FALSE(model->sleeping());
+    EXPECT_FALSE(model->pacer().lastTargets());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(world.helper.count(FanHelperProtocol::helloSelector), 1u) << "the helper was not checked again";
+    run(*model, 1);
+    ASSERT_EQ(world.helper.applied().size(), 1u);
+    EXPECT_EQ(world.helper.applied()[0][0].rpm, 1658);  // 10 % of 1200...5779
+}
+
+TEST_F(AppModelLoop, APacerIsFreshWhileTheHelperIsNotReady) {
+    Settings settings;
+    settings.customProfiles = {fixedProfile("half", 50)};
+    settings.chosenProfileID = "half";
+    auto model = started(settings);
+    ASSERT_TRUE(model->pacer().lastTargets());
+
+    world.setHelperInstalled(false);
+    model->helper().check();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(model->helper().state(), HelperState::missing());
+    world.helper.clear();
+    run(*model, 2);
+    EXPECT_FALSE(model->pacer().lastTargets());
+    EXPECT_EQ(model->pacer().lastContact(), distantPast);
+    EXPECT_TRUE(world.helper.calls().empty());
+
+    // Ready again: the very next evaluation sends, although the targets did not change.
+    world.setHelperInstalled(true);
+    model->helper().check();
+    QCoreApplication::sendPostedEvents();
+    run(*model, 1, 0.5);
+    EXPECT_EQ(world.helper.applied().size(), 1u);
+}
+
+TEST(AppModelWithoutFans, PublishesTheProfileAndNothingElse) {
+    ModelWorld fanless("fanless-laptop");
+    Settings settings;
+    settings.customProfiles = {fixedProfile("half", 50)};
+    settings.chosenProfileID = "half";
+    settings.menuBar = MenuBarDisplay::rpm;
+    fanless.writeSettings(settings);
+    AppModel model(false, fanless.services());
+    ASSERT_TRUE(startAndRead(model));
+    EXPECT_EQ(model.activeProfileID(), "half");
+    EXPECT_EQ(model.command(), FanCommand::system());
+    EXPECT_EQ(model.history().back().rpm, 0);
+    EXPECT_EQ(model.status().text(), "-");
+    EXPECT_TRUE(fanless.helper.applied().empty());
+}
+
+TEST_F(AppModelLoop, MenuBarTextInEveryModeWithAndWithoutReadings) {
+    // The preview model holds a hottest reading of 71.4 °C and fans at 3720 and 3745 rpm.
+    AppModel withReadings(true);
+    AppModel without(false, world.services());
+    struct Case {
+        MenuBarDisplay display;
+        SensorGroup sensor;
+        std::string read, none;
+    };
+    for (const auto& [display, sensor, read, none] : std::vector<Case>{
+             {MenuBarDisplay::temperature, SensorGroup::ssd, "41°", "-"},
+             {MenuBarDisplay::temperature, SensorGroup::chassis, "38°", "-"},  // 38.1
+             {MenuBarDisplay::rpm, SensorGroup::hottest, "3745", "-"},
+             {MenuBarDisplay::both, SensorGroup::hottest, "71° 3745", "- -"},
+             {MenuBarDisplay::icon, SensorGroup::hottest, "", ""},
+             {MenuBarDisplay::temperature, SensorGroup::hottest, "71°", "-"},
+         }) {
+        for (auto* model : {&withReadings, &without}) {
+            auto settings = model->settings();
+            settings.menuBar = display;
+            settings.menuBarSensor = sensor;
+            model->setSettings(settings);
+        }
+        EXPECT_EQ(withReadings.menuBarText(), read) << display.id() << " " << SensorGroup(sensor).id();
+        EXPECT_EQ(without.menuBarText(), none) << display.id();
+        EXPECT_EQ(without.status().text(), none) << "a change of the menu-bar settings computes the text";
+    }
+}
+
+}  // namespace
+}  // namespace morvane::test

@@ -1,0 +1,340 @@
+// What the model does after a settings assignment, and its profile operations.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "ModelWorld.h"
+#include "Quellis/l10n/L10n.h"
+#include "Quellis/profiles/BuiltInProfiles.h"
+
+namespace morvane::test {
+namespace {
+
+Profile custom(std::string id, double percent = 40) { return {std::move(id), "Mine", ProfileMode::fixed(percent), false}; }
+
+std::string read(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool lowercaseUUID(const std::string& id) {
+    static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
+    return std::regex_match(id, uuid);
+}
+
+class AppModelSettings : public testing::Test {
+protected:
+    // A started model with its first reading.
+    AppModel& started(Settings settings = Settings()) {
+        world.writeSettings(settings);
+        owned = std::make_unique<AppModel>(false, world.services());
+        EXPECT_TRUE(startAndRead(*owned));
+        return *owned;
+    }
+    AppModel& made(Settings settings = Settings()) {
+        world.writeSettings(settings);
+        owned = std::make_unique<AppModel>(false, world.services());
+        return *owned;
+    }
+    template <class F>
+    void change(F&& edit) {
+        auto settings = owned->settings();
+        edit(settings);
+        owned->setSettings(settings);
+    }
+    Settings saved() const { return SettingsStore::read(world.settingsFile()); }
+    std::filesystem::file_time_type savedAt() const { return std::filesystem::last_write_time(world.settingsFile()); }
+
+    ModelWorld world;
+    std::unique_ptr<AppModel> owned;
+};
+
+TEST_F(AppModelSettings, AnUnchangedAssignmentDoesNothingAtAll) {
+    auto& model = started();
+    std::filesystem::remove(world.settingsFile());
+    Announcements announced(model);
+    world.helper.clear();
+    model.setSettings(model.settings());
+    EXPECT_FALSE(std::filesystem::exists(world.settingsFile())) << "saved";
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_TRUE(world.helper.calls().empty()) << "evaluated";
+
+    change([](Settings& s) { s.menuBar = MenuBarDisplay::rpm; });
+    EXPECT_EQ(saved().menuBar, MenuBarDisplay::rpm);
+    EXPECT_EQ(model.status().text(), model.menuBarText());
+}
+
+TEST_F(AppModelSettings, TelemetryConsentNeedsOnboarding) {
+    auto& model = started();
+    change([](Settings& s) {
+        s.telemetry = false;
+    });
+    change([](Settings& s) { s.telemetry = true; });
+    EXPECT_TRUE(world.telemetry->queuedEvents().empty()) << "consent without onboarding";
+    EXPECT_TRUE(model.updater().installID().empty());
+    EXPECT_TRUE(world.events("launch").empty());
+
+    change([](Settings& s) { s.onboardingDone = true; });
+    EXPECT_EQ(model.updater().installID(), model.settings().installID);
+    // The launch event at once, since the SMC is open, and queued for upload.
+    ASSERT_EQ(world.events("launch").size(), 1u);
+    const auto queued = world.telemetry->queuedEvents();
+    ASSERT_FALSE(queued.empty());
+    EXPECT_EQ(queued.back()["type"], "launch");
+
+    change([](Settings& s) { s.telemetry = false; });
+    EXPECT_TRUE(model.updater().installID().empty());
+    EXPECT_TRUE(world.telemetry->queuedEvents().empty());
+}
+
+TEST_F(AppModelSettings, OneThemeEventTenSecondsAfterTheLastChange) {
+    auto& model = made();
+    change([](Settings& s) {
+        s.theme = AppTheme::ocean;
+        s.appearance = AppAppearance::light;
+    });
+    EXPECT_EQ(world.scheduler.waiting(), 1u) << "theme and appearance together apply the theme once";
+    EXPECT_EQ(Theme::current(), AppTheme::ocean);
+    EXPECT_EQ(model.appearance(), Appearance::dark) << "ocean has no light variant";
+    world.scheduler.advance(Seconds(3));
+    change([](Settings& s) { s.theme = AppTheme::paper; });
+    EXPECT_EQ(model.appearance(), Appearance::light);
+    world.scheduler.advance(Seconds(3));
+    change([](Settings& s) { s.theme = AppTheme::graphite; });
+    world.scheduler.advance(Seconds(9.9));
+    EXPECT_TRUE(world.events("theme").empty());
+    world.scheduler.advance(Seconds(0.1));
+    EXPECT_EQ(world.events("theme"), (std::vector<Json>{{{"theme", "graphite"}, {"appearance", "light"}}}));
+
+    change([](Settings& s) { s.appearance = AppAppearance::system; });
+    EXPECT_EQ(model.appearance(), std::nullopt);
+    Theme::setCurrent(AppTheme::morvane);
+}
+
+TEST_F(AppModelSettings, NotificationsAskForPermissionEachTimeTheyAreSwitchedOnAfterOnboarding) {
+    made();
+    struct Step {
+        bool notifications, onboardingDone;
+        int requests;
+    };
+    for (const auto& [notifications, onboardingDone, requests] :
+         std::vector<Step>{{false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 1},
+                           {false, true, 1}, {true, true, 2}}) {
+        change([&](Settings& s) {
+            s.notifications = notifications;
+            s.onboardingDone = onboardingDone;
+        });
+        EXPECT_EQ(world.center->requests, requests) << notifications << onboardingDone;
+    }
+}
+
+TEST_F(AppModelSettings, TheHotKeyLanguageAndUpdaterFollowTheirSwitches) {
+    auto& model = started();
+    ASSERT_NE(model.hotKey(), nullptr);
+    change([](Settings& s) { s.hotKeyEnabled = false; });
+    EXPECT_EQ(model.hotKey(), nullptr);
+    change([](Settings& s) { s.hotKeyEnabled = true; });
+    EXPECT_NE(model.hotKey(), nullptr);
+
+    change([](Settings& s) { s.language = "de"; });
+    EXPECT_EQ(L10n::current(), "de");
+    change([](Settings& s) { s.language.reset(); });
+
+    change([](Settings& s) { s.autoUpdate = false; });
+    EXPECT_FALSE(model.updater().autoInstall());
+}
+
+TEST_F(AppModelSettings, ReasonTexts) {
+    Settings settings;
+    settings.rules.enabled = true;
+    settings.rules.onPower = "cool";
+    settings.rules.apps = {{"com.apple.Safari", "Safari", "max"}};
+    auto& model = made(settings);
+    model.evaluate();
+    EXPECT_EQ(model.activeReason(), ProfileRules::Reason::power());
+    EXPECT_EQ(model.reasonText(), L10n::text("reason.power"));
+    change([](Settings& s) { s.rules.onPower.reset(); });
+    EXPECT_EQ(model.reasonText(), std::nullopt);
+    EXPECT_EQ(model.activeProfileID(), "system");
+}
+
+TEST_F(AppModelSettings, ChoosingAndCycling) {
+    auto& model = made();
+    struct Case {
+        std::vector<Profile> customs;
+        std::string chosen, next;
+    };
+    for (const auto& [customs, chosen, next] : std::vector<Case>{
+             {{}, "max", "system"},
+             {{}, "system", "balanced"},
+             {{custom("a"), custom("b")}, "max", "a"},
+             {{custom("a"), custom("b")}, "b", "system"},
+             {{}, "gone", "gone"},  // an unknown id: nothing
+         }) {
+        change([&](Settings& s) {
+            s.customProfiles = customs;
+            s.chosenProfileID = chosen;
+        });
+        model.cycleProfile();
+        EXPECT_EQ(model.settings().chosenProfileID, next) << chosen;
+    }
+
+    const auto before = world.events("profile").size();
+    model.choose("cool");
+    model.choose("cool");
+    change([](Settings& s) { s.customProfiles = {custom("mine")}; });
+    model.choose("mine");
+    const auto events = world.events("profile");
+    ASSERT_EQ(events.size(), before + 3);
+    EXPECT_EQ(events[before], (Json{{"id", "cool"}}));
+    EXPECT_EQ(events[before + 1], (Json{{"id", "cool"}}));
+    EXPECT_EQ(events[before + 2], (Json{{"id", "custom"}}));
+    EXPECT_EQ(saved().chosenProfileID, "mine");
+}
+
+TEST_F(AppModelSettings, DuplicatesAreCustomCopiesAtTheEnd) {
+    auto& model = made();
+    change([](Settings& s) { s.customProfiles = {{"mine", "Mine", ProfileMode::fixed(40), false}}; });
+
+    const auto fromSystem = model.duplicate(BuiltInProfiles::system());
+    const auto fromMax = model.duplicate(BuiltInProfiles::max());
+    const auto fromMine = model.duplicate(model.profile("mine"));
+    const auto& list = model.settings().customProfiles;
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[1].id, fromSystem);
+    EXPECT_EQ(list[2].id, fromMax);
+    EXPECT_EQ(list[3].id, fromMine);
+    for (const auto& copy : {list[1], list[2], list[3]}) {
+        EXPECT_TRUE(lowercaseUUID(copy.id)) << copy.id;
+        EXPECT_FALSE(copy.builtIn);
+    }
+    EXPECT_EQ(list[1].mode, ProfileMode::curve(FanCurve(SensorGroup::hottest, {{55, 0}, {75, 50}, {90, 100}}, 3)));
+    EXPECT_EQ(list[1].name,
+              L10n::text("profile.copyOfBuiltIn", {{"name", BuiltInProfiles::system().displayName()}}));
+    EXPECT_EQ(list[2].mode, ProfileMode::fixed(100));
+    EXPECT_EQ(list[2].name, L10n::text("profile.copyOfBuiltIn", {{"name", BuiltInProfiles::max().displayName()}}));
+    EXPECT_EQ(list[3].mode, ProfileMode::fixed(40));
+    EXPECT_EQ(list[3].name, L10n::text("profile.copy", {{"name", "Mine"}}));
+    EXPECT_EQ(saved().customProfiles, list);
+}
+
+TEST_F(AppModelSettings, UpdateReplacesOnlyACustomProfileInPlace) {
+    auto& model = made();
+    change([](Settings& s) { s.customProfiles = {custom("a"), custom("b")}; });
+    const auto before = model.settings();
+
+    auto builtIn = BuiltInProfiles::cool();
+    builtIn.name = "Changed";
+    model.update(builtIn);
+    model.update(custom("unknown", 70));
+    auto copyOfBuiltIn = BuiltInProfiles::cool();
+    copyOfBuiltIn.builtIn = false;  // a custom profile that claims a built-in id is not among the customs
+    model.update(copyOfBuiltIn);
+    EXPECT_EQ(model.settings(), before);
+
+    model.update(custom("a", 75));
+    EXPECT_EQ(model.settings().customProfiles, (std::vector<Profile>{custom("a", 75), custom("b")}));
+    EXPECT_EQ(model.profile("a").mode, ProfileMode::fixed(75));
+}
+
+TEST_F(AppModelSettings, DeletingRemovesEveryReference) {
+    auto& model = made();
+    change([](Settings& s) {
+        s.customProfiles = {custom("a"), custom("b")};
+        s.chosenProfileID = "a";
+        s.rules = {true, "a", "a", {{"x", "X", "a"}, {"y", "Y", "b"}, {"z", "Z", "a"}}};
+    });
+    model.deleteProfile("a");
+    const auto& s = model.settings();
+    EXPECT_EQ(s.customProfiles, (std::vector<Profile>{custom("b")}));
+    EXPECT_EQ(s.chosenProfileID, "system");
+    EXPECT_EQ(s.rules.apps, (std::vector<ProfileRules::AppRule>{{"y", "Y", "b"}}));
+    EXPECT_EQ(s.rules.onPower, std::nullopt);
+    EXPECT_EQ(s.rules.onBattery, std::nullopt);
+    EXPECT_TRUE(s.rules.enabled);
+    EXPECT_EQ(saved(), s);
+
+    // An unknown id changes nothing and saves nothing.
+    std::filesystem::remove(world.settingsFile());
+    model.deleteProfile("nothing");
+    EXPECT_FALSE(std::filesystem::exists(world.settingsFile()));
+    EXPECT_EQ(model.profile("a").id, "system") << "a deleted profile looks up as the system profile";
+}
+
+TEST_F(AppModelSettings, ExportThenImportAddsNewProfilesEachTime) {
+    auto& model = made();
+    const std::vector<Profile> mine{custom("a", 10), {"b", "Curve", BuiltInProfiles::balanced().mode, false},
+                                    custom("c", 90)};
+    change([&](Settings& s) { s.customProfiles = mine; });
+    const auto file = world.root() / "out" / "profiles.json";
+    ASSERT_EQ(model.exportProfiles(file), std::nullopt);
+
+    const auto text = read(file);
+    EXPECT_TRUE(text.starts_with("{\n  \"app\": \"Morvane Fan Control\",\n  \"format\": 1,\n  \"profiles\": [\n"))
+        << text;
+    EXPECT_LT(text.find("\"builtIn\""), text.find("\"id\""));
+    EXPECT_LT(text.find("\"id\""), text.find("\"mode\""));
+    EXPECT_LT(text.find("\"mode\""), text.find("\"name\""));
+
+    change([](Settings& s) { s.customProfiles.clear(); });
+    for (int round = 1; round <= 2; ++round) {
+        const auto result = model.importProfiles(file);
+        ASSERT_EQ(result.error, std::nullopt);
+        EXPECT_EQ(result.imported, 3);
+        const auto& list = model.settings().customProfiles;
+        ASSERT_EQ(list.size(), 3u * round);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& imported = list[3 * (round - 1) + i];
+            EXPECT_TRUE(lowercaseUUID(imported.id));
+            EXPECT_EQ(imported.name, mine[i].name);
+            EXPECT_EQ(imported.mode, mine[i].mode);
+        }
+    }
+    EXPECT_EQ(saved().customProfiles.size(), 6u);
+}
+
+TEST_F(AppModelSettings, AnImportThatCannotBeReadAddsNothing) {
+    auto& model = made();
+    change([](Settings& s) { s.customProfiles = {custom("a")}; });
+    const auto before = model.settings();
+    struct Case {
+        std::string name, content;
+    };
+    for (const auto& [name, content] : std::vector<Case>{
+             {"not json", "{"},
+             {"no format", R"({"app":"x","profiles":[]})"},
+             {"one bad profile",
+              R"({"app":"x","format":1,"profiles":[{"id":"a","name":"A","mode":{"fixed":{"percent":5}},"builtIn":false},{"id":"b"}]})"},
+             {"an array", "[]"},
+         }) {
+        const auto file = world.root() / "broken.json";
+        std::ofstream(file) << content;
+        const auto result = model.importProfiles(file);
+        EXPECT_TRUE(result.error) << name;
+        EXPECT_EQ(result.imported, 0) << name;
+        EXPECT_EQ(model.settings(), before) << name;
+    }
+    EXPECT_TRUE(model.importProfiles(world.root() / "missing.json").error);
+    // Another application's file of another format is fine when its profiles decode.
+    const auto other = world.root() / "other.json";
+    std::ofstream(other) << R"({"app":"Other","format":2,"profiles":[{"id":"a","name":"A","mode":{"system":{}},"builtIn":true}]})";
+    const auto result = model.importProfiles(other);
+    EXPECT_EQ(result.imported, 1);
+    EXPECT_FALSE(model.settings().customProfiles.back().builtIn);
+    EXPECT_NE(model.settings().customProfiles.back().id, "a");
+}
+
+TEST_F(AppModelSettings, ExportFailuresAreReported) {
+    auto& model = made();
+    const auto blocker = world.root() / "file";
+    std::ofstream(blocker) << "x";
+    EXPECT_TRUE(model.exportProfiles(blocker / "profiles.json").has_value());
+}
+
+}  // namespace
+}  // namespace morvane::test

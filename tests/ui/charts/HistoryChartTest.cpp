@@ -1,0 +1,259 @@
+// The history chart's pure functions (thinning, domains, grids, series paths,
+// pointer mapping, texts) and its drawing and hover handling.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "tests/ui/KitTestSupport.h"
+#include "MorvaneFanControl/ui/charts/HistoryChart.h"
+
+namespace morvane {
+namespace {
+
+// Seconds after 1 January 2001 00:00:00 UTC, where thinning buckets are counted from.
+Date ref(double seconds) {
+    return Date(std::chrono::duration_cast<Date::duration>(std::chrono::duration<double>(978307200 + seconds)));
+}
+
+double secondsOf(Date date) { return std::chrono::duration<double>(date.time_since_epoch()).count() - 978307200; }
+
+HistoryPoint sample(double at, std::optional<double> hottest = std::nullopt, double rpm = 0) {
+    HistoryPoint point;
+    point.date = ref(at);
+    point.hottest = hottest;
+    point.rpm = rpm;
+    return point;
+}
+
+// 16 December 2026, 12:00:00 UTC.
+double utcNoon() {
+    return double(QDateTime(QDate(2026, 12, 16), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch()) - 978307200;
+}
+
+struct FixedClock : Clock {
+    Date at;
+    Date now() const override { return at; }
+};
+
+class HistoryChartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::useBundle();
+        Theme::setCurrent(AppTheme::morvane);
+    }
+};
+
+TEST_F(HistoryChartTest, ThinKeepsTheLastSampleOfEachBucketWithinTheWindow) {
+    // One sample a second, newest at 3698 s: its bucket (3696...3698) is still filling.
+    std::vector<HistoryPoint> points;
+    for (int t = 3000; t <= 3698; ++t) points.push_back(sample(t));
+    const auto thinned = HistoryChart::thin(points, 600, 200);
+    ASSERT_EQ(thinned.size(), 200u);
+    EXPECT_EQ(secondsOf(thinned.front().date), 3098) << "nothing older than 600 s before the newest";
+    EXPECT_EQ(secondsOf(thinned.back().date), 3695) << "the newest bucket is not shown";
+    for (std::size_t i = 1; i < thinned.size(); ++i) {
+        ASSERT_EQ(secondsOf(thinned[i].date) - secondsOf(thinned[i - 1].date), 3) << i;
+    }
+}
+
+TEST_F(HistoryChartTest, ThinOfTinyHistories) {
+    EXPECT_TRUE(HistoryChart::thin({}, 600, 200).empty());
+    EXPECT_EQ(HistoryChart::thin({sample(3000), sample(3001)}, 600, 0).size(), 2u) << "no buckets: nothing thinned";
+    const auto one = HistoryChart::thin({sample(3000, 50)}, 600, 200);
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0], sample(3000, 50));
+    const auto newestOnly = HistoryChart::thin({sample(3000), sample(3001), sample(3002, 70)}, 600, 200);
+    ASSERT_EQ(newestOnly.size(), 1u);
+    EXPECT_EQ(newestOnly[0], sample(3002, 70));
+}
+
+TEST_F(HistoryChartTest, TimeDomainSpansAtLeastAMinute) {
+    const Date now = ref(5000);
+    EXPECT_EQ(HistoryChart::timeDomain({}, now), (HistoryChart::TimeDomain{ref(4940), now}));
+    EXPECT_EQ(HistoryChart::timeDomain({sample(100), sample(110)}, now), (HistoryChart::TimeDomain{ref(50), ref(110)}));
+    EXPECT_EQ(HistoryChart::timeDomain({sample(100), sample(700)}, now), (HistoryChart::TimeDomain{ref(100), ref(700)}));
+}
+
+TEST_F(HistoryChartTest, TemperatureDomainWidensOnlyBeyondTheDefault) {
+    const struct {
+        std::vector<std::optional<double>> hottest;
+        ClosedRange domain;
+    } cases[] = {
+        {{}, {25, 85}},
+        {{std::nullopt, std::nullopt}, {25, 85}},
+        {{29, 60, 93}, {24, 98}},
+        {{30, 80}, {25, 85}},
+        {{30.5, std::nullopt, 80.5}, {25, 86}},
+    };
+    for (const auto& c : cases) {
+        std::vector<HistoryPoint> points;
+        for (std::size_t i = 0; i < c.hottest.size(); ++i) points.push_back(sample(double(i), c.hottest[i]));
+        EXPECT_EQ(HistoryChart::temperatureDomain(points), c.domain) << c.domain.lower << "..." << c.domain.upper;
+    }
+}
+
+TEST_F(HistoryChartTest, RpmDomainAndValueGrid) {
+    EXPECT_EQ(HistoryChart::rpmDomain({}), (ClosedRange{0, 7000}));
+    EXPECT_EQ(HistoryChart::rpmDomain({sample(0, {}, 6000)}), (ClosedRange{0, 7000}));
+    const auto wide = HistoryChart::rpmDomain({sample(0, {}, 2000), sample(1, {}, 8000)});
+    EXPECT_DOUBLE_EQ(wide.upper, 8800);
+
+    const struct {
+        ClosedRange domain;
+        std::vector<double> ticks;
+    } cases[] = {
+        {{25, 85}, {40, 60, 80}},
+        {{24, 98}, {40, 60, 80}},
+        {{0, 7000}, {0, 2000, 4000, 6000}},
+        {{0, 8800}, {0, 5000}},
+        {{0, 1}, {0, 0.5, 1}},
+        {{50, 50}, {}},
+        {{60, 50}, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HistoryChart::ticks(c.domain), c.ticks) << c.domain.lower << "..." << c.domain.upper;
+    }
+}
+
+TEST_F(HistoryChartTest, MinuteTicksFallOnEvenWallClockMinutesAfterTheStart) {
+    const QTimeZone utc = QTimeZone::utc();
+    const double noon = utcNoon();
+    const auto ticks = HistoryChart::minuteTicks({ref(noon), ref(noon + 360)}, utc);
+    ASSERT_EQ(ticks.size(), 3u);
+    EXPECT_EQ(secondsOf(ticks[0]), noon + 120);
+    EXPECT_EQ(secondsOf(ticks[1]), noon + 240);
+    EXPECT_EQ(secondsOf(ticks[2]), noon + 360);
+    EXPECT_TRUE(HistoryChart::minuteTicks({ref(noon + 30), ref(noon + 90)}, utc).empty());
+
+    // A zone 5:45 ahead: its even minutes are odd minutes in UTC.
+    const QTimeZone kathmandu("Asia/Kathmandu");
+    if (!kathmandu.isValid()) GTEST_SKIP() << "no time-zone data";
+    const auto shifted = HistoryChart::minuteTicks({ref(noon), ref(noon + 360)}, kathmandu);
+    ASSERT_EQ(shifted.size(), 3u);
+    EXPECT_EQ(secondsOf(shifted[0]), noon + 60);
+}
+
+TEST_F(HistoryChartTest, NearestSampleUnderThePointer) {
+    const std::vector<HistoryPoint> points{sample(0), sample(10), sample(20)};
+    const HistoryChart::TimeDomain span{ref(0), ref(20)};
+    // Plot 200 wide after the 38 points of labels: 10 points per second.
+    const double width = 238;
+    EXPECT_EQ(HistoryChart::nearest(points, span, 38 + 50, width), 1) << "halfway goes to the later sample";
+    EXPECT_EQ(HistoryChart::nearest(points, span, 38 + 49, width), 0);
+    EXPECT_EQ(HistoryChart::nearest(points, span, 38 + 151, width), 2);
+    EXPECT_EQ(HistoryChart::nearest(points, span, 0, width), 0) << "left of the plot";
+    EXPECT_EQ(HistoryChart::nearest(points, span, 900, width), 2) << "right of the plot";
+    EXPECT_EQ(HistoryChart::nearest({sample(5)}, span, 200, width), 0);
+    EXPECT_EQ(HistoryChart::nearest({}, span, 100, width), std::nullopt);
+}
+
+TEST_F(HistoryChartTest, CurveBreaksAtMissingValuesAndRunsThroughMidpoints) {
+    const auto x = [](Date date) { return secondsOf(date); };
+    const auto y = [](double value) { return value; };
+    const auto cpu = [](const HistoryPoint& p) { return p.cpu; };
+    const auto subpaths = [](const QPainterPath& path) {
+        int moves = 0;
+        for (int i = 0; i < path.elementCount(); ++i) moves += path.elementAt(i).isMoveTo();
+        return moves;
+    };
+    const auto withCpu = [](std::vector<std::optional<double>> values) {
+        std::vector<HistoryPoint> points;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            points.push_back(sample(10.0 * double(i)));
+            points.back().cpu = values[i];
+        }
+        return points;
+    };
+
+    EXPECT_EQ(subpaths(HistoryChart::curve(withCpu({60, 61, std::nullopt, 63, 64}), x, y, cpu)), 2);
+    EXPECT_EQ(subpaths(HistoryChart::curve(withCpu({std::nullopt, 61, 62, std::nullopt}), x, y, cpu)), 1);
+    EXPECT_TRUE(HistoryChart::curve(withCpu({std::nullopt, std::nullopt}), x, y, cpu).isEmpty());
+
+    const auto one = HistoryChart::curve(withCpu({60}), x, y, cpu);
+    EXPECT_EQ(one.elementCount(), 1) << "one sample: a move and nothing drawn";
+    const auto two = HistoryChart::curve(withCpu({60, 70}), x, y, cpu);
+    ASSERT_EQ(two.elementCount(), 2);
+    EXPECT_TRUE(two.elementAt(1).isLineTo());
+
+    // Three samples: a curve to the midpoint of the last two, pulled by the middle one, then a line.
+    const auto three = HistoryChart::curve(withCpu({0, 10, 0}), x, y, cpu);
+    ASSERT_EQ(three.elementCount(), 5);
+    EXPECT_EQ(QPointF(three.elementAt(3)), QPointF(15, 5));
+    EXPECT_TRUE(three.elementAt(4).isLineTo());
+    EXPECT_EQ(QPointF(three.elementAt(4)), QPointF(20, 0));
+}
+
+TEST_F(HistoryChartTest, ChartsEqualByCountFirstAndLast) {
+    const std::vector<HistoryPoint> a{sample(0, 50), sample(1, 51), sample(2, 52)};
+    auto middle = a;
+    middle[1].hottest = 99;
+    auto last = a;
+    last[2].rpm = 1;
+    EXPECT_TRUE(HistoryChart::same(a, middle));
+    EXPECT_FALSE(HistoryChart::same(a, last));
+    EXPECT_FALSE(HistoryChart::same(a, {a[0], a[2]}));
+    EXPECT_TRUE(HistoryChart::same({}, {}));
+}
+
+TEST_F(HistoryChartTest, TooltipReadsTimeTemperaturesAndSpeed) {
+    HistoryPoint point = sample(utcNoon() + 3600 + 4 * 60 + 5);
+    point.cpu = 61.25;
+    point.rpm = 2316.5;
+    const std::string text = HistoryChart::tooltip(point, QTimeZone::utc());
+    EXPECT_EQ(text.rfind("1:04:05", 0), 0u) << "hours, minutes and seconds first: " << text;
+    EXPECT_NE(text.find("PM"), std::string::npos) << "English uses a 12-hour clock: " << text;
+    EXPECT_NE(text.find("  CPU 61.2 °C  GPU -  2317 rpm"), std::string::npos) << text;
+}
+
+TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i <= 6; ++i) {
+        auto p = sample(10.0 * i, 60);
+        p.cpu = i == 3 ? std::nullopt : std::optional(60.0);
+        p.gpu = 40;
+        points.push_back(p);
+    }
+    FixedClock clock;
+    clock.at = points.back().date;
+    HistoryChart chart(points, clock);
+    const QImage image = test::render(chart, {638, chart.sizeHint().height()});
+    const auto plot = HistoryChart::plot(chart.plotFrame(HistoryChart::Kind::temperature).size(),
+                                         HistoryChart::temperatureDomain(points), HistoryChart::timeDomain(points, clock.at));
+    const auto at = [&](double seconds, double value) {
+        return image.pixelColor(QPointF(plot.x(ref(seconds)), plot.y(value)).toPoint());
+    };
+    const QColor hot = test::palette(Palette::Field::heatHot, Appearance::dark);
+    const QColor cool = test::palette(Palette::Field::heatCool, Appearance::dark);
+    EXPECT_TRUE(test::near(at(10, 60), hot, 30));
+    EXPECT_FALSE(test::near(at(30, 60), hot, 60)) << "no stroke across the missing sample";
+    EXPECT_TRUE(test::near(at(30, 40), cool, 30)) << "the GPU line goes on " << at(30, 40).name().toStdString() << " " << cool.name().toStdString() << " " << at(10,40).name().toStdString()<< " " << at(30,41).name().toStdString()<< " " << at(30,39).name().toStdString();
+}
+
+TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {
+    const std::vector<HistoryPoint> points{sample(0), sample(30), sample(60)};
+    FixedClock clock;
+    clock.at = ref(60);
+    HistoryChart chart(points, clock);
+    test::render(chart, {638, chart.sizeHint().height()});
+    const auto move = [&](QPointF at) {
+        QMouseEvent event(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &event);
+    };
+    const double rpmTop = chart.plotFrame(HistoryChart::Kind::rpm).top();
+    move({38 + 590, 50});
+    EXPECT_EQ(chart.hovered(), 2);
+    move({38 + 290, rpmTop + 40});
+    EXPECT_EQ(chart.hovered(), 1) << "the fan-speed plot shares the hovered sample";
+    move({100, chart.height() - 2.0});
+    EXPECT_EQ(chart.hovered(), std::nullopt) << "the legend row is not a plot";
+
+    move({38 + 590, 50});
+    chart.setPoints({sample(0)});
+    EXPECT_EQ(chart.hovered(), 2);
+    EXPECT_EQ(chart.hoveredPoint(), std::nullopt) << "an index past the end shows no sample";
+}
+
+}  // namespace
+}  // namespace morvane
