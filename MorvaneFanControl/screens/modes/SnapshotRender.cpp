@@ -8,6 +8,7 @@
 
 #include "MorvaneFanControl/screens/modes/PngFile.h"
 #include "MorvaneFanControl/screens/modes/Snapshots.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
 
 namespace morvane::Snapshots {
 namespace {
@@ -33,7 +34,7 @@ int contentHeight(QWidget& view, int width) {
 }  // namespace
 
 std::optional<QByteArray> render(QWidget& view, const Shot& shot, bool dark) {
-    (void)dark;
+    kit::setAppearance(&view, dark ? Appearance::dark : Appearance::light);
     const int width = shot.width;
     const int height = shot.height > 0 ? shot.height : contentHeight(view, width);
 

@@ -12,6 +12,7 @@
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/modes/Snapshots.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -162,6 +163,14 @@ TEST(Snapshots, RenderDrawsAtTheShotsSizeAndScale) {
         EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(20, 140, 60)) << c.shot.name;
         EXPECT_FALSE(view.isVisible());
     }
+}
+
+TEST(Snapshots, RenderDrawsWithTheAskedAppearance) {
+    Swatch view;
+    ASSERT_TRUE(Snapshots::render(view, {"light", 20, 10, 1}, false));
+    EXPECT_EQ(kit::appearance(&view), Appearance::light);
+    ASSERT_TRUE(Snapshots::render(view, {"dark", 20, 10, 1}, true));
+    EXPECT_EQ(kit::appearance(&view), Appearance::dark);
 }
 
 }  // namespace
