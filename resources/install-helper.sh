@@ -8,8 +8,11 @@
 # Runs as root. The helper to install is the one beside this script in the
 # application bundle (Contents/MacOS/vek-helper, this script being in
 # Contents/Resources). On this platform the script stands in for launchd: it
-# writes the job description, starts the helper in the background with its
-# standard error appended to the helper log, and records its process id.
+# writes the job description and starts a supervisor (helper-supervisor.sh,
+# copied beside the installed helper), which runs the helper in the background
+# with its standard error appended to the helper log, records its process id
+# and, as the job's KeepAlive asks, starts it again when it ends
+# unsuccessfully. Both process ids are recorded; uninstalling stops both.
 set -eu
 
 label="dev.morvane.fancontrol.helper"
@@ -26,15 +29,18 @@ esac
 root="${root%/}"
 
 installed="$root/Library/PrivilegedHelperTools/$label"
+supervisor="$installed.supervisor"
 plist="$root/Library/LaunchDaemons/$label.plist"
 logdir="$root/Library/Logs/MorvaneFanControl"
 log="$logdir/helper.log"
 rundir="$root/var/run"
 pidfile="$rundir/$label.pid"
+supervisor_pidfile="$rundir/$label.supervisor.pid"
 socket="$rundir/xpc/$label.sock"
 
 here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P) || fail "cannot find the folder of this script"
 source_helper="$here/../MacOS/vek-helper"
+source_supervisor="$here/helper-supervisor.sh"
 job_description="$here/$label.plist"
 
 [ "$(id -u)" -eq 0 ] || fail "must run as root"
@@ -63,33 +69,59 @@ running_pid() {
     printf '%s\n' "$pid"
 }
 
+# The recorded supervisor, when it still runs the installed supervisor script.
+running_supervisor() {
+    [ -f "$supervisor_pidfile" ] || return 1
+    pid=$(cat -- "$supervisor_pidfile") || return 1
+    case "$pid" in
+        '' | *[!0-9]*) return 1 ;;
+    esac
+    # Started through its first line: "/bin/sh <supervisor> ...".
+    script=$(tr '\000' '\n' <"/proc/$pid/cmdline" 2>/dev/null | sed -n 2p) || return 1
+    [ "$script" = "$supervisor" ] || return 1
+    printf '%s\n' "$pid"
+}
+
+# Waits until the process has ended (an ended process that nobody has reaped
+# yet is a zombie), at most 5 s; then kills it.
+wait_gone() {
+    tries=0
+    while [ -d "/proc/$1" ] && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 100 ]; then
+            kill -KILL "$1" 2>/dev/null || true
+            break
+        fi
+        sleep 0.05
+    done
+}
+
 stop_helper() {
+    # The supervisor first, so that it does not start the helper again; it
+    # stops the helper and waits for it.
+    if pid=$(running_supervisor); then
+        kill -TERM "$pid" 2>/dev/null || true
+        wait_gone "$pid"
+    fi
+    rm -f -- "$supervisor_pidfile"
+    # The helper gives the fans back and exits on SIGTERM; wait for it.
     if pid=$(running_pid); then
         kill -TERM "$pid" 2>/dev/null || true
-        # The helper gives the fans back and exits on SIGTERM; wait for it (an
-        # ended process that nobody has reaped yet no longer has an executable).
-        tries=0
-        while readlink -- "/proc/$pid/exe" >/dev/null 2>&1; do
-            tries=$((tries + 1))
-            if [ "$tries" -gt 100 ]; then
-                kill -KILL "$pid" 2>/dev/null || true
-                break
-            fi
-            sleep 0.05
-        done
+        wait_gone "$pid"
     fi
     rm -f -- "$pidfile"
 }
 
 uninstall() {
     stop_helper
-    rm -f -- "$installed" "$plist"
+    rm -f -- "$installed" "$supervisor" "$plist"
     printf 'install-helper: removed %s\n' "$label"
 }
 
 install() {
     [ -f "$source_helper" ] && [ -x "$source_helper" ] || fail "no helper to install at $source_helper"
     [ -f "$job_description" ] || fail "no job description at $job_description"
+    [ -f "$source_supervisor" ] || fail "no supervisor at $source_supervisor"
 
     stop_helper
     # A socket left by a helper that did not end cleanly would pass for a ready one.
@@ -107,29 +139,38 @@ install() {
     cp -- "$source_helper" "$copy" || { rm -f -- "$copy"; fail "cannot copy $source_helper"; }
     chmod 0755 -- "$copy"
     mv -f -- "$copy" "$installed"
+    copy=$(mktemp -- "$supervisor.XXXXXX") || fail "cannot write beside $supervisor"
+    cp -- "$source_supervisor" "$copy" || { rm -f -- "$copy"; fail "cannot copy $source_supervisor"; }
+    chmod 0755 -- "$copy"
+    mv -f -- "$copy" "$supervisor"
     copy=$(mktemp -- "$plist.XXXXXX") || fail "cannot write beside $plist"
     cp -- "$job_description" "$copy" || { rm -f -- "$copy"; fail "cannot write $plist"; }
     chmod 0644 -- "$copy"
     mv -f -- "$copy" "$plist"
 
-    SIMMAC_ROOT="$root" setsid "$installed" </dev/null >/dev/null 2>>"$log" &
-    pid=$!
-    copy=$(mktemp -- "$pidfile.XXXXXX") || fail "cannot write beside $pidfile"
-    printf '%s\n' "$pid" >"$copy"
-    mv -f -- "$copy" "$pidfile"
+    rm -f -- "$pidfile"
+    SIMMAC_ROOT="$root" setsid "$supervisor" "$installed" "$log" "$pidfile" </dev/null >/dev/null 2>&1 &
+    supervisor_pid=$!
+    copy=$(mktemp -- "$supervisor_pidfile.XXXXXX") || fail "cannot write beside $supervisor_pidfile"
+    printf '%s\n' "$supervisor_pid" >"$copy"
+    mv -f -- "$copy" "$supervisor_pidfile"
 
     # Ready once it listens; a helper that exits instead has failed to start.
     tries=0
     while [ ! -S "$socket" ]; do
-        if ! readlink -- "/proc/$pid/exe" >/dev/null 2>&1; then
-            rm -f -- "$pidfile"
+        if [ -f "$pidfile" ] && ! running_pid >/dev/null; then
+            stop_helper
             fail "the helper stopped at start; see $log"
         fi
         tries=$((tries + 1))
-        [ "$tries" -le 200 ] || fail "the helper did not start listening within 10 s; see $log"
+        if [ "$tries" -gt 200 ]; then
+            stop_helper
+            fail "the helper did not start listening within 10 s; see $log"
+        fi
         sleep 0.05
     done
-    printf 'install-helper: %s runs as process %s\n' "$label" "$pid"
+    pid=$(running_pid) || pid="?"
+    printf 'install-helper: %s runs as process %s (supervisor %s)\n' "$label" "$pid" "$supervisor_pid"
 }
 
 case "$#:${1-}" in

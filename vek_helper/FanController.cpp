@@ -22,14 +22,15 @@ std::string setCode(std::int64_t fan, const SMCError& error) {
     return "set:" + std::to_string(fan) + ":" + error.description();
 }
 
-Date::duration seconds(double count) {
-    return std::chrono::duration_cast<Date::duration>(Seconds(count));
+template <typename Duration = Date::duration>
+Duration seconds(double count) {
+    return std::chrono::duration_cast<Duration>(Seconds(count));
 }
 
 }  // namespace
 
-FanController::FanController(std::string clientCheck, Clock now, HelperLogSink log)
-    : now_(std::move(now)),
+FanController::FanController(std::string clientCheck, Clock clock, HelperLogSink log)
+    : clock_(std::move(clock)),
       log_(std::move(log)),
       smc_(std::make_shared<const SMC>()),
       writer_(),
@@ -37,7 +38,7 @@ FanController::FanController(std::string clientCheck, Clock now, HelperLogSink l
       sensors_(smc_),
       fuse_(smc_),
       hasTestKey_(smc_->has("Ftst")),
-      lastHeartbeat(now_()) {
+      lastHeartbeat(clock_.monotonic()) {
     status.version = std::string(HelperInfo::version);
     status.clientCheck = std::move(clientCheck);
     log_(HelperLines::start(fans_.count(), sensors_.discoveredKeys(), hasTestKey_));
@@ -45,11 +46,24 @@ FanController::FanController(std::string clientCheck, Clock now, HelperLogSink l
 }
 
 std::optional<std::string> FanController::apply(const std::vector<FanTarget>& targets) {
-    const Date now = now_();
+    const Monotonic now = clock_.monotonic();
     lastHeartbeat = now;
-    if (status.fuseUntil && *status.fuseUntil > now) {
-        releaseAll(std::nullopt);
+    auto fuseCode = [this] {
         return "fuse:" + HelperLines::whole(status.fuseCelsius.value_or(HelperInfo::fuseCelsius));
+    };
+    if (fuseHoldEnds_ && *fuseHoldEnds_ > now) {
+        releaseAll(std::nullopt);
+        return fuseCode();
+    }
+    if (fuseHoldEnds_) {
+        // The hold is over, but the machine may still be as hot: look as the
+        // tick does before any fan is set, instead of running manual until it trips again.
+        fuseHoldEnds_.reset();
+        status.fuseUntil.reset();
+        if (const auto celsius = fuse_.hottest(); celsius && *celsius >= HelperInfo::fuseCelsius) {
+            tripFuse(*celsius);
+            return fuseCode();
+        }
     }
     status.fuseUntil.reset();
 
@@ -86,18 +100,16 @@ std::optional<std::string> FanController::apply(const std::vector<FanTarget>& ta
 }
 
 void FanController::tick() {
+    retryReleases();
     if (targets_.empty()) return;
-    const Date now = now_();
 
-    if (now - lastHeartbeat > seconds(HelperInfo::watchdogSeconds)) {
+    if (clock_.monotonic() - lastHeartbeat > seconds<Monotonic::duration>(HelperInfo::watchdogSeconds)) {
         releaseAll(ReleaseReason::watchdog);
         return;
     }
 
     if (const auto celsius = fuse_.hottest(); celsius && *celsius >= HelperInfo::fuseCelsius) {
-        status.fuseUntil = now + seconds(HelperInfo::fuseHoldSeconds);
-        status.fuseCelsius = *celsius;
-        releaseAll(ReleaseReason::fuse);
+        tripFuse(*celsius);
         return;
     }
 
@@ -120,13 +132,8 @@ void FanController::tick() {
 
 void FanController::releaseAll(std::optional<ReleaseReason> reason) {
     const bool wasHolding = !targets_.empty();
-    for (std::int64_t fan = 0; fan < fans_.count(); ++fan) {
-        try {
-            writer_.writeUInt8(fanKey(fan, "Md"), 0);
-        } catch (const SMCError&) {
-            // Best effort: the other fans are still given back.
-        }
-    }
+    // Best effort: a failing fan does not stop the others.
+    for (std::int64_t fan = 0; fan < fans_.count(); ++fan) giveBack(fan);
     writeTestKey(0);
     targets_.clear();
     syncManualFans();
@@ -139,16 +146,42 @@ void FanController::setManual(std::int64_t fan, double rpm) {
     if (hasTestKey_) writer_.writeUInt8("Ftst", 1);
     writer_.writeUInt8(fanKey(fan, "Md"), 1);
     writer_.writeFloat(fanKey(fan, "Tg"), static_cast<float>(rpm));
+    releasesPending_.erase(fan);  // held again: the tick sees to it
 }
 
 void FanController::release(std::int64_t fan) {
-    try {
-        writer_.writeUInt8(fanKey(fan, "Md"), 0);
-    } catch (const SMCError&) {
-        // The fan is no longer held either way.
-    }
+    // The fan is no longer held either way.
+    giveBack(fan);
     targets_.erase(fan);
     syncManualFans();
+}
+
+void FanController::giveBack(std::int64_t fan) {
+    try {
+        writer_.writeUInt8(fanKey(fan, "Md"), 0);
+        releasesPending_.erase(fan);
+    } catch (const SMCError& error) {
+        // A fan left manual with nobody holding it would stay so for good.
+        if (releasesPending_.insert(fan).second) log_(HelperLines::releaseFailed(fan, error.description()));
+    }
+}
+
+void FanController::retryReleases() {
+    for (auto fan = releasesPending_.begin(); fan != releasesPending_.end();) {
+        try {
+            writer_.writeUInt8(fanKey(*fan, "Md"), 0);
+            fan = releasesPending_.erase(fan);
+        } catch (const SMCError&) {
+            ++fan;  // logged when it first failed
+        }
+    }
+}
+
+void FanController::tripFuse(double celsius) {
+    fuseHoldEnds_ = clock_.monotonic() + seconds<Monotonic::duration>(HelperInfo::fuseHoldSeconds);
+    status.fuseUntil = clock_.wall() + seconds(HelperInfo::fuseHoldSeconds);
+    status.fuseCelsius = celsius;
+    releaseAll(ReleaseReason::fuse);
 }
 
 void FanController::writeTestKey(std::uint8_t value) {

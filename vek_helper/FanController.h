@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,29 +31,41 @@ class FanController {
 public:
     // Opens the read and the write connection (raising SMCError when either
     // fails), discovers fans and sensors, logs the start line and releases every fan.
-    explicit FanController(std::string clientCheck, Clock now = systemNow, HelperLogSink log = helperLog);
+    explicit FanController(std::string clientCheck, Clock clock = Clock::system(), HelperLogSink log = helperLog);
     FanController(const FanController&) = delete;
     FanController& operator=(const FanController&) = delete;
 
     // Holds the targets; none when every target was applied, else the reply code
     // ("fuse:<t>" or "set:<n>:<error>").
     std::optional<std::string> apply(const std::vector<FanTarget>& targets);
-    // The 2-second maintenance step: watchdog, fuse, re-assertion.
+    // The 2-second maintenance step: releases that did not take are written
+    // again, then watchdog, fuse, re-assertion.
     void tick();
+    // A status call from the application: feeds the watchdog.
+    void heartbeat() { lastHeartbeat = clock_.monotonic(); }
     // Every fan back to automatic; the reason goes into the log line (none: no line).
     void releaseAll(std::optional<ReleaseReason> reason);
 
     const std::map<std::int64_t, double>& targets() const { return targets_; }
     bool hasTestKey() const { return hasTestKey_; }
+    std::int64_t fanCount() const { return fans_.count(); }
+    // Fans whose release write failed; each tick writes them again until it takes.
+    const std::set<std::int64_t>& releasesPending() const { return releasesPending_; }
 
 private:
     void setManual(std::int64_t fan, double rpm);
     void release(std::int64_t fan);
+    // Writes automatic mode for the fan; a failure is remembered (and logged
+    // once) for the ticks to retry.
+    void giveBack(std::int64_t fan);
+    void retryReleases();
+    // The fuse trips: the hold starts now, every fan goes back.
+    void tripFuse(double celsius);
     // Writes "Ftst" when the machine has it; a failure is ignored.
     void writeTestKey(std::uint8_t value);
     void syncManualFans();
 
-    Clock now_;
+    Clock clock_;
     HelperLogSink log_;
     std::shared_ptr<const SMC> smc_;
     SMCWriter writer_;
@@ -61,10 +74,12 @@ private:
     FuseThermometer fuse_;
     bool hasTestKey_ = false;
     std::map<std::int64_t, double> targets_;  // held target rpm by fan index
+    std::set<std::int64_t> releasesPending_;
+    std::optional<Monotonic> fuseHoldEnds_;    // while set, status.fuseUntil is its date
 
 public:
-    // Last apply or status call from the application; the service feeds it.
-    Date lastHeartbeat;
+    // Last apply or status call from the application (monotonic time).
+    Monotonic lastHeartbeat;
     // What status reports; manualFans always lists the keys of targets, ascending.
     HelperStatus status;
 };

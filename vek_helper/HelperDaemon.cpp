@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "Quellis/identity/CodeIdentity.h"
 #include "Quellis/protocol/HelperInfo.h"
@@ -25,7 +26,20 @@ namespace vek {
 
 namespace HelperDaemon {
 
+std::vector<int> terminationSignals() {
+    // Every signal whose default action ends the process and that can be
+    // caught from the main queue. The faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+    // SIGTRAP, SIGSYS, SIGABRT) cannot: the supervisor starts a helper that
+    // crashed again, and its start gives the fans back.
+    std::vector<int> numbers{SIGTERM, SIGINT, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                             SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
+    return numbers;
+}
+
 int run() {
+    // Before the first log line: a log whose reader left gives a failed write, not an end.
+    std::signal(SIGPIPE, SIG_IGN);
     MainQueue mainQueue;
 
     const auto requirement = CodeIdentity::requirement(HelperInfo::appIdentifier);
@@ -57,10 +71,11 @@ int run() {
     });
     listener->resume();
 
-    // Ignored until the handler below is in place; the signal set then takes them.
-    std::signal(SIGTERM, SIG_IGN);
-    std::signal(SIGINT, SIG_IGN);
-    asio::signal_set signals(mainQueue, SIGTERM, SIGINT);
+    // Ignored until the set below takes them, so that none can end the helper
+    // without the release.
+    for (const int number : terminationSignals()) std::signal(number, SIG_IGN);
+    asio::signal_set signals(mainQueue);
+    for (const int number : terminationSignals()) signals.add(number);
     signals.async_wait([&](const std::error_code& error, int) {
         if (error) return;
         controller->releaseAll(ReleaseReason::shutdown);

@@ -67,6 +67,12 @@ inline std::string setFailed(std::int64_t fan, std::string_view error) {
     return "nie udało się ustawić wentylatora " + std::to_string(fan) + ": " + std::string(error);
 }
 
+// A fan that stayed manual although it was given back; written again on every tick.
+inline std::string releaseFailed(std::int64_t fan, std::string_view error) {
+    return "nie udało się oddać systemowi wentylatora " + std::to_string(fan) + ": " + std::string(error) +
+           ", ponawiam";
+}
+
 inline std::string cannotOpenSMC(std::string_view error) { return "nie da się otworzyć SMC: " + std::string(error); }
 
 inline std::string cannotListen(std::string_view error) {

@@ -1,5 +1,6 @@
 #include "vek_helper/HelperService.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "Quellis/protocol/HelperCoding.h"
@@ -7,8 +8,8 @@
 
 namespace vek {
 
-HelperService::HelperService(FanController& controller, MainQueue& mainQueue, Clock now)
-    : controller_(controller), mainQueue_(mainQueue), now_(std::move(now)) {}
+HelperService::HelperService(FanController& controller, MainQueue& mainQueue)
+    : controller_(controller), mainQueue_(mainQueue) {}
 
 void HelperService::hello(std::function<void(std::string version)> reply) { reply(std::string(HelperInfo::version)); }
 
@@ -24,13 +25,19 @@ void HelperService::apply(std::string data, std::function<void(std::optional<std
             reply(std::string("bad"));
             return;
         }
+        // No machine has that many fans: a list this long would only keep the
+        // main queue busy. Refused like an undecodable one, before any fan is touched.
+        if (static_cast<std::int64_t>(targets.size()) > controller.fanCount() * maxTargetsPerFan) {
+            reply(std::string("bad"));
+            return;
+        }
         reply(controller.apply(targets));
     });
 }
 
 void HelperService::status(std::function<void(std::string data)> reply) {
-    asio::post(mainQueue_, [&controller = controller_, now = now_, reply = std::move(reply)] {
-        controller.lastHeartbeat = now();
+    asio::post(mainQueue_, [&controller = controller_, reply = std::move(reply)] {
+        controller.heartbeat();
         std::string data;
         try {
             data = HelperCoding::encodeStatus(controller.status);

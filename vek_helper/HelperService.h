@@ -4,7 +4,6 @@
 // the fan controller lives, and reply from there.
 
 #include "Quellis/protocol/FanHelperProtocol.h"
-#include "vek_helper/Clock.h"
 #include "vek_helper/FanController.h"
 #include "vek_helper/MainQueue.h"
 
@@ -12,17 +11,19 @@ namespace vek {
 
 class HelperService final : public FanHelperProtocol {
 public:
-    HelperService(FanController& controller, MainQueue& mainQueue, Clock now = systemNow);
+    HelperService(FanController& controller, MainQueue& mainQueue);
 
     void hello(std::function<void(std::string version)> reply) override;
     void apply(std::string data, std::function<void(std::optional<std::string> error)> reply) override;
     void status(std::function<void(std::string data)> reply) override;
     void releaseAll(std::function<void()> reply) override;
 
+    // The longest target list apply takes: this many entries per fan of the machine.
+    static constexpr std::int64_t maxTargetsPerFan = 4;
+
 private:
     FanController& controller_;
     MainQueue& mainQueue_;
-    Clock now_;
 };
 
 }  // namespace vek

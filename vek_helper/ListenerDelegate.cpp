@@ -6,14 +6,13 @@
 
 namespace vek {
 
-ListenerDelegate::ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement,
-                                   Clock now)
-    : controller_(controller), mainQueue_(mainQueue), requirement_(std::move(requirement)), now_(std::move(now)) {}
+ListenerDelegate::ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement)
+    : controller_(controller), mainQueue_(mainQueue), requirement_(std::move(requirement)) {}
 
 bool ListenerDelegate::shouldAcceptNewConnection(const std::shared_ptr<xpc::ServerConnection>& connection) {
     // A peer that does not satisfy the requirement is closed before any call is read.
     connection->setCodeSigningRequirement(requirement_);
-    connection->setHandler(ExportedService::handler(std::make_shared<HelperService>(controller_, mainQueue_, now_)));
+    connection->setHandler(ExportedService::handler(std::make_shared<HelperService>(controller_, mainQueue_)));
 
     // Counted before the connection is resumed, so that its invalidation can never come first.
     asio::post(mainQueue_, [self = shared_from_this()] { ++self->connections_; });

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/xpc/ServerConnection.h"
-#include "vek_helper/Clock.h"
 #include "vek_helper/FanController.h"
 #include "vek_helper/MainQueue.h"
 
@@ -16,7 +15,7 @@ namespace vek {
 
 class ListenerDelegate : public std::enable_shared_from_this<ListenerDelegate> {
 public:
-    ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement, Clock now = systemNow);
+    ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement);
 
     // Sets up and resumes the connection; true keeps it.
     bool shouldAcceptNewConnection(const std::shared_ptr<xpc::ServerConnection>& connection);
@@ -28,7 +27,6 @@ private:
     FanController& controller_;
     MainQueue& mainQueue_;
     std::string requirement_;
-    Clock now_;
     int connections_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/security/CmsSignature.h"
+#include "platform/security/HardenedRuntime.h"
 #include "platform/security/RequirementText.h"
 #include "platform/security/StaticCode.h"
 
@@ -38,12 +39,12 @@ OSStatus SecCodeCopyGuestWithPID(pid_t pid, SecCSFlags, SecCodeRef* code) {
     // The process folder is opened first: should the process end and its id be
     // reused, reads through this descriptor fail instead of naming the new one.
     const std::string folder = "/proc/" + std::to_string(pid);
-    const FileDescriptor process(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!process) return errSecCSStaticCodeNotFound;
-    auto executable = std::make_shared<FileDescriptor>(::openat(process.get(), "exe", O_RDONLY | O_CLOEXEC));
+    auto process = std::make_shared<const FileDescriptor>(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!*process) return errSecCSStaticCodeNotFound;
+    auto executable = std::make_shared<FileDescriptor>(::openat(process->get(), "exe", O_RDONLY | O_CLOEXEC));
     if (!*executable) return errSecCSStaticCodeNotFound;
     std::array<char, 4096> link{};
-    const ssize_t length = ::readlinkat(process.get(), "exe", link.data(), link.size() - 1);
+    const ssize_t length = ::readlinkat(process->get(), "exe", link.data(), link.size() - 1);
     if (length <= 0) return errSecCSStaticCodeNotFound;
     const std::filesystem::path path(std::string(link.data(), static_cast<std::size_t>(length)));
 
@@ -59,7 +60,7 @@ OSStatus SecCodeCopyGuestWithPID(pid_t pid, SecCSFlags, SecCodeRef* code) {
             staticCode->mainPath = path.lexically_relative(bundle).generic_string();
         }
     }
-    *code = std::make_shared<SecCode>(SecCode{std::move(staticCode)});
+    *code = std::make_shared<SecCode>(SecCode{std::move(staticCode), std::move(process)});
     return errSecSuccess;
 }
 
@@ -127,6 +128,18 @@ OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags, co
     return security::verifyContents(*code, stored, opened.manifest);
 }
 
+OSStatus SecCodeCheckValidity(const SecCodeRef& code, SecCSFlags flags, const SecRequirementRef& requirement,
+                              std::string* violation) {
+    if (!code || !code->staticCode) return errSecCSStaticCodeNotFound;
+    if (code->process) {
+        if (auto problem = security::runtimeViolation(*code->process, *code->staticCode)) {
+            if (violation) *violation = std::move(*problem);
+            return errSecCSRuntimeViolation;
+        }
+    }
+    return SecStaticCodeCheckValidity(code->staticCode, flags, requirement);
+}
+
 std::string SecCodeStatusDescription(OSStatus status) {
     switch (status) {
         case errSecSuccess: return "valid";
@@ -138,6 +151,7 @@ std::string SecCodeStatusDescription(OSStatus status) {
         case errSecCSReqInvalid: return "requirement does not compile";
         case errSecCSReqFailed: return "code does not satisfy the requirement";
         case errSecCSInternalError: return "internal error";
+        case errSecCSRuntimeViolation: return "the running code breaks the hardened runtime";
         default: return "status " + std::to_string(status);
     }
 }

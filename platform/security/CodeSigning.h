@@ -56,6 +56,7 @@ inline constexpr OSStatus errSecCSBadResource = -67004;         // a signed file
 inline constexpr OSStatus errSecCSReqInvalid = -67005;          // requirement text does not compile
 inline constexpr OSStatus errSecCSReqFailed = -67006;           // valid code that does not satisfy the requirement
 inline constexpr OSStatus errSecCSInternalError = -67007;       // an I/O or library failure
+inline constexpr OSStatus errSecCSRuntimeViolation = -67008;    // running code others can change (HardenedRuntime.h)
 
 inline constexpr SecCSFlags kSecCSDefaultFlags = 0;
 inline constexpr SecCSFlags kSecCSCheckAllArchitectures = 1;
@@ -107,6 +108,13 @@ OSStatus SecRequirementCreateWithString(const std::string& text, SecCSFlags flag
 // Whether the code is validly signed and, when a requirement is given, satisfies
 // it. Validation is always complete and strict, whatever the flags.
 OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags flags, const SecRequirementRef& requirement);
+
+// Whether running code is validly signed, satisfies the requirement and keeps
+// the hardened runtime's rules (HardenedRuntime.h); for errSecCSRuntimeViolation
+// the rule it breaks goes into violation. Code not from a process gets the
+// static check only.
+OSStatus SecCodeCheckValidity(const SecCodeRef& code, SecCSFlags flags, const SecRequirementRef& requirement,
+                              std::string* violation = nullptr);
 
 // A short English description of a status, for tools and logs.
 std::string SecCodeStatusDescription(OSStatus status);

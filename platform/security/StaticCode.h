@@ -23,6 +23,8 @@ struct SecStaticCode {
 
 struct SecCode {
     SecStaticCodeRef staticCode;
+    // Running code: the process's /proc folder, opened once (see SecCodeCopyGuestWithPID).
+    std::shared_ptr<const security::FileDescriptor> process;
 };
 
 struct SecRequirement {

@@ -57,6 +57,8 @@ public:
     void append(std::span<const std::uint8_t> bytes);
     // The next whole frame, if the buffer holds one.
     Status next(Frame& frame);
+    // Whether part of a frame has arrived and waits for the rest.
+    bool midFrame() const { return buffer_.size() > start_; }
 
 private:
     Bytes buffer_;

@@ -2,7 +2,8 @@
 
 namespace xpc {
 
-FrameStream::FrameStream(Socket socket, Strand strand) : socket_(std::move(socket)), strand_(std::move(strand)) {}
+FrameStream::FrameStream(Socket socket, Strand strand)
+    : socket_(std::move(socket)), strand_(std::move(strand)), frameDeadline_(strand_) {}
 
 void FrameStream::start(Events events) {
     events_ = std::move(events);
@@ -23,13 +24,16 @@ void FrameStream::read() {
             }
             self->decoder_.append(std::span(self->readBuffer_.data(), count));
             Frame frame;
+            bool completed = false;
             for (;;) {
                 switch (self->decoder_.next(frame)) {
                     case FrameDecoder::Status::frame:
+                        completed = true;
                         if (self->events_.frame) self->events_.frame(std::move(frame));
                         if (self->closed_) return;
                         continue;
                     case FrameDecoder::Status::needMore:
+                        self->watchIncompleteFrame(completed);
                         self->read();
                         return;
                     case FrameDecoder::Status::oversized:
@@ -40,6 +44,28 @@ void FrameStream::read() {
                         return;
                 }
             }
+        }));
+}
+
+void FrameStream::watchIncompleteFrame(bool frameCompleted) {
+    if (!frameTimeout_) return;
+    if (!decoder_.midFrame()) {
+        if (deadlineArmed_) frameDeadline_.cancel();
+        deadlineArmed_ = false;
+        ++deadlineGeneration_;
+        return;
+    }
+    // The deadline belongs to the frame now arriving: a new one when the last completed.
+    if (deadlineArmed_ && !frameCompleted) return;
+    deadlineArmed_ = true;
+    const auto generation = ++deadlineGeneration_;
+    frameDeadline_.expires_after(*frameTimeout_);
+    frameDeadline_.async_wait(
+        asio::bind_executor(strand_, [weak = weak_from_this(), generation](const asio::error_code& error) {
+            const auto self = weak.lock();
+            // Cancelled, or due just as the frame completed or a new one began.
+            if (error || !self || generation != self->deadlineGeneration_) return;
+            self->close("a frame stayed incomplete");
         }));
 }
 
@@ -76,6 +102,7 @@ void FrameStream::close(const std::string& reason) {
     asio::error_code ignored;
     socket_.shutdown(Socket::shutdown_both, ignored);
     socket_.close(ignored);
+    frameDeadline_.cancel();
     writeQueue_.clear();
     auto events = std::move(events_);
     events_ = {};

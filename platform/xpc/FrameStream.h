@@ -3,9 +3,11 @@
 // frames to write, and one close. Everything runs on the stream's strand.
 
 #include <asio.hpp>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/xpc/Frame.h"
@@ -28,6 +30,9 @@ public:
 
     FrameStream(Socket socket, Strand strand);
 
+    // Before start(): closes the stream when a frame that has begun to arrive
+    // is still incomplete this long after its first byte.
+    void setIncompleteFrameTimeout(std::chrono::steady_clock::duration timeout) { frameTimeout_ = timeout; }
     // On the strand: starts reading.
     void start(Events events);
     // On the strand: queues an encoded frame.
@@ -42,6 +47,8 @@ public:
 private:
     void read();
     void writeNext();
+    // After a read: the incomplete frame's deadline starts, stays or goes.
+    void watchIncompleteFrame(bool frameCompleted);
 
     Socket socket_;
     Strand strand_;
@@ -49,6 +56,10 @@ private:
     FrameDecoder decoder_;
     std::array<std::uint8_t, 16 * 1024> readBuffer_{};
     std::deque<Bytes> writeQueue_;
+    std::optional<std::chrono::steady_clock::duration> frameTimeout_;
+    asio::steady_timer frameDeadline_;
+    bool deadlineArmed_ = false;
+    std::uint64_t deadlineGeneration_ = 0;
     bool started_ = false;
     bool writing_ = false;
     bool closed_ = false;

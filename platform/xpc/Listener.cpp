@@ -35,14 +35,16 @@ std::pair<dev_t, ino_t> fileIdentity(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::shared_ptr<Listener> Listener::create(const asio::any_io_executor& executor, std::filesystem::path socketPath) {
-    return std::shared_ptr<Listener>(new Listener(executor, std::move(socketPath)));
+std::shared_ptr<Listener> Listener::create(const asio::any_io_executor& executor, std::filesystem::path socketPath,
+                                           Limits limits) {
+    return std::shared_ptr<Listener>(new Listener(executor, std::move(socketPath), limits));
 }
 
-Listener::Listener(const asio::any_io_executor& executor, std::filesystem::path socketPath)
+Listener::Listener(const asio::any_io_executor& executor, std::filesystem::path socketPath, Limits limits)
     : executor_(executor),
       strand_(asio::make_strand(executor)),
       socketPath_(std::move(socketPath)),
+      limits_(limits),
       acceptor_(strand_),
       retry_(strand_) {
     prepareServiceFolder(socketPath_);
@@ -92,12 +94,16 @@ void Listener::accept() {
         const auto self = weak.lock();
         if (!self || !self->acceptor_.is_open()) return;
         asio::dispatch(self->strand_, [self, error, socket = std::move(socket)]() mutable {
-            if (!error) {
+            if (!error && self->live_.size() >= self->limits_.connections) {
+                asio::error_code ignored;
+                socket.close(ignored);  // full: refused before anything is read or checked
+            } else if (!error) {
                 // The kernel's credentials are those of the process that connected.
                 auto peer = peerCredentials(socket.native_handle());
                 if (peer) {
                     const Strand strand(socket.get_executor());
                     auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, std::move(*peer));
+                    connection->stream_->setIncompleteFrameTimeout(self->limits_.incompleteFrame);
                     if (self->delegate_ && self->delegate_(connection)) {
                         self->live_.insert(connection);
                         std::weak_ptr<Listener> owner = self;

@@ -7,7 +7,8 @@
 // sets the connection's requirement and handlers and returns true to keep it
 // (the listener then resumes it, if the delegate did not) or false to close it
 // at once. The listener keeps every accepted connection until it ends; when the
-// listener goes, the connections it still keeps close.
+// listener goes, the connections it still keeps close. Past its limits (see
+// Limits) a connection is closed without a word.
 //
 //   auto listener = xpc::Listener::create(io.get_executor(), xpc::servicePath(root, "dev.example.service"));
 //   listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
@@ -21,6 +22,7 @@
 //   listener->resume();
 
 #include <asio.hpp>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,10 +38,23 @@ class Listener : public std::enable_shared_from_this<Listener> {
 public:
     using Delegate = std::function<bool(const std::shared_ptr<ServerConnection>& connection)>;
 
+    // What one listener takes at most, so that no number of peers can wear out
+    // its descriptors or memory.
+    struct Limits {
+        // Open connections; one more is closed at once, before its peer is checked.
+        std::size_t connections = 8;
+        // A connection whose frame stays incomplete this long is closed.
+        std::chrono::steady_clock::duration incompleteFrame = std::chrono::seconds(10);
+    };
+
     // Prepares the folder, replaces a stale socket and listens; throws
     // std::system_error when it cannot, also when another listener still
     // answers on the path.
-    static std::shared_ptr<Listener> create(const asio::any_io_executor& executor, std::filesystem::path socketPath);
+    static std::shared_ptr<Listener> create(const asio::any_io_executor& executor, std::filesystem::path socketPath,
+                                            Limits limits);
+    static std::shared_ptr<Listener> create(const asio::any_io_executor& executor, std::filesystem::path socketPath) {
+        return create(executor, std::move(socketPath), Limits{});
+    }
     ~Listener();
 
     void setDelegate(Delegate delegate);
@@ -51,13 +66,14 @@ public:
     const std::filesystem::path& socketPath() const { return socketPath_; }
 
 private:
-    Listener(const asio::any_io_executor& executor, std::filesystem::path socketPath);
+    Listener(const asio::any_io_executor& executor, std::filesystem::path socketPath, Limits limits);
     void accept();
     void stop();
 
     asio::any_io_executor executor_;
     Strand strand_;
     std::filesystem::path socketPath_;
+    Limits limits_;
     asio::local::stream_protocol::acceptor acceptor_;
     asio::steady_timer retry_;
     std::pair<dev_t, ino_t> socketIdentity_{0, 0};

@@ -41,15 +41,16 @@ bool peerSatisfies(const PeerCredentials& peer, const std::string& requirementTe
     if (SecRequirementCreateWithString(requirementText, kSecCSDefaultFlags, &requirement) != errSecSuccess)
         return fail("requirement does not compile");
     SecCodeRef code;
-    SecStaticCodeRef staticCode;
-    if (SecCodeCopyGuestWithPID(peer.pid, kSecCSDefaultFlags, &code) != errSecSuccess ||
-        SecCodeCopyStaticCode(code, kSecCSDefaultFlags, &staticCode) != errSecSuccess)
+    if (SecCodeCopyGuestWithPID(peer.pid, kSecCSDefaultFlags, &code) != errSecSuccess)
         return fail("cannot read the peer's code");
-    // The executable was opened above; if the process that connected is still
-    // alive now, it is the one whose executable was opened (its id was not reused).
+    // The process folder and the executable were opened above; if the process
+    // that connected is still alive now, it is the one they belong to (its id
+    // was not reused), and every later read through them is of that process.
     if (!peerStillRunning(peer)) return fail("the peer ended");
-    const OSStatus status = SecStaticCodeCheckValidity(
-        staticCode, kSecCSCheckAllArchitectures | kSecCSCheckNestedCode | kSecCSStrictValidate, requirement);
+    std::string violation;
+    const OSStatus status = SecCodeCheckValidity(
+        code, kSecCSCheckAllArchitectures | kSecCSCheckNestedCode | kSecCSStrictValidate, requirement, &violation);
+    if (status == errSecCSRuntimeViolation) return fail(violation);
     if (status != errSecSuccess) return fail(SecCodeStatusDescription(status));
     return true;
 }

@@ -27,7 +27,10 @@ std::optional<PeerCredentials> peerCredentials(int socket);
 bool peerStillRunning(const PeerCredentials& peer);
 
 // Whether the peer's running executable (or the bundle whose main executable it
-// is) is validly signed and satisfies the requirement text. Reads the code
+// is) is validly signed and satisfies the requirement text, and the process
+// keeps the hardened runtime's rules (non-dumpable, not traced, no code mapped
+// from outside its signature and the system folders; see
+// platform/security/HardenedRuntime.h). Reads the code
 // through the process, opened once; with a process descriptor it also makes sure
 // that the process it read is the one that connected. What it cannot see: a
 // process that connects, passes the socket on and then runs signed code passes,

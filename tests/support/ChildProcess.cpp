@@ -129,6 +129,11 @@ void ChildProcess::closeInput() {
     input_ = -1;
 }
 
+void ChildProcess::closeOutput() {
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
+}
+
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

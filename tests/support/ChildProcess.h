@@ -41,6 +41,8 @@ public:
     void send(const std::string& line);
     // Closes its standard input.
     void closeInput();
+    // Closes the reading end of its standard output: its writes fail from now on.
+    void closeOutput();
     // The next line of its standard output, without the line feed; none on end
     // of output or when none arrives within the timeout.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout = 10s);

@@ -137,7 +137,7 @@ TEST(FanController, HeartbeatKeepsFansHeld) {
     controller->apply(targets({{0, 2000}}));
     for (int i = 0; i < 5; ++i) {
         h.advance(8);
-        controller->lastHeartbeat = h.now;  // what a status call does
+        controller->heartbeat();  // what a status call does
         controller->tick();
     }
     EXPECT_TRUE(h.machine.manual(0));
@@ -215,8 +215,66 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
 TEST(FanController, FuseWithoutRecordedTemperatureRepliesHundred) {
     Harness h;
     auto controller = h.controller();
-    controller->status.fuseUntil = h.now + std::chrono::seconds(30);
+    controller->apply(targets({{0, 2000}}));
+    h.machine.pin("Tp01", 101);
+    controller->tick();
+    controller->status.fuseCelsius.reset();
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:100");
+}
+
+TEST(FanController, FirstApplyAfterTheHoldTripsAgainWhileStillHot) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}}));
+    h.machine.pin("Tp01", 101.7);
+    controller->tick();
+    ASSERT_TRUE(controller->status.fuseUntil);
+
+    // Still at the fuse when the hold ends: the first apply trips it again
+    // before any fan is set.
+    h.machine.pin("Tp01", 100);
+    h.advance(121);
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:100");
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_EQ(controller->status.fuseUntil, h.now + std::chrono::seconds(120));
+    EXPECT_EQ(controller->status.fuseCelsius, 100);
+
+    h.machine.pin("Tp01", 99.9);
+    h.advance(121);
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
+    EXPECT_TRUE(h.machine.manual(0));
+    EXPECT_EQ(controller->status.fuseUntil, std::nullopt);
+}
+
+TEST(FanController, WatchdogAndFuseHoldMeasureTimeOnTheMonotonicClock) {
+    struct Case {
+        const char* name;
+        double wallShift;
+    };
+    for (const Case c : {Case{"set back an hour", -3600}, Case{"set ahead an hour", 3600}}) {
+        Harness h;
+        auto controller = h.controller();
+        controller->apply(targets({{0, 2000}}));
+        h.setClock(c.wallShift);
+        h.advance(2);
+        controller->tick();
+        EXPECT_TRUE(h.machine.manual(0)) << c.name << ": 2 s of silence";
+        h.advance(8.5);
+        controller->tick();
+        EXPECT_FALSE(h.machine.manual(0)) << c.name << ": 10.5 s of silence";
+
+        controller->apply(targets({{0, 2000}}));
+        h.machine.pin("Tp01", 101);
+        const Date tripped = h.now;
+        controller->tick();
+        EXPECT_EQ(controller->status.fuseUntil, tripped + std::chrono::seconds(120)) << "fuseUntil stays a date";
+        h.machine.pin("Tp01", 60);
+        h.setClock(c.wallShift);
+        h.advance(60);
+        EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:101") << c.name;
+        h.advance(61);
+        EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt) << c.name;
+    }
 }
 
 TEST(FanController, TickReassertsAFanMacOSTookBack) {
@@ -258,6 +316,46 @@ TEST(FanController, FailingWriteInATickIsRecordedAndTriedAgain) {
     controller->tick();
     EXPECT_TRUE(h.machine.manual(0));
     EXPECT_EQ(h.machine.target(0), 2000);
+}
+
+TEST(FanController, ReleaseThatFailsIsWrittenAgainOnEveryTickUntilItTakes) {
+    Harness h;
+    auto controller = h.controller();
+    controller->apply(targets({{0, 2000}, {1, 3000}}));
+    h.log.clear();
+    h.machine.fail("F0Md", 0x85);
+
+    controller->releaseAll(ReleaseReason::appClosed);
+    EXPECT_TRUE(controller->status.manualFans.empty()) << "nothing is held any more";
+    EXPECT_FALSE(h.machine.manual(1));
+    EXPECT_TRUE(h.machine.manual(0)) << "the machine refused the write";
+    EXPECT_EQ(h.log, (std::vector<std::string>{HelperLines::releaseFailed(0, "SMC 0x85"),
+                                               HelperLines::released(ReleaseReason::appClosed)}));
+
+    for (int tick = 0; tick < 3; ++tick) {
+        h.advance(2);
+        controller->tick();
+    }
+    EXPECT_TRUE(h.machine.manual(0));
+    EXPECT_EQ(h.log.size(), 2u) << "the failure is logged once";
+
+    h.machine.fail("F0Md", std::nullopt);
+    h.advance(2);
+    controller->tick();
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_TRUE(controller->releasesPending().empty());
+
+    // A single fan given back by apply is retried the same way, and a fan held
+    // again is no longer given back behind the application's back.
+    h.machine.fail("F1Md", 0x85);
+    controller->apply(targets({{0, 2000}, {1, 2000}}));
+    controller->apply(targets({{1, std::nullopt}}));
+    EXPECT_EQ(controller->releasesPending(), std::set<std::int64_t>{1});
+    h.machine.fail("F1Md", std::nullopt);
+    h.advance(2);
+    controller->tick();
+    EXPECT_FALSE(h.machine.manual(1));
+    EXPECT_TRUE(h.machine.manual(0));
 }
 
 TEST(FanController, ReleaseAllLogsOnlyWhenFansWereHeld) {

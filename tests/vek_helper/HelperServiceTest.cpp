@@ -12,7 +12,7 @@ struct ServiceTest : testing::Test {
     Harness h;
     std::unique_ptr<FanController> controller = h.controller();
     MainQueue mainQueue;
-    HelperService service{*controller, mainQueue, [this] { return h.now; }};
+    HelperService service{*controller, mainQueue};
 
     std::optional<std::string> apply(std::string data) {
         std::optional<std::optional<std::string>> reply;
@@ -49,7 +49,7 @@ TEST_F(ServiceTest, ApplyDecodesTargetsAndRepliesTheControllersCode) {
 
 TEST_F(ServiceTest, UndecodableApplyRepliesBadAndChangesNothing) {
     EXPECT_EQ(apply(R"([{"fan":0,"rpm":2400}])"), std::nullopt);
-    const Date contact = controller->lastHeartbeat;
+    const Monotonic contact = controller->lastHeartbeat;
     h.advance(5);
     for (const char* data : {R"({"fan":0,"rpm":3000})", R"([{"rpm":3000}])", "", "[{\"fan\":0,\"rpm\":true}]", "[1"}) {
         EXPECT_EQ(apply(data), "bad") << data;
@@ -59,11 +59,27 @@ TEST_F(ServiceTest, UndecodableApplyRepliesBadAndChangesNothing) {
     EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{0});
 }
 
+TEST_F(ServiceTest, ListLongerThanFourTargetsPerFanIsBadBeforeAnyFanIsTouched) {
+    auto list = [](int length) {
+        Json targets = Json::array();
+        for (int i = 0; i < length; ++i) targets.push_back({{"fan", i % 2}, {"rpm", 2400}});
+        return targets.dump();
+    };
+    const Monotonic contact = controller->lastHeartbeat;
+    h.advance(5);
+    EXPECT_EQ(apply(list(9)), "bad");
+    EXPECT_EQ(apply(list(5000)), "bad");
+    EXPECT_FALSE(h.machine.manual(0));
+    EXPECT_EQ(controller->lastHeartbeat, contact);
+    EXPECT_EQ(apply(list(8)), std::nullopt) << "two fans, four targets each";
+    EXPECT_TRUE(h.machine.manual(1));
+}
+
 TEST_F(ServiceTest, StatusFeedsTheWatchdogAndReportsTheControllersState) {
     apply(R"([{"fan":1,"rpm":2400}])");
     h.advance(9);
     const Json reported = status();
-    EXPECT_EQ(controller->lastHeartbeat, h.now);
+    EXPECT_EQ(controller->lastHeartbeat, h.monotonic);
     EXPECT_EQ(reported, Json::parse(R"({"version":"2","manualFans":[1],"reverts":0,"clientCheck":"identifier"})"));
 
     h.advance(9);

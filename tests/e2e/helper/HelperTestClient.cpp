@@ -5,18 +5,30 @@
 //   apply <json>    -> "apply ok" (no error code) or "apply <code>"
 //   status          -> "status <json>"
 //   release         -> "release ok"
+//   half            -> on a second connection of its own, half of a frame,
+//                      then "half closed <ms>" once the helper closes it
+//                      (<ms>: how long after the half frame), or "half open"
+//                      when it is still open after 20 s
 //   any failure     -> "error <why>"
 // The connection closes when standard input ends.
+//
+// Like the application, it makes itself non-dumpable first, which the helper
+// requires of its clients; "--stay-dumpable" leaves that out.
+
+#include <poll.h>
 
 #include <asio.hpp>
+#include <chrono>
 #include <future>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "Quellis/protocol/FanHelperProtocol.h"
 #include "Quellis/protocol/HelperInfo.h"
 #include "Quellis/support/SystemPaths.h"
+#include "platform/security/HardenedRuntime.h"
 #include "platform/xpc/Connection.h"
 #include "platform/xpc/ServiceSocket.h"
 
@@ -24,9 +36,35 @@ namespace {
 
 std::string text(const xpc::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// A frame that announces 100 bytes and sends 2 of them, then waits for the close.
+std::string halfFrame() {
+    asio::io_context io;
+    asio::local::stream_protocol::socket socket(io);
+    asio::error_code error;
+    socket.connect(xpc::servicePath(SystemPaths::root(), HelperInfo::machService).string(), error);
+    if (error) return "error " + error.message();
+    const std::uint8_t half[] = {0, 0, 0, 100, 1, 0};
+    asio::write(socket, asio::buffer(half), error);
+    if (error) return "error " + error.message();
+    const auto sent = std::chrono::steady_clock::now();
+    pollfd entry{socket.native_handle(), POLLIN, 0};
+    if (::poll(&entry, 1, 20000) <= 0) return "half open";
+    std::uint8_t byte = 0;
+    socket.read_some(asio::buffer(&byte, 1), error);
+    if (error != asio::error::eof && error != asio::error::connection_reset) return "half open";
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+    return "half closed " + std::to_string(waited.count());
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string_view(argv[1]) != "--stay-dumpable") {
+        if (const auto failure = security::enableHardenedRuntime()) {
+            std::cout << "error " << *failure << std::endl;
+            return 1;
+        }
+    }
     asio::io_context loop;
     auto work = asio::make_work_guard(loop);
     std::thread thread([&] { loop.run(); });
@@ -41,6 +79,10 @@ int main() {
         const auto blank = line.find(' ');
         const std::string command = line.substr(0, blank);
         const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (command == "half") {
+            std::cout << halfFrame() << std::endl;
+            continue;
+        }
         std::string_view operation;
         if (command == "hello") operation = FanHelperProtocol::helloSelector;
         else if (command == "apply") operation = FanHelperProtocol::applySelector;

@@ -10,8 +10,35 @@
 
 namespace e2e {
 
-Client::Client(const std::filesystem::path& program, const std::filesystem::path& root)
-    : process_(program, {}, {{{"SIMMAC_ROOT", root.string()}}, std::nullopt, root / "client.log", true}) {}
+namespace {
+
+std::map<std::string, std::string> withRoot(std::map<std::string, std::string> environment,
+                                            const std::filesystem::path& root) {
+    environment["SIMMAC_ROOT"] = root.string();
+    return environment;
+}
+
+// Whether the process runs the program (a script: its interpreter's first argument).
+bool runs(pid_t pid, const std::filesystem::path& program) {
+    std::error_code error;
+    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string().starts_with(program.string()))
+        return true;
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string interpreter, script;
+    return std::getline(file, interpreter, '\0') && std::getline(file, script, '\0') && script == program.string();
+}
+
+void stopRecorded(std::optional<pid_t> pid, const std::filesystem::path& program) {
+    if (!pid || *pid <= 1 || !runs(*pid, program)) return;
+    ::kill(*pid, SIGTERM);
+    if (!eventually([&] { return ::kill(*pid, 0) != 0 || !runs(*pid, program); }, 5s)) ::kill(*pid, SIGKILL);
+}
+
+}  // namespace
+
+Client::Client(const std::filesystem::path& program, const std::filesystem::path& root, Options options)
+    : process_(program, options.arguments,
+               {withRoot(std::move(options.environment), root), options.user, root / "client.log", true}) {}
 
 std::string Client::call(const std::string& command) {
     process_.send(command);
@@ -41,18 +68,13 @@ HelperWorld::HelperWorld(const std::string& machine) : folder_("morvane-helper")
 }
 
 HelperWorld::~HelperWorld() {
-    // A helper the installer started is no child of ours; stop it by its recorded
-    // id, when that process still runs the helper installed under this root.
-    if (std::ifstream pidFile(root_ / "var/run/dev.morvane.fancontrol.helper.pid"); pidFile) {
-        pid_t pid = 0;
-        std::error_code error;
-        const auto installed = root_ / "Library/PrivilegedHelperTools/dev.morvane.fancontrol.helper";
-        if (pidFile >> pid && pid > 1 &&
-            std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string().starts_with(installed.string())) {
-            ::kill(pid, SIGTERM);
-            if (!eventually([&] { return ::kill(pid, 0) != 0; }, 5s)) ::kill(pid, SIGKILL);
-        }
-    }
+    // A supervisor and a helper the installer started are no children of ours;
+    // stop them by their recorded ids, when those processes still run the
+    // programs installed under this root. The supervisor first, or it would
+    // start the helper again.
+    const auto tools = root_ / "Library/PrivilegedHelperTools";
+    stopRecorded(recordedPid("dev.morvane.fancontrol.helper.supervisor.pid"), tools / "dev.morvane.fancontrol.helper.supervisor");
+    stopRecorded(recordedPid("dev.morvane.fancontrol.helper.pid"), tools / "dev.morvane.fancontrol.helper");
     helper_.reset();
     simmac_.reset();
     std::error_code ignored;
@@ -61,13 +83,28 @@ HelperWorld::~HelperWorld() {
 
 Process& HelperWorld::startHelper(const std::filesystem::path& program) {
     std::filesystem::create_directories(helperLog().parent_path());
-    helper_ = std::make_unique<Process>(program, std::vector<std::string>{},
-                                        Process::Options{{{"SIMMAC_ROOT", root_.string()}}, std::nullopt, helperLog(), false});
+    return startHelper(program, Process::Options{{}, std::nullopt, helperLog(), false});
+}
+
+Process& HelperWorld::startHelper(const std::filesystem::path& program, Process::Options options) {
+    options.environment["SIMMAC_ROOT"] = root_.string();
+    helper_ = std::make_unique<Process>(program, std::vector<std::string>{}, std::move(options));
     if (!eventually([&] { return std::filesystem::exists(helperSocket()) || !helper_->running(); }) ||
         !helper_->running()) {
         throw std::runtime_error("the helper did not start:\n" + log());
     }
     return *helper_;
+}
+
+Result HelperWorld::install(const std::vector<std::string>& arguments) {
+    return run(installer, arguments, {{"SIMMAC_ROOT", root_.string()}});
+}
+
+std::optional<pid_t> HelperWorld::recordedPid(const std::string& file) const {
+    std::ifstream in(root_ / "var/run" / file);
+    pid_t pid = 0;
+    if (!(in >> pid)) return std::nullopt;
+    return pid;
 }
 
 Result HelperWorld::ctl(const std::vector<std::string>& arguments) {

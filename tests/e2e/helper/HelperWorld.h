@@ -4,6 +4,7 @@
 // installer script), clients, and `simmac ctl`. Everything stops with the object.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +35,12 @@ inline const std::filesystem::path adHocHelper = ADHOC_HELPER;
 // is sent ("hello", "apply <json>", "status", "release") and prints one line per reply.
 class Client {
 public:
-    Client(const std::filesystem::path& program, const std::filesystem::path& root);
+    struct Options {
+        std::vector<std::string> arguments;
+        std::map<std::string, std::string> environment;  // besides SIMMAC_ROOT
+        std::optional<uid_t> user;
+    };
+    Client(const std::filesystem::path& program, const std::filesystem::path& root, Options options = {});
     // The reply line to a command, such as "apply ok", "apply fuse:100",
     // "status {...}" or "error <why>"; "no reply" when none came in time.
     std::string call(const std::string& command);
@@ -42,6 +48,7 @@ public:
     std::optional<Json> status();
     // Ends the client, which closes its connection.
     void close();
+    Process& process() { return process_; }
 
 private:
     Process process_;
@@ -56,11 +63,18 @@ public:
     std::filesystem::path helperLog() const { return root_ / "Library/Logs/MorvaneFanControl/helper.log"; }
     std::filesystem::path helperSocket() const { return root_ / "var/run/xpc/dev.morvane.fancontrol.helper.sock"; }
 
-    // The helper as a child of the test, standard error into helperLog(); waits
-    // until it listens.
+    // The helper as a child of the test, standard error into helperLog() (or
+    // as the options say); waits until it listens.
     Process& startHelper(const std::filesystem::path& program = helperProgram);
+    Process& startHelper(const std::filesystem::path& program, Process::Options options);
     Process& helper() { return *helper_; }
-    Client client(const std::filesystem::path& program = signedClient) { return Client(program, root_); }
+    Client client(const std::filesystem::path& program = signedClient, Client::Options options = {}) {
+        return Client(program, root_, std::move(options));
+    }
+    // The installer script run on this machine.
+    Result install(const std::vector<std::string>& arguments = {});
+    // The process ids the installer recorded; none when there is no such file.
+    std::optional<pid_t> recordedPid(const std::string& file) const;
 
     Result ctl(const std::vector<std::string>& arguments);
     // One fan as the machine reports it ("manual", "target", "actual", ...).
