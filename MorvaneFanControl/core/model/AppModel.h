@@ -157,6 +157,10 @@ public:
     void launchEvent(const FanReader& fans, const SensorReader& sensors);
     // The sample data of a preview model.
     void fillPreview();
+    // Synthetic data for the benchmark modes, on a preview model only: a
+    // history of n points, and one step of new fans, readings and history.
+    void benchFill(std::int64_t points);
+    void benchTick(std::int64_t i);
 
     // --- Settings and profiles ----------------------------------------------
     // Telemetry allowed and onboarding done.

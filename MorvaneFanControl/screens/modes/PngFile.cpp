@@ -1,18 +1,27 @@
 #include "MorvaneFanControl/screens/modes/PngFile.h"
 
 #include <QBuffer>
-#include <QByteArray>
 
 #include "MorvaneFanControl/core/support/AtomicFile.h"
 
 namespace morvane {
 
-std::optional<std::string> writePng(const QImage& image, const std::filesystem::path& file) {
+std::optional<QByteArray> encodePng(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG")) return "The image could not be encoded as PNG";
+    if (image.isNull() || !image.save(&buffer, "PNG")) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> writeFile(const QByteArray& bytes, const std::filesystem::path& file) {
     return AtomicFile::write(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+std::optional<std::string> writePng(const QImage& image, const std::filesystem::path& file) {
+    const auto bytes = encodePng(image);
+    if (!bytes) return "The image could not be encoded as PNG";
+    return writeFile(*bytes, file);
 }
 
 }  // namespace morvane

@@ -14,15 +14,19 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-void run(const LaunchMode& mode) {
-    std::visit(Overloaded{
-                   [](const SnapshotsMode& snapshots) { Snapshots::run(snapshots.folder); },
+int run(const LaunchMode& mode) {
+    return std::visit(Overloaded{
+                   [](const SnapshotsMode& snapshots) { return Snapshots::run(snapshots.folder) ? 0 : 1; },
                    [](const BenchMode&) {
                        Theme::registerFonts();
                        Bench::reads();
                        Bench::refreshes();
+                       return 0;
                    },
-                   [](const BenchLoopMode& loop) { Bench::loop(loop.seconds); },
+                   [](const BenchLoopMode& loop) {
+                       Bench::loop(loop.seconds);
+                       return 0;
+                   },
                },
                mode);
 }

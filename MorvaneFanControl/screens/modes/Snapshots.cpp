@@ -2,10 +2,14 @@
 
 #include <cstdio>
 
-// The screenshot mode is not part of this build yet; it says so on standard
-// error, so that an empty folder is never mistaken for a result.
+// The screens the mode draws are not part of this build yet; it says so on
+// standard error and fails, so that an empty folder is never mistaken for a
+// result.
 namespace morvane::Snapshots {
 
-void run(const std::filesystem::path&) { std::fputs("snapshots: the screenshot mode is not built yet\n", stderr); }
+bool run(const std::filesystem::path&) {
+    std::fputs("snapshots: the screens are not built yet\n", stderr);
+    return false;
+}
 
 }  // namespace morvane::Snapshots

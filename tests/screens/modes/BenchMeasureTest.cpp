@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <chrono>
+#include <vector>
+
+#include "MorvaneFanControl/screens/modes/Bench.h"
+#include "Quellis/support/IsoDate.h"
+
+namespace morvane {
+namespace {
+
+class SteppedClock final : public Clock {
+public:
+    Date now() const override { return now_; }
+    Date now_ = *IsoDate::parse("2026-03-01T12:00:00Z");
+};
+
+std::vector<int> numbers(int first, int last) {
+    std::vector<int> out;
+    for (int n = first; n <= last; ++n) out.push_back(n);
+    return out;
+}
+
+TEST(BenchMeasure, WarmsUpThenMeasuresEightyRoundsOfTheView) {
+    QWidget view;
+    std::vector<int> rounds;
+    const auto result = Bench::measure(view, [&](int round) { rounds.push_back(round); }, std::nullopt);
+    EXPECT_EQ(rounds, numbers(1, 85));
+    EXPECT_GE(result.update, 0);
+    EXPECT_GE(result.drawn, 0);
+    EXPECT_EQ(view.size(), QSize(1100, 1000));
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST(BenchMeasure, UntilInThePastRunsOnlyTheWarmUp) {
+    QWidget view;
+    SteppedClock clock;
+    std::vector<int> rounds;
+    const auto result = Bench::measure(view, [&](int round) { rounds.push_back(round); }, clock.now_, clock);
+    EXPECT_EQ(rounds, numbers(1, 5));
+    EXPECT_EQ(result.update, 0);
+    EXPECT_EQ(result.drawn, 0);
+}
+
+TEST(BenchMeasure, UntilLoopsWhileTheClockIsBeforeIt) {
+    QWidget view;
+    SteppedClock clock;
+    const Date until = clock.now_ + std::chrono::seconds(3);
+    std::vector<int> rounds;
+    Bench::measure(
+        view,
+        [&](int round) {
+            rounds.push_back(round);
+            clock.now_ += std::chrono::seconds(1);
+        },
+        until, clock);
+    // The warm-up moved the clock past until.
+    EXPECT_EQ(rounds, numbers(1, 5));
+
+    rounds.clear();
+    clock.now_ = until - std::chrono::seconds(10);
+    Bench::measure(
+        view,
+        [&](int round) {
+            rounds.push_back(round);
+            clock.now_ += std::chrono::seconds(1);
+        },
+        until, clock);
+    EXPECT_EQ(rounds, numbers(1, 10));
+}
+
+}  // namespace
+}  // namespace morvane
