@@ -18,6 +18,7 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
@@ -29,7 +30,7 @@ namespace {
 
 QString text(std::string_view key, const L10n::Arguments& arguments = {}) { return kit::qs(L10n::text(key, arguments)); }
 
-Color palette(Palette::Field field) { return Theme::hex(field); }
+Color themeColor(Palette::Field field) { return Theme::hex(field); }
 
 // Platform controls take the theme's text colour.
 void tint(QWidget* widget, const QColor& color) {
@@ -94,10 +95,10 @@ void ReportView::build() {
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    title_ = new Label({}, kit::displayFont(20, QFont::Bold), palette(Palette::Field::text), this);
+    title_ = new Label({}, kit::displayFont(20, QFont::Bold), themeColor(Palette::Field::text), this);
     header->addWidget(title_, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    header->addWidget(new SymbolView("exclamationmark.bubble", palette(Palette::Field::accent), 20, this), 0,
+    header->addWidget(new SymbolView("exclamationmark.bubble", themeColor(Palette::Field::accent), 20, this), 0,
                       Qt::AlignVCenter);
     root->addLayout(header);
 
@@ -114,7 +115,7 @@ QWidget* ReportView::buildForm() {
     auto* page = new QWidget(this);
     auto* layout = column(page, 12);
 
-    intro_ = new Label({}, kit::systemFont(12), palette(Palette::Field::muted), page);
+    intro_ = new Label({}, kit::systemFont(12), themeColor(Palette::Field::muted), page);
     intro_->setWordWrap(true);
     layout->addWidget(intro_);
 
@@ -144,7 +145,7 @@ QWidget* ReportView::buildForm() {
         form_.email = value.toStdString();
         refresh();
     });
-    emailHint_ = new Label({}, kit::systemFont(11), palette(Palette::Field::muted), page);
+    emailHint_ = new Label({}, kit::systemFont(11), themeColor(Palette::Field::muted), page);
     emailHint_->setWordWrap(true);
     emailColumn->addWidget(email_);
     emailColumn->addWidget(emailHint_);
@@ -179,7 +180,7 @@ QWidget* ReportView::buildForm() {
     preview_->viewport()->setAutoFillBackground(false);
     auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(10);
-    previewText_ = new Label({}, mono, palette(Palette::Field::muted));
+    previewText_ = new Label({}, mono, themeColor(Palette::Field::muted));
     previewText_->setTextFormat(Qt::PlainText);
     previewText_->setWordWrap(true);
     previewText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -190,7 +191,7 @@ QWidget* ReportView::buildForm() {
     preview_->setWidget(previewText_);
     layout->addWidget(preview_);
 
-    error_ = new Label({}, kit::systemFont(12), palette(Palette::Field::accent2), page);
+    error_ = new Label({}, kit::systemFont(12), themeColor(Palette::Field::accent2), page);
     error_->setWordWrap(true);
     layout->addWidget(error_);
 
@@ -214,13 +215,13 @@ QWidget* ReportView::buildSentPage() {
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(new SymbolView("checkmark.circle.fill", palette(Palette::Field::accent), 26, page), 0,
+    row->addWidget(new SymbolView("checkmark.circle.fill", themeColor(Palette::Field::accent), 26, page), 0,
                    Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    sentTitle_ = new Label({}, kit::systemFont(14, QFont::DemiBold), palette(Palette::Field::text), page);
+    sentTitle_ = new Label({}, kit::systemFont(14, QFont::DemiBold), themeColor(Palette::Field::text), page);
     sentTitle_->setWordWrap(true);
-    sentDetail_ = new Label({}, kit::systemFont(12), palette(Palette::Field::muted), page);
+    sentDetail_ = new Label({}, kit::systemFont(12), themeColor(Palette::Field::muted), page);
     sentDetail_->setWordWrap(true);
     texts->addWidget(sentTitle_);
     texts->addWidget(sentDetail_);
@@ -262,7 +263,7 @@ void ReportView::refresh() {
 
     const bool emailValid = form_.emailValid();
     emailHint_->setText(text(emailValid ? "report.emailHint" : "report.emailInvalid"));
-    emailHint_->setColor(palette(emailValid ? Palette::Field::muted : Palette::Field::accent2));
+    emailHint_->setColor(themeColor(emailValid ? Palette::Field::muted : Palette::Field::accent2));
 
     disclosure_->setVisible(form_.includeDiagnostics);
     disclosure_->setArrowType(form_.showDiagnostics ? Qt::DownArrow : Qt::RightArrow);

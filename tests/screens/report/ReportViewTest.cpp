@@ -61,10 +61,13 @@ TEST_F(SheetFixture, PlaceholderOnlyWhileTheMessageIsEmpty) {
     EXPECT_TRUE(view->messagePlaceholder()->isVisible());
     view->messageEditor()->insertPlainText("H");
     EXPECT_FALSE(view->messagePlaceholder()->isVisible());
-    view->messageEditor()->insertPlainText(" ");
-    EXPECT_FALSE(view->sendButton()->isEnabled());
+    EXPECT_TRUE(view->sendButton()->isEnabled());
     view->messageEditor()->clear();
     EXPECT_TRUE(view->messagePlaceholder()->isVisible());
+    // Blank text hides the placeholder but cannot be sent.
+    view->messageEditor()->insertPlainText(" \n\t");
+    EXPECT_FALSE(view->messagePlaceholder()->isVisible());
+    EXPECT_FALSE(view->sendButton()->isEnabled());
 }
 
 TEST_F(SheetFixture, AnInvalidEmailSaysSoInAccent2AndBlocksSending) {

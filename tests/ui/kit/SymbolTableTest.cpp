@@ -65,6 +65,8 @@ std::map<std::string, std::string> namesInSources() {
                 for (std::sregex_iterator it(line.begin(), line.end(), literal), end; it != end; ++it) {
                     const std::string name = (*it)[1];
                     if (keys.contains(name) || compared(line, static_cast<std::size_t>(it->position()))) continue;
+                    // Object names of widgets look alike and are no symbols.
+                    if (line.find("setObjectName(\"" + name + "\")") != std::string::npos) continue;
                     found.emplace(name, entry.path().filename().string() + ":" + std::to_string(number));
                 }
             }
