@@ -11,9 +11,15 @@
 #include "MorvaneFanControl/app/QuitSignals.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/screens/windows/ReopenChannel.h"
+#include "platform/security/HardenedRuntime.h"
 
 int main(int argc, char** argv) {
     using namespace morvane;
+    // Before any thread starts: the helper talks only to a process nobody can trace.
+    if (const auto failure = security::enableHardenedRuntime()) {
+        std::fprintf(stderr, "MorvaneFanControl: %s\n", failure->c_str());
+        return 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MorvaneFanControl"));
     QApplication::setApplicationDisplayName(QStringLiteral("Morvane Fan Control"));

@@ -1,33 +1,31 @@
 #include "MorvaneFanControl/screens/windows/SectionViews.h"
 
-#include <QVBoxLayout>
-
-#include "MorvaneFanControl/core/theme/Theme.h"
-#include "MorvaneFanControl/ui/kit/Fonts.h"
-#include "MorvaneFanControl/ui/kit/Label.h"
-#include "Quellis/l10n/L10n.h"
+#include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/screens/overview/OverviewView.h"
+#include "MorvaneFanControl/screens/profiles/ProfilesView.h"
+#include "MorvaneFanControl/screens/report/ReportView.h"
+#include "MorvaneFanControl/screens/rules/RulesView.h"
+#include "MorvaneFanControl/screens/sensors/SensorsView.h"
+#include "MorvaneFanControl/screens/settings/SettingsView.h"
+#include "MorvaneFanControl/screens/update/UpdateBanner.h"
 
 namespace morvane::SectionViews {
-namespace {
 
-// A screen that is not part of this build yet: its title, centred.
-QWidget* placeholder(const std::string& title) {
-    auto* screen = new QWidget;
-    auto* layout = new QVBoxLayout(screen);
-    layout->addWidget(new Label(QString::fromStdString(title), Theme::display(22, QFont::Bold),
-                                Theme::hex(Palette::Field::muted)),
-                      0, Qt::AlignCenter);
-    return screen;
+QWidget* make(AppSection section, AppModel& model) {
+    switch (section) {
+        case AppSection::overview:
+            return new OverviewView(model, model.helper(), new UpdateBanner(model.updater(), false),
+                                    OverviewView::standardTiles());
+        case AppSection::profiles: return new ProfilesView(model);
+        case AppSection::sensors: return new SensorsView(model);
+        case AppSection::rules: return new RulesView(model);
+        case AppSection::settings: return new SettingsView(model, model.helper(), model.updater());
+    }
+    return nullptr;
 }
 
-}  // namespace
-
-QWidget* make(AppSection section, AppModel&) { return placeholder(AppSections::title(section)); }
-
-QWidget* makeReport(AppModel&) {
-    QWidget* sheet = placeholder(L10n::text("settings.report"));
-    sheet->setMinimumSize(480, 320);
-    return sheet;
+QWidget* makeReport(AppModel& model) {
+    return new ReportView(model, [&model] { model.setShowReport(false); });
 }
 
 }  // namespace morvane::SectionViews
