@@ -61,7 +61,9 @@ void SheetOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SheetOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    // Also before the window first shows: the sheet was asked for while its parent
+    // still had its first, smaller size.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden()) place();
     return QWidget::eventFilter(watched, event);
 }
 

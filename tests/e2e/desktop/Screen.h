@@ -1,0 +1,32 @@
+#pragma once
+// What a person sees on a test's private display: pictures of the screen
+// taken through the X server, and the places in them where the application
+// marks its choice (the tinted row of the selected profile or section).
+
+#include <QImage>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int centreX() const { return x + width / 2; }
+    int centreY() const { return y + height / 2; }
+};
+
+// The whole screen of the display (":N"); a null image when it cannot be read.
+QImage grabScreen(const std::string& display);
+
+// Stretches of the column x, from top to bottom, whose colour stands clearly
+// apart from the picture's background (its colour at the top left corner) and
+// that are between minimum and maximum pixels high: a tinted row of a list,
+// not a line, a bar or the faint fill of a tile.
+struct Stretch {
+    int top = 0;
+    int height = 0;
+};
+std::vector<Stretch> tintedStretches(const QImage& picture, int x, int minimum = 14, int maximum = 60);
+
+}  // namespace e2e
