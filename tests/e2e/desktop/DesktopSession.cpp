@@ -142,8 +142,8 @@ Result DesktopSession::xdotool(const std::vector<std::string>& arguments) {
 }
 
 void DesktopSession::click(int x, int y) {
-    xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-    xdotool({"click", "1"});
+    // One call: "--sync" would wait for ever when the pointer is there already.
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 void DesktopSession::key(const std::string& combination) { xdotool({"key", "--clearmodifiers", combination}); }
