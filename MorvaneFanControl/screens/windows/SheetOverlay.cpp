@@ -14,6 +14,8 @@ SheetOverlay::SheetOverlay(bool dismissable, QWidget* parent)
     card_->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     parent->installEventFilter(this);
+    // A sheet whose content grows or shrinks (a section opened) gets a card to match.
+    card_->installEventFilter(this);
     hide();
 }
 
@@ -62,6 +64,7 @@ void SheetOverlay::keyPressEvent(QKeyEvent* event) {
 
 bool SheetOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    if (watched == card_ && event->type() == QEvent::LayoutRequest && isVisible()) place();
     return QWidget::eventFilter(watched, event);
 }
 
