@@ -348,7 +348,7 @@ TEST(FanController, ReleaseThatFailsIsWrittenAgainOnEveryTickUntilItTakes) {
     // A single fan given back by apply is retried the same way, and a fan held
     // again is no longer given back behind the application's back.
     h.machine.fail("F1Md", 0x85);
-    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 2000}})), std::nullopt);
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 2000}})), "set:1:SMC 0x85");
     EXPECT_EQ(controller->apply(targets({{1, std::nullopt}})), std::nullopt);
     EXPECT_EQ(controller->releasesPending(), std::set<std::int64_t>{1});
     h.machine.fail("F1Md", std::nullopt);
