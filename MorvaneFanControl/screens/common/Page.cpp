@@ -12,12 +12,12 @@ Page::Page(int spacing, int padding, QWidget* parent)
     setWidgetResizable(true);
     // The window paints the background; the page lets it through.
     viewport()->setAutoFillBackground(false);
-    body_->setAutoFillBackground(false);
     setStyleSheet("QScrollArea { background: transparent; }");
     column_->setContentsMargins(padding, padding, padding, padding);
     column_->setSpacing(spacing);
     column_->setAlignment(Qt::AlignTop);
     setWidget(body_);
+    body_->setAutoFillBackground(false);  // after setWidget, which turns it on
 }
 
 void Page::clearColumn() { deleteLayout(column_); }

@@ -176,8 +176,8 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
     chipScroll->viewport()->setAutoFillBackground(false);
-    chips_->setAutoFillBackground(false);
     chipScroll->setWidget(chips_);
+    chips_->setAutoFillBackground(false);  // after setWidget, which turns it on
     column()->addWidget(chipScroll);
 
     // 6. Fans.
