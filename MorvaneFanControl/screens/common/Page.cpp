@@ -24,7 +24,13 @@ void Page::clearColumn() { deleteLayout(column_); }
 
 void deleteLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) delete widget;
+        if (QWidget* widget = item->widget()) {
+            // Deleted later: the widget may be the one whose signal led here
+            // (a row's remove button, the language picker).
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         else if (QLayout* inner = item->layout()) deleteLayout(inner);
         delete item;
     }
