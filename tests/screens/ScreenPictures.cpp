@@ -11,6 +11,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/windows/MainView.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/profiles/CurvePoint.h"
 #include "tests/screens/ScreenWorld.h"
 
@@ -24,16 +25,22 @@ void save(QWidget& view, QSize size, const QString& name) {
     EXPECT_TRUE(view.grab().save(folder + "/" + name + ".png")) << name.toStdString();
 }
 
+// A preview model keeps its appearance to itself; the view is told directly.
+void show(QWidget& view, Appearance appearance) {
+    kit::setAppearance(&view, appearance);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+}
+
 // The preview's sample data, a helper that reports its status, and custom
 // profiles beside the built-ins.
-void fill(screentest::ScreenWorld& world, Appearance appearance) {
+void fill(screentest::ScreenWorld& world) {
     HelperStatus status;
     status.version = "2";
     status.clientCheck = "identifier";
     status.reverts = 2;
     world.helperReady(status);
     Settings settings = world.model->settings();
-    settings.appearance = appearance == Appearance::dark ? AppAppearance::dark : AppAppearance::light;
     settings.customProfiles = {
         {"quiet-desk", "Quiet desk", ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)),
          false},
@@ -52,13 +59,12 @@ TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
     for (const char* language : {"de", "ja"}) {
         for (auto appearance : {Appearance::light, Appearance::dark}) {
             screentest::ScreenWorld world(true);
-            fill(world, appearance);
+            fill(world);
             L10n::set(language);
             const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
             for (const auto& [section, name] : sections) {
                 MainView view(*world.model, section);
-                view.setAttribute(Qt::WA_DontShowOnScreen);
-                view.show();
+                show(view, appearance);
                 save(view, {1100, 760}, name + suffix);
                 save(view, {1100, 1700}, name + QString("-full") + suffix);
                 if (section == AppSection::profiles) {
@@ -72,8 +78,7 @@ TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
             // The helper missing: the overview's install card.
             world.helperMissing();
             MainView view(*world.model, AppSection::overview);
-            view.setAttribute(Qt::WA_DontShowOnScreen);
-            view.show();
+            show(view, appearance);
             save(view, {1100, 760}, "overview-missing" + suffix);
         }
     }

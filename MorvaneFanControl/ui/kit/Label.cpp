@@ -7,6 +7,9 @@ namespace morvane {
 Label::Label(const QString& text, const QFont& font, Color color, QWidget* parent)
     : QLabel(text, parent), color_(std::move(color)) {
     setFont(font);
+    // Inside a button a label would take the button's text role and not the
+    // colour set below.
+    setForegroundRole(QPalette::WindowText);
 }
 
 void Label::setColor(Color color) {
