@@ -10,15 +10,14 @@ Page::Page(int spacing, int padding, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
+    // The window paints the background; the page lets it through.
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet("QScrollArea { background: transparent; }");
     column_->setContentsMargins(padding, padding, padding, padding);
     column_->setSpacing(spacing);
     column_->setAlignment(Qt::AlignTop);
     setWidget(body_);
-    // The window paints the background; the page lets it through (after
-    // setWidget, which turns the body's own filling on).
-    viewport()->setAutoFillBackground(false);
-    body_->setAutoFillBackground(false);
-    setStyleSheet("QScrollArea { background: transparent; }");
+    body_->setAutoFillBackground(false);  // after setWidget, which turns it on
 }
 
 void Page::clearColumn() { deleteLayout(column_); }

@@ -179,7 +179,7 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     chipScroll->setWidgetResizable(true);
     chipScroll->setWidget(chips_);
     chipScroll->viewport()->setAutoFillBackground(false);
-    chips_->setAutoFillBackground(false);
+    chips_->setAutoFillBackground(false);  // after setWidget, which turns it on
     column()->addWidget(chipScroll);
 
     // 6. Fans.

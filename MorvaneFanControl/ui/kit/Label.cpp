@@ -7,8 +7,7 @@ namespace morvane {
 Label::Label(const QString& text, const QFont& font, Color color, QWidget* parent)
     : QLabel(text, parent), color_(std::move(color)) {
     setFont(font);
-    // Inside a button a label would take the button's text role and not the
-    // colour set below.
+    // Inside a button the inherited role would be the button text, which the colour never reaches.
     setForegroundRole(QPalette::WindowText);
 }
 
