@@ -11,6 +11,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/windows/MainView.h"
+#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/profiles/CurvePoint.h"
 #include "tests/screens/ScreenWorld.h"
@@ -25,9 +26,11 @@ void save(QWidget& view, QSize size, const QString& name) {
     EXPECT_TRUE(view.grab().save(folder + "/" + name + ".png")) << name.toStdString();
 }
 
-// A preview model keeps its appearance to itself; the view is told directly.
+// A preview model keeps its appearance to itself; the view is told directly,
+// as the window would be.
 void show(QWidget& view, Appearance appearance) {
     kit::setAppearance(&view, appearance);
+    view.setPalette(WindowAppearance::palette(appearance));
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
 }

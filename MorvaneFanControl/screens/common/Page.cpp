@@ -10,9 +10,9 @@ Page::Page(int spacing, int padding, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    // The window paints the background; the page lets it through.
+    // The window paints the background; the page lets it through. No style
+    // sheet: under one the platform controls would leave the window's palette.
     viewport()->setAutoFillBackground(false);
-    setStyleSheet("QScrollArea { background: transparent; }");
     column_->setContentsMargins(padding, padding, padding, padding);
     column_->setSpacing(spacing);
     column_->setAlignment(Qt::AlignTop);

@@ -22,7 +22,6 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
-#include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -167,8 +166,7 @@ void ProfilesView::build() {
     bar->setSpacing(6);
     newButton_ = new QPushButton(q(L10n::text("profiles.newFromSelected")));
     newButton_->setObjectName("profiles.newFromSelected");
-    // A platform button: the symbol in the button's own text colour.
-    newButton_->setIcon(kit::Symbols::icon("plus", newButton_->palette().color(QPalette::ButtonText), 12));
+    setSymbolIcon(newButton_, "plus", Palette::Field::text, 12);
     connect(newButton_, &QPushButton::clicked, this, [this] { duplicateSelected(); });
     fileMenu_ = new QToolButton;
     fileMenu_->setObjectName("profiles.fileMenu");
