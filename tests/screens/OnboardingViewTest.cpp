@@ -25,7 +25,7 @@ struct Finishes {
             .loginItemEnabled = [] { return true; },
             .setLoginItem = [](bool) { return std::optional<std::string>(); },
             .event =
-                [this](std::string type, Json data) {
+                [this](const std::string& type, const Json& data) {
                     if (type == "onboarding") onboardingEvents.push_back(data);
                 },
             .helperReady = [] { return false; },
