@@ -37,7 +37,7 @@ public:
 
     // Holds the targets; none when every target was applied, else the reply code
     // ("fuse:<t>" or "set:<n>:<error>").
-    std::optional<std::string> apply(const std::vector<FanTarget>& targets);
+    [[nodiscard]] std::optional<std::string> apply(const std::vector<FanTarget>& targets);
     // The 2-second maintenance step: releases that did not take are written
     // again, then watchdog, fuse, re-assertion.
     void tick();

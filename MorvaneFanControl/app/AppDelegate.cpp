@@ -31,8 +31,7 @@ AppDelegate::~AppDelegate() = default;
 std::optional<int> AppDelegate::applicationWillFinishLaunching(const std::vector<std::string>& arguments) {
     auto mode = LaunchModes::parse(arguments);
     if (!mode) return std::nullopt;
-    LaunchModes::run(*mode);
-    return 0;
+    return LaunchModes::run(*mode);
 }
 
 void AppDelegate::applicationDidFinishLaunching() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/security/CmsSignature.h"
 #include "platform/security/StaticCode.h"
 
@@ -30,33 +31,19 @@ bool addExtension(X509* certificate, int nid, const char* value) {
     return extension && X509_add_ext(certificate, extension.get(), -1) == 1;
 }
 
-// Writes bytes to a new file and renames it over target, so that a reader sees
-// the old or the new file, never a part.
-std::optional<std::string> replaceFile(const std::filesystem::path& target, const std::vector<const Bytes*>& parts,
+// The parts one after the other, written so that a reader sees the old or
+// the new file, never a part.
+[[nodiscard]] std::optional<std::string> replaceFile(const std::filesystem::path& target, const std::vector<const Bytes*>& parts,
                                        mode_t mode) {
-    const std::filesystem::path temporary = target.string() + ".signing";
-    ::unlink(temporary.c_str());
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!file) return "cannot create " + temporary.string();
-    for (const Bytes* part : parts) {
-        std::size_t done = 0;
-        while (done < part->size()) {
-            const ssize_t count = ::write(file.get(), part->data() + done, part->size() - done);
-            if (count <= 0) {
-                ::unlink(temporary.c_str());
-                return "cannot write " + temporary.string();
-            }
-            done += static_cast<std::size_t>(count);
-        }
-    }
-    if (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return "cannot replace " + target.string();
-    }
-    return std::nullopt;
+    std::string bytes;
+    std::size_t size = 0;
+    for (const Bytes* part : parts) size += part->size();
+    bytes.reserve(size);
+    for (const Bytes* part : parts) bytes.append(reinterpret_cast<const char*>(part->data()), part->size());
+    return files::writeAtomically(target, bytes, static_cast<std::filesystem::perms>(mode & 07777));
 }
 
-std::optional<std::string> signFile(const std::filesystem::path& path, const SigningRequest& request) {
+[[nodiscard]] std::optional<std::string> signFile(const std::filesystem::path& path, const SigningRequest& request) {
     const FileDescriptor file = openForReading(path);
     const auto status = statOf(file);
     if (!status || !S_ISREG(status->st_mode)) return "not a regular file: " + path.string();
@@ -84,7 +71,7 @@ std::optional<std::string> signFile(const std::filesystem::path& path, const Sig
     return replaceFile(path, {&*content, &*der, &trailer}, status->st_mode & 07777);
 }
 
-std::optional<std::string> signBundle(const std::filesystem::path& bundle, const SigningRequest& request) {
+[[nodiscard]] std::optional<std::string> signBundle(const std::filesystem::path& bundle, const SigningRequest& request) {
     if (request.mainExecutable.empty()) return "a bundle needs its main executable";
     std::error_code error;
     const auto folder = bundle / bundleSignatureFolder;

@@ -59,6 +59,23 @@ TEST(MainView, OnboardingSheetStaysUntilOnboardingIsDone) {
     EXPECT_FALSE(sheet->isVisible());
 }
 
+TEST(MainView, SheetRaisedBeforeTheWindowShowsKeepsItsContentAndCoversTheWindow) {
+    ModelFixture f;
+    f.onboarded(false);
+    QWidget window;
+    auto* view = new MainView(*f.model, AppSection::overview, &window);
+    QWidget* answers = view->onboardingSheet()->content();
+    ASSERT_NE(answers, nullptr);
+    f.model->setShowReport(true);
+    f.model->setShowReport(false);
+    EXPECT_EQ(view->onboardingSheet()->content(), answers) << "model changes keep the sheet's answers";
+    window.resize(1080, 760);
+    view->resize(window.size());
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->onboardingSheet()->geometry(), view->rect());
+}
+
 TEST(MainView, PreviewModelNeverShowsOnboarding) {
     AppModel preview(true);
     ASSERT_FALSE(preview.settings().onboardingDone);

@@ -8,6 +8,7 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "ModelFixture.h"
+#include "ScreenWorld.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -67,6 +68,27 @@ TEST(MenuBarView, FooterOpensReportsAndQuits) {
     EXPECT_TRUE(f.model->showReport()) << "the report opens the main window with its sheet";
     view.quitButton()->click();
     EXPECT_EQ(calls.quits, 1);
+}
+
+TEST(MenuBarView, InstallButtonOnlyForAHelperToInstallAndOffWhileTheInstallerRuns) {
+    screentest::ScreenWorld world;
+    MenuBarView view(*world.model, {});
+    view.show();
+    MorvaneButton* install = view.installButton();
+    EXPECT_FALSE(install->isVisible()) << "still checking";
+
+    world.helperMissing();
+    ASSERT_TRUE(install->isVisible());
+    EXPECT_TRUE(install->isEnabled());
+    EXPECT_EQ(install->text().toStdString(), L10n::text("menu.installHelper"));
+
+    world.installerRunning();
+    EXPECT_TRUE(install->isVisible());
+    EXPECT_FALSE(install->isEnabled()) << "a second click would start a second installer";
+    world.releaseInstaller();
+
+    world.helperReady();
+    EXPECT_FALSE(install->isVisible());
 }
 
 }  // namespace

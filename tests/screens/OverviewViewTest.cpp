@@ -57,6 +57,26 @@ TEST(OverviewView, ChipChoosesTheProfileAndStaysTheUsersChoice) {
     EXPECT_FALSE(find<ProfileChip>(view, "overview.chip.balanced")->selected());
 }
 
+TEST(OverviewView, ARuleInForceNamesItsProfileWithTheReasonWhileTheChosenChipStaysSelected) {
+    screentest::ScreenWorld world;
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    Settings settings = world.model->settings();
+    settings.chosenProfileID = "balanced";
+    settings.rules = ProfileRules{true, "performance", std::nullopt, {}};
+    world.model->setSettings(settings);
+
+    EXPECT_EQ(text(view, "overview.profileName"), BuiltInProfiles::performance().displayName());
+    EXPECT_TRUE(shown(view, "overview.reason"));
+    EXPECT_EQ(find<Pill>(view, "overview.reason")->text().toStdString(), L10n::text("reason.power"));
+    EXPECT_TRUE(find<ProfileChip>(view, "overview.chip.balanced")->selected());
+    EXPECT_FALSE(find<ProfileChip>(view, "overview.chip.performance")->selected());
+
+    settings.rules.enabled = false;
+    world.model->setSettings(settings);
+    EXPECT_EQ(text(view, "overview.profileName"), BuiltInProfiles::balanced().displayName());
+    EXPECT_FALSE(shown(view, "overview.reason"));
+}
+
 TEST(OverviewView, WithoutFansTheFansCardSaysSoAndTilesHaveNoReading) {
     screentest::ScreenWorld world;
     OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());

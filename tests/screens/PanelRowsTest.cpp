@@ -7,6 +7,7 @@
 #include "MorvaneFanControl/screens/panel/ProfileRowList.h"
 #include "MorvaneFanControl/screens/windows/RowButton.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/core/theme/Format.h"
@@ -83,6 +84,23 @@ TEST(PanelTiles, DashInTheMutedHeatColourWithoutAReading) {
     EXPECT_EQ(tiles.value(1)->text().toStdString(), Format::celsius(72));
     EXPECT_EQ(tiles.value(2)->text(), "-");
     EXPECT_EQ(kit::resolve(tiles.value(0)->color(), &tiles), kit::resolve(Theme::heat(std::nullopt), &tiles));
+}
+
+TEST(RowButton, TextsInsideDrawInTheirOwnColour) {
+    RowButton button(7, QMargins(7, 5, 7, 5), 8);
+    auto* label = new Label(QStringLiteral("MMMM"), kit::systemFont(24, QFont::Black), Theme::hex(Palette::Field::accent));
+    button.add(label);
+    button.resize(160, 44);
+    const QColor wanted = kit::resolve(Theme::hex(Palette::Field::accent), label);
+    const QImage image = button.grab().toImage();
+    bool found = false;
+    for (int y = 0; y < image.height() && !found; ++y)
+        for (int x = 0; x < image.width() && !found; ++x) {
+            const QColor at = image.pixelColor(x, y);
+            found = std::abs(at.red() - wanted.red()) + std::abs(at.green() - wanted.green()) +
+                        std::abs(at.blue() - wanted.blue()) < 40;
+        }
+    EXPECT_TRUE(found) << "not in the button's text colour";
 }
 
 TEST(ProfileRowList, CheckMarkOnTheActiveRowAndReasonPillOnlyForARule) {

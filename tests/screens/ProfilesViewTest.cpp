@@ -10,37 +10,16 @@
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "tests/screens/AnsweringPanel.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {
 namespace {
 
+using screentest::AnsweringPanel;
 using screentest::find;
 using screentest::shown;
 using screentest::text;
-
-// Answers every panel with the next prepared location; none is a cancel.
-class AnsweringPanel final : public FilePanel {
-public:
-    std::optional<QString> save(QWidget*, const Request& request) override {
-        saves.push_back(request);
-        return next();
-    }
-    std::optional<QString> open(QWidget*, const Request& request) override {
-        opens.push_back(request);
-        return next();
-    }
-    std::optional<QString> next() {
-        if (answers.empty()) return std::nullopt;
-        auto answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-
-    std::vector<std::optional<QString>> answers;
-    std::vector<Request> saves;
-    std::vector<Request> opens;
-};
 
 QString q(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 

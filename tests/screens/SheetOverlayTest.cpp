@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace morvane {
 namespace {
@@ -43,6 +45,18 @@ TEST(SheetOverlay, CoversTheWindowWithTheContentCentred) {
     sheet.window.resize(1000, 800);
     QApplication::processEvents();
     EXPECT_EQ(sheet.overlay->geometry(), sheet.window.rect()) << "follows the window's size";
+}
+
+TEST(SheetOverlay, ACardTallerThanTheWindowScrollsInsideIt) {
+    Sheet sheet(false);
+    sheet.content->setFixedSize(300, 1000);
+    sheet.overlay->present(sheet.content);
+    QApplication::processEvents();
+    const QRect card = sheet.overlay->card()->geometry();
+    EXPECT_EQ(card.top(), SheetOverlay::margin);
+    EXPECT_EQ(card.bottom(), sheet.window.height() - SheetOverlay::margin - 1);
+    EXPECT_GE(sheet.overlay->card()->viewport()->width(), 300) << "the scroll bar takes no width from the content";
+    EXPECT_EQ(sheet.overlay->card()->verticalScrollBar()->maximum(), 1000 - card.height());
 }
 
 TEST(SheetOverlay, DismissableSheetAsksOnEscapeAndOutsideClicksOnly) {

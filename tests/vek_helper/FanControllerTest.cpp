@@ -26,7 +26,7 @@ TEST(FanController, StartGivesEveryFanBackAndLogs) {
         Harness h(twoFanTable(testKey));
         // Fans left in manual mode by a helper that ended without releasing.
         auto controller = h.controller();
-        controller->apply(targets({{0, 2000}, {1, 3000}}));
+        EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), std::nullopt);
         controller.reset();
         h.log.clear();
 
@@ -64,7 +64,7 @@ TEST(FanController, ApplyClampsToTheFanRange) {
 TEST(FanController, ApplyWithoutSpeedReleasesThatFanAndTheTestKeyWithTheLast) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}, {1, 3000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), std::nullopt);
 
     // Fan 7 does not exist; the target for fan 1 left out keeps fan 1 held.
     EXPECT_EQ(controller->apply(targets({{0, std::nullopt}, {7, 2000}})), std::nullopt);
@@ -117,7 +117,7 @@ TEST(FanController, TickWithNothingHeldReadsNothing) {
 TEST(FanController, WatchdogReleasesAfterMoreThanTenSecondsOfSilence) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.log.clear();
 
     h.advance(10);
@@ -134,7 +134,7 @@ TEST(FanController, WatchdogReleasesAfterMoreThanTenSecondsOfSilence) {
 TEST(FanController, HeartbeatKeepsFansHeld) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     for (int i = 0; i < 5; ++i) {
         h.advance(8);
         controller->heartbeat();  // what a status call does
@@ -158,7 +158,7 @@ TEST(FanController, FuseTripsAtTheHottestDrivingReading) {
     for (const auto& c : cases) {
         Harness h;
         auto controller = h.controller();
-        controller->apply(targets({{0, 2000}}));
+        EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
         ASSERT_TRUE(h.machine.pin(c.sensor, c.celsius));
         h.advance(2);
         controller->tick();
@@ -175,7 +175,7 @@ TEST(FanController, FuseWithoutDrivingReadingsNeverTrips) {
                   {"temperatures", Json::array({{{"key", "TB0T"}, {"type", "flt "}, {"idle", 30}}})}};
     Harness h(simmac::MachineTable::fromJson(table, "no-driving-sensors"));
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.machine.pin("TB0T", 120);
     h.advance(2);
     controller->tick();
@@ -185,7 +185,7 @@ TEST(FanController, FuseWithoutDrivingReadingsNeverTrips) {
 TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.machine.pin("Tp01", 101.7);
     h.advance(2);
     const Date tripped = h.now;
@@ -215,7 +215,7 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
 TEST(FanController, FuseWithoutRecordedTemperatureRepliesHundred) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.machine.pin("Tp01", 101);
     controller->tick();
     controller->status.fuseCelsius.reset();
@@ -225,7 +225,7 @@ TEST(FanController, FuseWithoutRecordedTemperatureRepliesHundred) {
 TEST(FanController, FirstApplyAfterTheHoldTripsAgainWhileStillHot) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.machine.pin("Tp01", 101.7);
     controller->tick();
     ASSERT_TRUE(controller->status.fuseUntil);
@@ -254,7 +254,7 @@ TEST(FanController, WatchdogAndFuseHoldMeasureTimeOnTheMonotonicClock) {
     for (const Case c : {Case{"set back an hour", -3600}, Case{"set ahead an hour", 3600}}) {
         Harness h;
         auto controller = h.controller();
-        controller->apply(targets({{0, 2000}}));
+        EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
         h.setClock(c.wallShift);
         h.advance(2);
         controller->tick();
@@ -263,7 +263,7 @@ TEST(FanController, WatchdogAndFuseHoldMeasureTimeOnTheMonotonicClock) {
         controller->tick();
         EXPECT_FALSE(h.machine.manual(0)) << c.name << ": 10.5 s of silence";
 
-        controller->apply(targets({{0, 2000}}));
+        EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
         h.machine.pin("Tp01", 101);
         const Date tripped = h.now;
         controller->tick();
@@ -280,7 +280,7 @@ TEST(FanController, WatchdogAndFuseHoldMeasureTimeOnTheMonotonicClock) {
 TEST(FanController, TickReassertsAFanMacOSTookBack) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}, {1, 3000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), std::nullopt);
     h.log.clear();
 
     ASSERT_TRUE(h.machine.takeBack(1));
@@ -300,7 +300,7 @@ TEST(FanController, TickReassertsAFanMacOSTookBack) {
 TEST(FanController, FailingWriteInATickIsRecordedAndTriedAgain) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}, {1, 3000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), std::nullopt);
     h.log.clear();
 
     h.machine.fail("F0Tg", 0x84);
@@ -321,7 +321,7 @@ TEST(FanController, FailingWriteInATickIsRecordedAndTriedAgain) {
 TEST(FanController, ReleaseThatFailsIsWrittenAgainOnEveryTickUntilItTakes) {
     Harness h;
     auto controller = h.controller();
-    controller->apply(targets({{0, 2000}, {1, 3000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), std::nullopt);
     h.log.clear();
     h.machine.fail("F0Md", 0x85);
 
@@ -348,8 +348,8 @@ TEST(FanController, ReleaseThatFailsIsWrittenAgainOnEveryTickUntilItTakes) {
     // A single fan given back by apply is retried the same way, and a fan held
     // again is no longer given back behind the application's back.
     h.machine.fail("F1Md", 0x85);
-    controller->apply(targets({{0, 2000}, {1, 2000}}));
-    controller->apply(targets({{1, std::nullopt}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 2000}})), "set:1:SMC 0x85");
+    EXPECT_EQ(controller->apply(targets({{1, std::nullopt}})), std::nullopt);
     EXPECT_EQ(controller->releasesPending(), std::set<std::int64_t>{1});
     h.machine.fail("F1Md", std::nullopt);
     h.advance(2);
@@ -365,7 +365,7 @@ TEST(FanController, ReleaseAllLogsOnlyWhenFansWereHeld) {
     controller->releaseAll(ReleaseReason::sleep);
     EXPECT_TRUE(h.log.empty());
 
-    controller->apply(targets({{0, 2000}}));
+    EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     controller->releaseAll(ReleaseReason::sleep);
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_EQ(h.machine.value("Ftst"), 0);

@@ -10,21 +10,27 @@ Page::Page(int spacing, int padding, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    // The window paints the background; the page lets it through.
+    // The window paints the background; the page lets it through. No style
+    // sheet: under one the platform controls would leave the window's palette.
     viewport()->setAutoFillBackground(false);
-    body_->setAutoFillBackground(false);
-    setStyleSheet("QScrollArea { background: transparent; }");
     column_->setContentsMargins(padding, padding, padding, padding);
     column_->setSpacing(spacing);
     column_->setAlignment(Qt::AlignTop);
     setWidget(body_);
+    body_->setAutoFillBackground(false);  // after setWidget, which turns it on
 }
 
 void Page::clearColumn() { deleteLayout(column_); }
 
 void deleteLayout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) delete widget;
+        if (QWidget* widget = item->widget()) {
+            // Deleted later: the widget may be the one whose signal led here
+            // (a row's remove button, the language picker).
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         else if (QLayout* inner = item->layout()) deleteLayout(inner);
         delete item;
     }

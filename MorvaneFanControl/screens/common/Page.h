@@ -25,7 +25,9 @@ private:
     QVBoxLayout* column_;
 };
 
-// Removes and deletes every item of a layout, nested layouts and widgets included.
+// Removes every item of a layout, nested layouts and widgets included; the
+// widgets leave the widget tree at once and are deleted when control returns
+// to the event loop.
 void deleteLayout(QLayout* layout);
 
 }  // namespace morvane

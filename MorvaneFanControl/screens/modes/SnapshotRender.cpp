@@ -1,6 +1,9 @@
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -31,6 +34,18 @@ int contentHeight(QWidget& view, int width) {
     return std::max(1, height);
 }
 
+// The window as the platform drew it, when that is an image at the asked
+// scale: the offscreen platform keeps the window's drawing in an image.
+// QWidget::render draws a child's graphics effect at twice the child's offset,
+// so it serves only where the window's own drawing cannot.
+std::optional<QImage> windowDrawing(QWidget& view, QSize pixels) {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen") || !view.screen()) return std::nullopt;
+    view.repaint();
+    QImage drawn = view.screen()->grabWindow(view.winId()).toImage();
+    if (drawn.size() != pixels) return std::nullopt;
+    return drawn.convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 std::optional<QByteArray> render(QWidget& view, const Shot& shot, bool dark) {
@@ -50,8 +65,12 @@ std::optional<QByteArray> render(QWidget& view, const Shot& shot, bool dark) {
     loop.exec();
     layOut(view);
 
-    QImage bitmap(static_cast<int>(std::lround(width * shot.scale)), static_cast<int>(std::lround(height * shot.scale)),
-                  QImage::Format_ARGB32);
+    const QSize pixels(static_cast<int>(std::lround(width * shot.scale)), static_cast<int>(std::lround(height * shot.scale)));
+    if (auto drawn = windowDrawing(view, pixels)) {
+        view.hide();
+        return encodePng(*drawn);
+    }
+    QImage bitmap(pixels, QImage::Format_ARGB32);
     if (bitmap.isNull()) {
         view.hide();
         return std::nullopt;

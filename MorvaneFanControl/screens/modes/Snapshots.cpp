@@ -1,15 +1,31 @@
 #include "MorvaneFanControl/screens/modes/Snapshots.h"
 
-#include <cstdio>
+#include <QLocale>
+#include <QWidget>
 
-// The screens the mode draws are not part of this build yet; it says so on
-// standard error and fails, so that an empty folder is never mistaken for a
-// result.
+#include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/modes/ModeLines.h"
+#include "MorvaneFanControl/screens/panel/MenuBarView.h"
+#include "MorvaneFanControl/screens/windows/MainView.h"
+#include "Quellis/l10n/L10n.h"
+
 namespace morvane::Snapshots {
 
-bool run(const std::filesystem::path&) {
-    std::fputs("snapshots: the screens are not built yet\n", stderr);
-    return false;
+bool run(const std::filesystem::path& folder) {
+    Theme::registerFonts();
+    AppModel model(true);
+    Job job;
+    job.view = [&model](const std::string& shot) -> std::unique_ptr<QWidget> {
+        if (shot == "menu") {
+            auto menu = std::make_unique<MenuBarView>(model, MenuBarView::Actions{});
+            menu->setLocale(QLocale(QString::fromStdString(L10n::locale())));
+            return menu;
+        }
+        return std::make_unique<MainView>(model, *AppSections::fromRaw(shot));
+    };
+    job.print = ModeLines::print;
+    return run(folder, job);
 }
 
 }  // namespace morvane::Snapshots

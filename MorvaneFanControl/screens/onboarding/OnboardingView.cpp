@@ -48,7 +48,10 @@ QString pointText(const Point& point) {
 }
 
 // A check box in the system font whose text takes the palette's text colour
-// of the appearance in force at each drawing.
+// of the appearance in force at each drawing. The style draws the box's edge
+// a shade darker than the window colour, which vanishes on a dark window; the
+// muted colour in its place (the box fills nothing else with it) keeps the
+// edge visible in both appearances.
 class ThemedCheckBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
@@ -56,9 +59,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         const QColor text = kit::color(Palette::Field::text, this);
-        if (palette().color(QPalette::WindowText) != text) {
+        const QColor edge = kit::color(Palette::Field::muted, this);
+        if (palette().color(QPalette::WindowText) != text || palette().color(QPalette::Window) != edge) {
             QPalette adjusted = palette();
             adjusted.setColor(QPalette::WindowText, text);
+            adjusted.setColor(QPalette::Window, edge);
             setPalette(adjusted);
         }
         QCheckBox::paintEvent(event);

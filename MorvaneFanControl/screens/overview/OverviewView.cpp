@@ -169,15 +169,17 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     // 5. Profile chips, scrolling sideways without indicators.
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(8);
-    auto* chipScroll = new QScrollArea;
+    auto* chipScroll = chipScroll_ = new QScrollArea;
     chipScroll->setObjectName("overview.chipScroll");
+    // As tall as the chips: the page's spare height goes below its column.
+    chipScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     chipScroll->setFrameShape(QFrame::NoFrame);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
-    chipScroll->viewport()->setAutoFillBackground(false);
-    chips_->setAutoFillBackground(false);
     chipScroll->setWidget(chips_);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chips_->setAutoFillBackground(false);  // after setWidget, which turns it on
     column()->addWidget(chipScroll);
 
     // 6. Fans.
@@ -261,6 +263,7 @@ void OverviewView::refreshChips() {
             chipRow_->addWidget(chip);
         }
         chipRow_->addStretch();
+        chipScroll_->setFixedHeight(chips_->sizeHint().height());
         return;
     }
     for (int i = 0; i < chipRow_->count(); ++i)

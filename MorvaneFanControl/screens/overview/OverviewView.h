@@ -56,6 +56,7 @@ private:
     Card* smcCard_;
     QLabel* smcText_;
     HelperBanner* banner_;
+    QScrollArea* chipScroll_ = nullptr;
     QWidget* chips_;
     QHBoxLayout* chipRow_;
     std::vector<Profile> chipProfiles_;

@@ -11,6 +11,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/common/Page.h"
 #include "MorvaneFanControl/screens/common/Picker.h"
+#include "MorvaneFanControl/screens/common/SymbolIcon.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
@@ -21,7 +22,6 @@
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
-#include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -36,13 +36,48 @@ constexpr int sliderScale = 10;
 QString q(const std::string& text) { return QString::fromStdString(text); }
 Color role(Palette::Field field) { return Theme::hex(field); }
 
-QToolButton* symbolButton(const char* symbol, const std::string& tooltip, QWidget* owner) {
+QToolButton* symbolButton(const char* symbol, const std::string& tooltip) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
-    button->setIcon(kit::Symbols::icon(symbol, kit::color(Palette::Field::text, owner), 14));
+    setSymbolIcon(button, symbol, Palette::Field::text, 14);
     button->setToolTip(q(tooltip));
     return button;
 }
+
+// Sets a palette role of widget to a theme colour as it is drawn, so that the
+// theme and appearance in force show; the palette changes only when it differs.
+void tint(QWidget* widget, QPalette::ColorRole role, Palette::Field field) {
+    const QColor color = kit::color(field, widget);
+    if (widget->palette().color(role) == color) return;
+    QPalette tinted = widget->palette();
+    tinted.setColor(role, color);
+    widget->setPalette(tinted);
+}
+
+// The slider's filled part in palette accent.
+class AccentSlider : public QSlider {
+public:
+    AccentSlider() : QSlider(Qt::Horizontal) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        tint(this, QPalette::Highlight, Palette::Field::accent);
+        QSlider::paintEvent(event);
+    }
+};
+
+// The name field's text in palette text, its placeholder in muted.
+class NameField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        tint(this, QPalette::Text, Palette::Field::text);
+        tint(this, QPalette::PlaceholderText, Palette::Field::muted);
+        QLineEdit::paintEvent(event);
+    }
+};
 
 }  // namespace
 
@@ -67,7 +102,7 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
         name->setObjectName("editor.name");
         header->addWidget(name);
     } else {
-        nameField_ = new QLineEdit(q(profile_.name));
+        nameField_ = new NameField(q(profile_.name));
         nameField_->setObjectName("editor.nameField");
         nameField_->setPlaceholderText(q(L10n::text("profiles.name")));
         nameField_->setFrame(false);
@@ -221,7 +256,7 @@ void ProfileEditor::buildDetails() {
             speedText_->setObjectName("editor.speed");
             row->addWidget(speedText_);
             details_->addLayout(row);
-            slider_ = new QSlider(Qt::Horizontal);
+            slider_ = new AccentSlider;
             slider_->setObjectName("editor.slider");
             slider_->setRange(0, 100 * sliderScale);
             slider_->setEnabled(editable);
@@ -255,9 +290,9 @@ void ProfileEditor::buildDetails() {
             hysteresisText_ = new Label({}, kit::systemFont(12), role(Palette::Field::text));
             hysteresisText_->setObjectName("editor.hysteresis");
             hysteresisText_->setToolTip(q(L10n::text("profiles.hysteresisHelp")));
-            hysteresisDown_ = symbolButton("minus", L10n::text("profiles.hysteresisHelp"), this);
+            hysteresisDown_ = symbolButton("minus", L10n::text("profiles.hysteresisHelp"));
             hysteresisDown_->setObjectName("editor.hysteresis.down");
-            hysteresisUp_ = symbolButton("plus", L10n::text("profiles.hysteresisHelp"), this);
+            hysteresisUp_ = symbolButton("plus", L10n::text("profiles.hysteresisHelp"));
             hysteresisUp_->setObjectName("editor.hysteresis.up");
             hysteresisDown_->setEnabled(editable);
             hysteresisUp_->setEnabled(editable);
@@ -269,9 +304,9 @@ void ProfileEditor::buildDetails() {
             row->addLayout(stepper);
             row->addStretch();
             if (editable) {
-                addButton_ = symbolButton("plus", L10n::text("profiles.addPoint"), this);
+                addButton_ = symbolButton("plus", L10n::text("profiles.addPoint"));
                 addButton_->setObjectName("editor.addPoint");
-                removeButton_ = symbolButton("minus", L10n::text("profiles.removePoint"), this);
+                removeButton_ = symbolButton("minus", L10n::text("profiles.removePoint"));
                 removeButton_->setObjectName("editor.removePoint");
                 connect(addButton_, &QToolButton::clicked, this, [this] { addPoint(); });
                 connect(removeButton_, &QToolButton::clicked, this, [this] { removePoint(); });

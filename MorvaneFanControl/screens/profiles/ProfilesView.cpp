@@ -12,6 +12,7 @@
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/common/Page.h"
+#include "MorvaneFanControl/screens/common/SymbolIcon.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/screens/dialogs/FilePanel.h"
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
@@ -21,7 +22,6 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
-#include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -166,14 +166,14 @@ void ProfilesView::build() {
     bar->setSpacing(6);
     newButton_ = new QPushButton(q(L10n::text("profiles.newFromSelected")));
     newButton_->setObjectName("profiles.newFromSelected");
-    newButton_->setIcon(kit::Symbols::icon("plus", kit::color(Palette::Field::text, this), 12));
+    setSymbolIcon(newButton_, "plus", Palette::Field::text, 12);
     connect(newButton_, &QPushButton::clicked, this, [this] { duplicateSelected(); });
     fileMenu_ = new QToolButton;
     fileMenu_->setObjectName("profiles.fileMenu");
     fileMenu_->setAutoRaise(true);
     fileMenu_->setFixedWidth(34);
     fileMenu_->setPopupMode(QToolButton::InstantPopup);
-    fileMenu_->setIcon(kit::Symbols::icon("square.and.arrow.up.on.square", kit::color(Palette::Field::text, this), 16));
+    setSymbolIcon(fileMenu_, "square.and.arrow.up.on.square", Palette::Field::text, 16);
     auto* menu = new QMenu(fileMenu_);
     exportAction_ = menu->addAction(q(L10n::text("profiles.export")));
     exportAction_->setObjectName("profiles.export");

@@ -32,13 +32,16 @@ QString text(std::string_view key, const L10n::Arguments& arguments = {}) { retu
 
 Color themeColor(Palette::Field field) { return Theme::hex(field); }
 
-// Platform controls take the theme's text colour.
-void tint(QWidget* widget, const QColor& color) {
-    if (widget->palette().color(QPalette::WindowText) == color) return;
+// Platform controls take the theme's colours, so that they read in dark as in light.
+void tint(QWidget* widget) {
     auto adjusted = widget->palette();
-    adjusted.setColor(QPalette::WindowText, color);
-    adjusted.setColor(QPalette::ButtonText, color);
-    widget->setPalette(adjusted);
+    const auto text = kit::color(Palette::Field::text, widget);
+    adjusted.setColor(QPalette::WindowText, text);
+    adjusted.setColor(QPalette::ButtonText, text);
+    adjusted.setColor(QPalette::Text, text);
+    adjusted.setColor(QPalette::Base, kit::color(Palette::Field::tile, widget));
+    adjusted.setColor(QPalette::PlaceholderText, kit::color(Palette::Field::muted, widget));
+    if (adjusted != widget->palette()) widget->setPalette(adjusted);
 }
 
 QVBoxLayout* column(QWidget* owner, int spacing) {
@@ -87,11 +90,11 @@ QPlainTextEdit* ReportView::messageEditor() const { return message_->editor(); }
 QLabel* ReportView::messagePlaceholder() const { return message_->placeholder(); }
 
 void ReportView::build() {
+    // The width is fixed; the height follows the content.
     setFixedWidth(width);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(24, 24, 24, 24);
     root->setSpacing(14);
-    root->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
@@ -141,6 +144,7 @@ QWidget* ReportView::buildForm() {
     emailColumn->setSpacing(4);
     email_ = new QLineEdit(page);
     email_->setFont(kit::systemFont(13));
+    email_->setTextMargins(4, 2, 4, 2);
     connect(email_, &QLineEdit::textChanged, this, [this](const QString& value) {
         form_.email = value.toStdString();
         refresh();
@@ -162,11 +166,11 @@ QWidget* ReportView::buildForm() {
 
     disclosure_ = new QToolButton(page);
     disclosure_->setFont(kit::systemFont(12));
-    disclosure_->setCheckable(true);
+    // A disclosure, not a button: no pressed look while open.
     disclosure_->setAutoRaise(true);
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(disclosure_, &QToolButton::toggled, this, [this](bool open) {
-        form_.showDiagnostics = open;
+    connect(disclosure_, &QToolButton::clicked, this, [this] {
+        form_.showDiagnostics = !form_.showDiagnostics;
         refresh();
     });
     layout->addWidget(disclosure_, 0, Qt::AlignLeft);
@@ -186,9 +190,8 @@ QWidget* ReportView::buildForm() {
     previewText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     previewText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     previewText_->setContentsMargins(8, 8, 8, 8);
-    previewText_->setAutoFillBackground(false);
-    previewText_->setAttribute(Qt::WA_TranslucentBackground);
     preview_->setWidget(previewText_);
+    previewText_->setAutoFillBackground(false);  // the scroll area turned it on: the tile shows through
     layout->addWidget(preview_);
 
     error_ = new Label({}, kit::systemFont(12), themeColor(Palette::Field::accent2), page);
@@ -310,12 +313,17 @@ void ReportView::finished(Reporter::SendResult result) {
     refresh();
 }
 
+QSize ReportView::sizeHint() const {
+    // The sheet's width, and the height its wrapped texts need at that width
+    // (a layout's own hint is taken at the width of its longest line).
+    const int height = heightForWidth(width);
+    return {width, height > 0 ? height : QWidget::sizeHint().height()};
+}
+
 void ReportView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kit::color(Palette::Field::background, this));
-    const auto textColor = kit::color(Palette::Field::text, this);
-    tint(include_, textColor);
-    tint(disclosure_, textColor);
+    for (QWidget* control : std::initializer_list<QWidget*>{include_, disclosure_, email_}) tint(control);
 }
 
 void ReportView::changeEvent(QEvent* event) {

@@ -51,6 +51,8 @@ public:
     ReportView(Source source, std::function<void()> dismiss, QWidget* parent = nullptr);
     ~ReportView() override;
 
+    QSize sizeHint() const override;
+
     const ReportForm& form() const { return form_; }
     // The send flow of the send button.
     void send();

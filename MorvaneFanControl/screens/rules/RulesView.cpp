@@ -10,6 +10,7 @@
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/SymbolIcon.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/screens/dialogs/FilePanel.h"
 #include "MorvaneFanControl/screens/profiles/ProfileList.h"
@@ -19,7 +20,6 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
-#include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -208,7 +208,7 @@ QWidget* RulesView::ruleRow(const ProfileRules::AppRule& rule) {
     auto* remove = new QPushButton;
     remove->setObjectName("rules.app.remove");
     remove->setFlat(true);
-    remove->setIcon(kit::Symbols::icon("xmark.circle.fill", kit::color(Palette::Field::muted, this), 16));
+    setSymbolIcon(remove, "xmark.circle.fill", Palette::Field::muted, 16);
     connect(remove, &QPushButton::clicked, this, [this, rule] {
         ProfileRules rules = model_.settings().rules;
         if (rules::removeRule(rules, rule)) assignRules(rules);

@@ -9,6 +9,7 @@
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
+#include "MorvaneFanControl/screens/common/ElidedLabel.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
@@ -29,8 +30,8 @@ class ReadingTile : public QWidget {
 public:
     explicit ReadingTile(QWidget* parent = nullptr)
         : QWidget(parent),
-          label_(new Label({}, kit::systemFont(11.5, QFont::Medium), role(Palette::Field::text))),
-          id_(new Label({}, monospaced(9.5), role(Palette::Field::muted))),
+          label_(new ElidedLabel({}, kit::systemFont(11.5, QFont::Medium), role(Palette::Field::text))),
+          id_(new ElidedLabel({}, monospaced(9.5), role(Palette::Field::muted))),
           value_(new Label({}, kit::systemFont(11), role(Palette::Field::text))) {
         label_->setObjectName("sensors.reading.label");
         id_->setObjectName("sensors.reading.id");
@@ -68,8 +69,8 @@ private:
         return font;
     }
 
-    Label* label_;
-    Label* id_;
+    ElidedLabel* label_;
+    ElidedLabel* id_;
     Label* value_;
 };
 

@@ -1,6 +1,7 @@
 #include "MorvaneFanControl/screens/settings/SettingsView.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +19,7 @@
 #include "MorvaneFanControl/screens/update/EULA.h"
 #include "MorvaneFanControl/ui/kit/BrandMark.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
@@ -52,15 +54,31 @@ QHBoxLayout* pickerRow(const std::string& key, Picker* picker) {
     return row;
 }
 
-// A button styled as a link.
-QPushButton* linkButton(const std::string& text) {
-    auto* button = new QPushButton(q(text));
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(kit::systemFont(12));
-    button->setStyleSheet("QPushButton { border: none; text-decoration: underline; padding: 0; }");
-    return button;
-}
+// A button drawn as a link: its text underlined in palette accent, as the
+// theme and appearance in force give it.
+class LinkButton : public QPushButton {
+public:
+    explicit LinkButton(const QString& text) : QPushButton(text) {
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        QFont font = kit::systemFont(12);
+        font.setUnderline(true);
+        setFont(font);
+    }
+
+    QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, text()); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(kit::color(Palette::Field::accent, this));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    }
+};
+
+QPushButton* linkButton(const std::string& text) { return new LinkButton(q(text)); }
 
 bool loginItemEnabled() { return LoginItem::status() == LoginItem::Status::enabled; }
 

@@ -15,13 +15,24 @@
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 
 namespace morvane {
+namespace {
+
+constexpr int spacing = 10;
+
+}  // namespace
 
 UpdateBanner::UpdateBanner(Updater& updater, bool compact, QWidget* parent)
     : QWidget(parent), updater_(updater), compact_(compact) {
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
     const int padding = compact_ ? 10 : 14;
-    row->setContentsMargins(padding, padding, padding, padding);
-    row->setSpacing(10);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    row_ = row;
+    under_ = new QHBoxLayout;
+    column->addLayout(row_);
+    column->addLayout(under_);
     icon_ = new SymbolView("arrow.down.circle.fill", Theme::hex(Palette::Field::accent), compact_ ? 15 : 20);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
@@ -56,6 +67,34 @@ void UpdateBanner::display(std::optional<UpdateBannerContent> content) {
     note_->setText(QString::fromStdString(content_->note.value_or("")));
     button_->setText(QString::fromStdString(content_->button));
     button_->setEnabled(content_->enabled);
+    placeButton();
+}
+
+bool UpdateBanner::buttonFitsBeside(int width) const {
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width - margins.left() - margins.right() - icon_->sizeHint().width() - 2 * spacing -
+                     button_->sizeHint().width();
+    if (room <= 0) return false;
+    const QFontMetrics metrics(title_->font());
+    const QRect needed = metrics.boundingRect(QRect(0, 0, room, 1 << 16), Qt::TextWordWrap, title_->text());
+    return needed.width() <= room && needed.height() <= 2 * metrics.lineSpacing();
+}
+
+void UpdateBanner::placeButton() {
+    const bool below = !buttonFitsBeside(width());
+    if (below == below_) return;
+    below_ = below;
+    row_->removeWidget(button_);
+    under_->removeWidget(button_);
+    if (below_)
+        under_->addWidget(button_, 0, Qt::AlignRight);
+    else
+        row_->addWidget(button_, 0, Qt::AlignVCenter);
+}
+
+void UpdateBanner::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeButton();
 }
 
 void UpdateBanner::paintEvent(QPaintEvent*) {

@@ -84,19 +84,21 @@ void MainView::showScreen() {
 
 void MainView::showSheets() {
     WindowAppearance::apply(this, model_);
+    // A sheet's own shown state, not the window's: a sheet raised while the
+    // window is hidden or not yet shown keeps its content (and the answers in it).
     const bool report = model_.showReport();
-    if (report && !report_->isVisible())
+    if (report && report_->isHidden())
         report_->present(SectionViews::makeReport(model_));
-    else if (!report && report_->isVisible())
+    else if (!report && !report_->isHidden())
         report_->dismiss();
 
     const bool onboarding = !model_.preview() && !model_.settings().onboardingDone;
-    if (onboarding && !onboarding_->isVisible())
+    if (onboarding && onboarding_->isHidden())
         onboarding_->present(new OnboardingView(model_));
-    else if (!onboarding && onboarding_->isVisible())
+    else if (!onboarding && !onboarding_->isHidden())
         onboarding_->dismiss();
     // The onboarding sheet stays on top of everything else.
-    if (onboarding_->isVisible()) onboarding_->raise();
+    if (!onboarding_->isHidden()) onboarding_->raise();
 }
 
 void MainView::changeEvent(QEvent* event) {

@@ -13,6 +13,10 @@ RowButton::RowButton(double radius, QMargins padding, int spacing, QWidget* pare
     row_->setSpacing(spacing);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    // The row's texts draw in their own colours: a child's text colour follows
+    // the background role it takes from its parent, and a button's would make
+    // it the button text colour.
+    setBackgroundRole(QPalette::Window);
 }
 
 void RowButton::add(QWidget* widget, int stretch) {

@@ -1,27 +1,37 @@
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 
 #include <QKeyEvent>
-#include <algorithm>
 #include <QPainter>
-#include <QVBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+
+#include "MorvaneFanControl/core/theme/Palette.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
 
 namespace morvane {
 
 SheetOverlay::SheetOverlay(bool dismissable, QWidget* parent)
-    : QWidget(parent), dismissable_(dismissable), card_(new QWidget(this)) {
-    auto* layout = new QVBoxLayout(card_);
-    layout->setContentsMargins(0, 0, 0, 0);
+    : QWidget(parent), dismissable_(dismissable), card_(new QScrollArea(this)) {
+    card_->setFrameShape(QFrame::NoFrame);
+    card_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    card_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    card_->setWidgetResizable(true);
     card_->setAutoFillBackground(false);
+    card_->viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
     parent->installEventFilter(this);
+    // A sheet whose content grows or shrinks (a section opened) gets a card to match.
+    card_->viewport()->installEventFilter(this);
     hide();
 }
 
 void SheetOverlay::present(QWidget* content) {
     if (content != content_) {
-        if (content_) content_->deleteLater();
+        if (content_) card_->takeWidget()->deleteLater();
         content_ = content;
-        if (content_) card_->layout()->addWidget(content_);
+        if (content_) card_->setWidget(content_);
     }
     place();
     show();
@@ -32,22 +42,37 @@ void SheetOverlay::present(QWidget* content) {
 void SheetOverlay::dismiss() {
     hide();
     // Later: the content may be the one asking to go.
-    if (content_) content_->deleteLater();
+    if (content_) card_->takeWidget()->deleteLater();
     content_ = nullptr;
 }
 
 void SheetOverlay::place() {
     setGeometry(parentWidget()->rect());
-    // Wrapped texts need their height for the width the card gets.
-    QSize wanted = card_->sizeHint().boundedTo(size());
-    if (card_->hasHeightForWidth()) wanted.setHeight(std::min(card_->heightForWidth(wanted.width()), height()));
-    card_->resize(wanted);
-    card_->move((width() - wanted.width()) / 2, (height() - wanted.height()) / 2);
+    if (!content_) return;
+    // The content's wanted size within its limits; wrapped texts need their
+    // height for the width the card gets.
+    const QSize wanted =
+        content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
+    int wide = std::min(wanted.width(), width());
+    int high = wanted.height();
+    if (content_->hasHeightForWidth())
+        high = std::clamp(content_->heightForWidth(wide), content_->minimumHeight(), content_->maximumHeight());
+    const int room = std::max(0, height() - 2 * margin);
+    if (high > room) {
+        high = room;
+        wide = std::min(wide + card_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, card_), width());
+    }
+    card_->setGeometry((width() - wide) / 2, (height() - high) / 2, wide, high);
 }
 
 void SheetOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 90));
+    // The card's edge, which the dimming alone does not show on a dark window.
+    if (content_) {
+        painter.setPen(kit::color(Palette::Field::line, this));
+        painter.drawRect(QRectF(card_->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5));
+    }
 }
 
 void SheetOverlay::mousePressEvent(QMouseEvent* event) {
@@ -61,7 +86,8 @@ void SheetOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SheetOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize && isVisible()) place();
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden()) place();
+    if (watched == card_->viewport() && event->type() == QEvent::LayoutRequest && !isHidden()) place();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -2,8 +2,11 @@
 // A sheet inside the main window: a dimmed layer over the whole window and a
 // centred card holding the sheet's content. A dismissable sheet closes on
 // Escape and on a click outside the card; the other kind stays until its owner
-// hides it.
+// hides it. A card taller than the window scrolls, so that all of it (the
+// onboarding sheet's buttons too) stays reachable in a small window.
 #include <QWidget>
+
+class QScrollArea;
 
 namespace morvane {
 
@@ -19,6 +22,11 @@ public:
     void dismiss();
     QWidget* content() const { return content_; }
     bool dismissable() const { return dismissable_; }
+    // The card: the content in a frame that scrolls when the window is too low.
+    QScrollArea* card() const { return card_; }
+
+    // Room kept free above and below the card.
+    static constexpr int margin = 12;
 
 signals:
     // The user asked to close a dismissable sheet (the owner decides).
@@ -34,7 +42,7 @@ private:
     void place();
 
     bool dismissable_;
-    QWidget* card_;
+    QScrollArea* card_;
     QWidget* content_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 
 namespace morvane::WindowAppearance {
@@ -20,8 +21,43 @@ Appearance of(const AppModel& model) {
     return window.lightness() < 128 ? Appearance::dark : Appearance::light;
 }
 
+QPalette palette(Appearance appearance) {
+    auto colour = [appearance](Palette::Field field) { return Theme::hex(field)->resolve(appearance); };
+    QPalette palette = QGuiApplication::palette();
+    const QColor background = colour(Palette::Field::background);
+    const QColor surface = colour(Palette::Field::surface);
+    const QColor tile = colour(Palette::Field::tile);
+    const QColor text = colour(Palette::Field::text);
+    const QColor muted = colour(Palette::Field::muted);
+    const QColor line = colour(Palette::Field::line);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor ink = group == QPalette::Disabled ? muted : text;
+        palette.setColor(group, QPalette::Window, background);
+        palette.setColor(group, QPalette::Base, tile);
+        palette.setColor(group, QPalette::AlternateBase, surface);
+        palette.setColor(group, QPalette::Button, tile);
+        palette.setColor(group, QPalette::WindowText, ink);
+        palette.setColor(group, QPalette::Text, ink);
+        palette.setColor(group, QPalette::ButtonText, ink);
+        palette.setColor(group, QPalette::BrightText, text);
+        palette.setColor(group, QPalette::PlaceholderText, muted);
+        palette.setColor(group, QPalette::ToolTipBase, surface);
+        palette.setColor(group, QPalette::ToolTipText, text);
+        palette.setColor(group, QPalette::Highlight, colour(Palette::Field::accent));
+        palette.setColor(group, QPalette::HighlightedText, Theme::onAccent()->resolve(appearance));
+        palette.setColor(group, QPalette::Light, surface.lighter(120));
+        palette.setColor(group, QPalette::Midlight, surface);
+        palette.setColor(group, QPalette::Mid, line);
+        palette.setColor(group, QPalette::Dark, line.darker(120));
+        palette.setColor(group, QPalette::Shadow, line.darker(160));
+    }
+    return palette;
+}
+
 void apply(QWidget* widget, const AppModel& model) {
     const Appearance appearance = of(model);
+    // The theme may change without the appearance.
+    if (const QPalette wanted = palette(appearance); widget->palette() != wanted) widget->setPalette(wanted);
     const QVariant applied = widget->property(appliedProperty);
     if (applied.isValid() && applied.toInt() == static_cast<int>(appearance)) return;
     widget->setProperty(appliedProperty, static_cast<int>(appearance));

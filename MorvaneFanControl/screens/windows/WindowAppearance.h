@@ -1,6 +1,10 @@
 #pragma once
 // Light or dark for the application's windows: the appearance the model
-// forces, else the desktop's (a dark window colour means dark).
+// forces, else the desktop's (a dark window colour means dark). The window's
+// widget palette follows the theme in that appearance too, so what Qt draws
+// itself (scroll bars, pop-up lists, check boxes, texts inside buttons) fits.
+#include <QPalette>
+
 #include "MorvaneFanControl/core/theme/Palette.h"
 
 class QWidget;
@@ -12,7 +16,10 @@ class AppModel;
 namespace WindowAppearance {
 
 Appearance of(const AppModel& model);
-// Sets it on widget and everything below when it differs from what is set.
+// The widget palette of the theme in force for an appearance.
+QPalette palette(Appearance appearance);
+// Sets appearance and palette on widget and everything below when they
+// differ from what is set.
 void apply(QWidget* widget, const AppModel& model);
 
 }  // namespace WindowAppearance

@@ -7,6 +7,8 @@ namespace morvane {
 Label::Label(const QString& text, const QFont& font, Color color, QWidget* parent)
     : QLabel(text, parent), color_(std::move(color)) {
     setFont(font);
+    // Inside a button the inherited role would be the button text, which the colour never reaches.
+    setForegroundRole(QPalette::WindowText);
 }
 
 void Label::setColor(Color color) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
+#include "tests/support/TemporaryFolder.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/protocol/HelperInfo.h"
 
@@ -110,16 +111,12 @@ class HelperClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
         L10n::set("en");
-        std::string pattern = (std::filesystem::temp_directory_path() / "helper-client-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = folder.path();
         setInstalled(true);
     }
     void TearDown() override {
         client.reset();
         drain();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
         L10n::set(std::nullopt);
     }
 
@@ -179,6 +176,7 @@ protected:
         return types;
     }
 
+    testsupport::TemporaryFolder folder{"helper-client"};
     std::filesystem::path root;
     std::optional<std::filesystem::path> script = std::filesystem::path("/opt/The App/install-helper.sh");
     std::function<admin::Result(std::string_view)> runner = [](std::string_view) { return admin::Result{true, ""}; };

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "MorvaneFanControl/core/helper/InstallerCommand.h"
+#include "tests/support/TemporaryFolder.h"
 #include "platform/admin/AdminRunner.h"
 #include "platform/admin/AppleScriptSource.h"
 
@@ -31,9 +32,8 @@ TEST(InstallerCommand, QuotesWordsAndEscapesTheAppleScriptString) {
 
 TEST(InstallerCommand, HostilePathsAndArgumentsReachTheScriptUnchanged) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs the command as root directly";
-    std::string pattern = (fs::temp_directory_path() / "installer-command-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path base = pattern;
+    const testsupport::TemporaryFolder temporary("installer-command");
+    const fs::path& base = temporary.path();
 
     struct Case {
         std::string folder;

@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "tests/support/TemporaryFolder.h"
 #include "platform/admin/AdminRunner.h"
 
 namespace {
@@ -22,13 +24,8 @@ class AdminRunner : public ::testing::Test {
 protected:
     void SetUp() override {
         if (::geteuid() != 0) GTEST_SKIP() << "the runner's direct path needs root";
-        std::string pattern = (fs::temp_directory_path() / "admin-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+        temporary_.emplace("admin-test");
+        folder_ = temporary_->path();
     }
 
     fs::path elevator(const std::string& name, const std::string& body) {
@@ -48,6 +45,7 @@ protected:
         return source + "\" with administrator privileges with prompt \"Test\"";
     }
 
+    std::optional<testsupport::TemporaryFolder> temporary_;
     fs::path folder_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -163,6 +164,26 @@ TEST(Snapshots, RenderDrawsAtTheShotsSizeAndScale) {
         EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(20, 140, 60)) << c.shot.name;
         EXPECT_FALSE(view.isVisible());
     }
+}
+
+TEST(Snapshots, RenderDrawsAChildWithAnEffectWhereItLies) {
+    struct Red : QWidget {
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    QWidget view;
+    auto* box = new QWidget(&view);
+    box->setGeometry(30, 20, 60, 50);
+    auto* red = new Red;
+    red->setParent(box);
+    red->setGeometry(10, 10, 20, 20);
+    auto* effect = new QGraphicsOpacityEffect(red);  // as a screen dims a card it disables
+    effect->setOpacity(1);
+    red->setGraphicsEffect(effect);
+    const auto data = Snapshots::render(view, {"effect", 120, 80, 1}, true);
+    ASSERT_TRUE(data);
+    const QImage image = QImage::fromData(*data, "PNG");
+    EXPECT_EQ(image.pixelColor(45, 35), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(85, 65), QColor(Qt::red)) << "drawn at twice its offset";
 }
 
 TEST(Snapshots, RenderDrawsWithTheAskedAppearance) {

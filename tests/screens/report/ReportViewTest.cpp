@@ -6,8 +6,12 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QNetworkAccessManager>
 #include <memory>
 
+#include "../../core/LocalWebService.h"
+#include "../../core/MainLoop.h"
+#include "../../core/report/ReportFixture.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/report/ReportView.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
@@ -148,6 +152,60 @@ TEST_F(SheetFixture, ClosingWhileSendingLeavesTheSendToFinishOnItsOwn) {
     view.reset();
     ASSERT_EQ(sent.size(), 1u);
     sent[0].completion(SendResult::success("R-7"));  // reaches no sheet, breaks nothing
+}
+
+// The sheet over the real reporter, against a local web service.
+class SheetOverReporter : public ::testing::Test, protected ReportFixture {
+protected:
+    SheetOverReporter() {
+        context.address = QUrl(QString::fromStdString(service.base() + std::string(Reporter::path)));
+        ReportView::Source source;
+        source.diagnostics = [] { return Json{{"fans", Json::array()}}; };
+        source.send = [this](Category category, std::string message, std::string email, std::optional<Json> diagnostics,
+                             Reporter::Completion completion) {
+            Reporter::send(category, message, email, std::move(diagnostics), "install-1", std::move(completion),
+                           context);
+        };
+        view = std::make_unique<ReportView>(std::move(source), [] {});
+        view->show();
+    }
+    // The shared session would hold its idle connection open, and the service waits for it when it stops.
+    ~SheetOverReporter() override { Reporter::session().clearConnectionCache(); }
+
+    LocalWebService service;
+    std::unique_ptr<ReportView> view;
+};
+
+TEST_F(SheetOverReporter, AReportStillGoesOutAndIsRecordedWhenTheSheetClosesWhileSending) {
+    service.script(std::string(Reporter::path), {{201, R"({"id":"R-7"})", true}});
+    view->messageEditor()->setPlainText("Loud fan");
+    view->sendButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return service.received().size() == 1; }));
+    view.reset();
+    service.release();
+    ASSERT_TRUE(spinUntil([&] { return events("report").size() == 1; }));
+    EXPECT_EQ(events("report").front()["data"], (Json{{"category", "fans"}, {"diagnostics", true}}));
+}
+
+TEST_F(SheetOverReporter, ARefusedReportCanBeSentAgainAsTyped) {
+    service.script(std::string(Reporter::path), {{503, "{}"}, {201, R"({"id":"R-8"})"}});
+    view->messageEditor()->setPlainText("  Fan stuck\n");
+    view->emailField()->setText(" ann@example.org ");
+    view->sendButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return !view->form().sending; }));
+    EXPECT_EQ(view->errorText()->text(), text("report.error.server"));
+    EXPECT_TRUE(events("report").empty());
+
+    view->sendButton()->click();
+    ASSERT_TRUE(spinUntil([&] { return view->sentPage()->isVisible(); }));
+    EXPECT_EQ(view->sentTitle()->text().toStdString(), L10n::text("report.sent", {{"id", "R-8"}}));
+    const auto received = service.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].body, received[1].body);
+    const auto body = Json::parse(received[1].body);
+    EXPECT_EQ(body["message"], "Fan stuck");
+    EXPECT_EQ(body["email"], "ann@example.org");
+    EXPECT_EQ(events("report").size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Pictures of every section of the main window as a user sees it, in German
+// and Japanese, light and dark, for a person to look at:
+//   MORVANE_PICTURES=/tmp/shots screens_tests --gtest_also_run_disabled_tests --gtest_filter='*ScreenPictures*'
+// Each section is drawn at the window's size and once more tall enough to show
+// the whole page.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+
+#include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/profiles/ProfilesView.h"
+#include "MorvaneFanControl/screens/windows/MainView.h"
+#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "Quellis/profiles/CurvePoint.h"
+#include "tests/screens/ScreenWorld.h"
+
+namespace morvane {
+namespace {
+
+void save(QWidget& view, QSize size, const QString& name) {
+    view.resize(size);
+    screentest::ScreenWorld::drain();
+    const QString folder = qEnvironmentVariable("MORVANE_PICTURES", QDir::tempPath());
+    EXPECT_TRUE(view.grab().save(folder + "/" + name + ".png")) << name.toStdString();
+}
+
+// A preview model keeps its appearance to itself; the view is told directly,
+// as the window would be.
+void show(QWidget& view, Appearance appearance) {
+    kit::setAppearance(&view, appearance);
+    view.setPalette(WindowAppearance::palette(appearance));
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+}
+
+// The preview's sample data, a helper that reports its status, and custom
+// profiles beside the built-ins.
+void fill(screentest::ScreenWorld& world) {
+    HelperStatus status;
+    status.version = "2";
+    status.clientCheck = "identifier";
+    status.reverts = 2;
+    world.helperReady(status);
+    Settings settings = world.model->settings();
+    settings.customProfiles = {
+        {"quiet-desk", "Quiet desk", ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)),
+         false},
+        {"render", "Render night", ProfileMode::fixed(64), false}};
+    settings.rules.apps.push_back({"org.example.PhotoLab", "Photo Lab", "quiet-desk"});
+    world.model->setSettings(settings);
+}
+
+TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
+    Theme::registerFonts();
+    const std::vector<std::pair<AppSection, const char*>> sections = {{AppSection::overview, "overview"},
+                                                                      {AppSection::profiles, "profiles"},
+                                                                      {AppSection::sensors, "sensors"},
+                                                                      {AppSection::rules, "rules"},
+                                                                      {AppSection::settings, "settings"}};
+    for (const char* language : {"de", "ja"}) {
+        for (auto appearance : {Appearance::light, Appearance::dark}) {
+            screentest::ScreenWorld world(true);
+            fill(world);
+            L10n::set(language);
+            const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
+            for (const auto& [section, name] : sections) {
+                MainView view(*world.model, section);
+                show(view, appearance);
+                save(view, {1100, 760}, name + suffix);
+                save(view, {1100, 1700}, name + QString("-full") + suffix);
+                if (section == AppSection::profiles) {
+                    auto* profiles = static_cast<ProfilesView*>(view.screen());
+                    for (const char* id : {"quiet-desk", "render"}) {
+                        profiles->select(id);
+                        save(view, {1100, 760}, QString("editor-%1").arg(id) + suffix);
+                    }
+                }
+            }
+            // The helper missing: the overview's install card.
+            world.helperMissing();
+            MainView view(*world.model, AppSection::overview);
+            show(view, appearance);
+            save(view, {1100, 760}, "overview-missing" + suffix);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morvane
