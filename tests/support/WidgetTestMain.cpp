@@ -1,21 +1,7 @@
-// The widget tests run with a QApplication on the offscreen platform and a
-// private data folder, so that nothing touches the real user's files and
-// parallel test processes never share one.
-
-#include <gtest/gtest.h>
+// The widget tests run with a QApplication.
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <cstdlib>
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir home;
-    if (!home.isValid()) return 2;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").toLocal8Bit().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").toLocal8Bit().constData(), 1);
-    setenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit().constData(), 1);
-    QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}
+#include "tests/support/QtTestMain.h"
+
+int main(int argc, char** argv) { return testsupport::runQtTests<QApplication>(argc, argv); }

@@ -94,12 +94,14 @@ Result extract(const fs::path& archivePath, const fs::path& target) {
             result.entryError = std::string("refused entry ") + (name ? name : "");
             break;
         }
-        const auto destination = folder / name;
+        // A copy: setting the entry's path below frees what name points to.
+        const std::string entryName = name;
+        const auto destination = folder / entryName;
         archive_entry_set_pathname(entry, destination.c_str());
         if (hardlink) {
             const auto linked = folder / hardlink;
             if (!inside(folder, linked)) {
-                result.entryError = std::string("refused link ") + name;
+                result.entryError = "refused link " + entryName;
                 break;
             }
             archive_entry_set_hardlink(entry, linked.c_str());
@@ -107,7 +109,7 @@ Result extract(const fs::path& archivePath, const fs::path& target) {
         if (archive_entry_filetype(entry) == AE_IFLNK) {
             const char* to = archive_entry_symlink(entry);
             if (!to || fs::path(to).is_absolute() || !inside(folder, destination.parent_path() / to)) {
-                result.entryError = std::string("refused link ") + name;
+                result.entryError = "refused link " + entryName;
                 break;
             }
         }
