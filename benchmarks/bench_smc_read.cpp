@@ -4,7 +4,6 @@
 // that the socket sets, a bare 80-byte round trip on a Unix socket.
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>

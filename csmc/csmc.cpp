@@ -15,8 +15,8 @@ constexpr std::uint32_t userClientType = 0;
 int32_t call(uint32_t connection, const csmc_param& input, csmc_param& output) {
     output = csmc_param{};
     std::size_t outputSize = sizeof output;
-    const kern_return_t result = IOConnectCallStructMethod(connection, structMethodSelector, &input, sizeof input,
-                                                           &output, &outputSize);
+    const kern_return_t result =
+        IOConnectCallStructMethod(connection, structMethodSelector, &input, sizeof input, &output, &outputSize);
     if (result != kIOReturnSuccess) return result;
     if (output.result != 0) return CSMC_RESULT_BASE + output.result;
     return CSMC_SUCCESS;

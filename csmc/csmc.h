@@ -16,14 +16,14 @@ extern "C" {
 // Status codes beyond those of the SMC's result byte (0x10000 + result) and
 // the I/O Kit return codes, which pass unchanged.
 #define CSMC_SUCCESS 0
-#define CSMC_NO_SERVICE ((int32_t)0xE00002F0)      // no "AppleSMC" service (open only)
-#define CSMC_RESULT_BASE 0x10000                   // + the SMC's result byte
-#define CSMC_KEY_NOT_FOUND 0x10084                 // the SMC knows no such key
-#define CSMC_TOO_LARGE 0x100FF                     // read: size above CSMC_VALUE_SIZE
-#define CSMC_BAD_LENGTH 0x100FE                    // write: length too large or not the key's size
+#define CSMC_NO_SERVICE ((int32_t)0xE00002F0)  // no "AppleSMC" service (open only)
+#define CSMC_RESULT_BASE 0x10000               // + the SMC's result byte
+#define CSMC_KEY_NOT_FOUND 0x10084             // the SMC knows no such key
+#define CSMC_TOO_LARGE 0x100FF                 // read: size above CSMC_VALUE_SIZE
+#define CSMC_BAD_LENGTH 0x100FE                // write: length too large or not the key's size
 
-#define CSMC_VALUE_SIZE 32      // the largest value read or written
-#define CSMC_HID_NAME_SIZE 64   // one name slot of csmc_hid_temperatures
+#define CSMC_VALUE_SIZE 32     // the largest value read or written
+#define CSMC_HID_NAME_SIZE 64  // one name slot of csmc_hid_temperatures
 
 // Command codes of the parameter record.
 #define CSMC_CMD_READ 5
@@ -35,19 +35,19 @@ extern "C" {
 // call. Multi-byte fields are in native order; four-character codes hold the
 // first character in the most significant byte.
 typedef struct csmc_param {
-    uint32_t key;               // 0: the key (output of key-at-index)
-    uint8_t version[8];         // 4: zero on input, not read
-    uint8_t limit_data[16];     // 12: zero on input, not read
-    uint32_t data_size;         // 28: output of key info, input of read and write
-    uint32_t data_type;         // 32: output of key info
-    uint8_t data_attributes;    // 36: output of key info
-    uint8_t padding1[3];        // 37
-    uint8_t result;             // 40: the SMC's result byte, 0 = success
-    uint8_t status;             // 41: not used
-    uint8_t command;            // 42: CSMC_CMD_*
-    uint8_t padding2;           // 43
-    uint32_t index;             // 44: input of key-at-index
-    uint8_t bytes[32];          // 48: value, input of write, output of read
+    uint32_t key;             // 0: the key (output of key-at-index)
+    uint8_t version[8];       // 4: zero on input, not read
+    uint8_t limit_data[16];   // 12: zero on input, not read
+    uint32_t data_size;       // 28: output of key info, input of read and write
+    uint32_t data_type;       // 32: output of key info
+    uint8_t data_attributes;  // 36: output of key info
+    uint8_t padding1[3];      // 37
+    uint8_t result;           // 40: the SMC's result byte, 0 = success
+    uint8_t status;           // 41: not used
+    uint8_t command;          // 42: CSMC_CMD_*
+    uint8_t padding2;         // 43
+    uint32_t index;           // 44: input of key-at-index
+    uint8_t bytes[32];        // 48: value, input of write, output of read
 } csmc_param;
 
 // What key info tells of a key.

@@ -19,7 +19,7 @@ constexpr std::uint64_t refreshEvery = 30;
 struct ServiceList {
     std::mutex mutex;
     std::optional<std::vector<iokit::HIDService>> services;  // none until a fetch succeeds
-    std::vector<std::optional<std::string>> products;       // same order; none when not a text
+    std::vector<std::optional<std::string>> products;        // same order; none when not a text
     std::uint64_t calls = 0;
 };
 

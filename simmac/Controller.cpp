@@ -57,8 +57,8 @@ std::optional<ControlReply> Controller::run(const std::vector<std::string>& args
         if (args[1].empty() || args[1].size() > 4) return ControlReply::failure("a key has one to four characters");
         const auto key = machine_.key(smc::keyCode(args[1]));
         if (!key) return ControlReply::failure("no key \"" + args[1] + "\" (SMC result 0x84)");
-        return ControlReply::success(smc::keyCodeText(key->key) + " [" + key->type + "] " + describeValue(key->type, key->bytes) +
-                                     " (" + hexBytes(key->bytes) + ")");
+        return ControlReply::success(smc::keyCodeText(key->key) + " [" + key->type + "] " +
+                                     describeValue(key->type, key->bytes) + " (" + hexBytes(key->bytes) + ")");
     }
     if (command == "load") {
         const auto percent = count == 1 ? parseNumber(args[1]) : std::nullopt;
@@ -68,7 +68,8 @@ std::optional<ControlReply> Controller::run(const std::vector<std::string>& args
     }
     if (command == "step") {
         const auto seconds = count == 1 ? parseNumber(args[1]) : std::nullopt;
-        if (!seconds || *seconds <= 0 || *seconds > 86400) return wrongArguments("step SECONDS (above 0, at most 86400)");
+        if (!seconds || *seconds <= 0 || *seconds > 86400)
+            return wrongArguments("step SECONDS (above 0, at most 86400)");
         machine_.advance(*seconds);
         return ControlReply::success("clock " + formatNumber(machine_.clock()) + " s");
     }
@@ -77,7 +78,8 @@ std::optional<ControlReply> Controller::run(const std::vector<std::string>& args
         std::optional<double> celsius;
         if (args[2] != "auto") {
             celsius = parseNumber(args[2]);
-            if (!celsius || *celsius < -50 || *celsius > 200) return wrongArguments("temp SENSOR CELSIUS|auto (CELSIUS -50...200)");
+            if (!celsius || *celsius < -50 || *celsius > 200)
+                return wrongArguments("temp SENSOR CELSIUS|auto (CELSIUS -50...200)");
         }
         if (!machine_.pin(args[1], celsius)) return ControlReply::failure("no sensor \"" + args[1] + "\"");
         if (!celsius) return ControlReply::success(args[1] + " follows the machine again");
@@ -99,7 +101,8 @@ std::optional<ControlReply> Controller::run(const std::vector<std::string>& args
             return ControlReply::success(smc::keyCodeText(key) + " answers normally");
         }
         const auto result = parseUnsigned(args[2]);
-        if (!result || *result < 1 || *result > 255) return wrongArguments("fail KEY RESULT|off (RESULT 1...255, e.g. 0x85)");
+        if (!result || *result < 1 || *result > 255)
+            return wrongArguments("fail KEY RESULT|off (RESULT 1...255, e.g. 0x85)");
         machine_.injectFailure(key, static_cast<std::uint8_t>(*result));
         char text[8];
         std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(*result));

@@ -60,38 +60,42 @@ public:
 
 private:
     void readNext() {
-        asio::async_read_until(socket_, buffer_, '\n', [self = shared_from_this()](asio::error_code error, std::size_t size) {
-            if (self->closing_) return;
-            if (error) {
-                // Closed by the client, or a line past the limit.
-                self->close();
-                return;
-            }
-            std::string line(asio::buffers_begin(self->buffer_.data()),
-                             asio::buffers_begin(self->buffer_.data()) + static_cast<std::ptrdiff_t>(size) - 1);
-            self->buffer_.consume(size);
-            const Json message = Json::parse(line, nullptr, false);
-            if (!message.is_object()) {
-                self->sendAndClose({{"event", "error"}, {"error", "not a JSON object"}});
-                return;
-            }
-            self->hub_.received(self, message);
-            if (!self->closing_ && !self->closeAfterWrite_) self->readNext();
-        });
+        asio::async_read_until(
+            socket_, buffer_, '\n', [self = shared_from_this()](asio::error_code error, std::size_t size) {
+                if (self->closing_) return;
+                if (error) {
+                    // Closed by the client, or a line past the limit.
+                    self->close();
+                    return;
+                }
+                std::string line(asio::buffers_begin(self->buffer_.data()),
+                                 asio::buffers_begin(self->buffer_.data()) + static_cast<std::ptrdiff_t>(size) - 1);
+                self->buffer_.consume(size);
+                const Json message = Json::parse(line, nullptr, false);
+                if (!message.is_object()) {
+                    self->sendAndClose({{"event", "error"}, {"error", "not a JSON object"}});
+                    return;
+                }
+                self->hub_.received(self, message);
+                if (!self->closing_ && !self->closeAfterWrite_) self->readNext();
+            });
     }
 
     void writeNext() {
-        asio::async_write(socket_, asio::buffer(outbox_.front()), [self = shared_from_this()](asio::error_code error, std::size_t) {
-            if (self->closing_) return;
-            if (error) {
-                self->close();
-                return;
-            }
-            self->queuedBytes_ -= self->outbox_.front().size();
-            self->outbox_.pop_front();
-            if (!self->outbox_.empty()) self->writeNext();
-            else if (self->closeAfterWrite_) self->close();
-        });
+        asio::async_write(socket_, asio::buffer(outbox_.front()),
+                          [self = shared_from_this()](asio::error_code error, std::size_t) {
+                              if (self->closing_) return;
+                              if (error) {
+                                  self->close();
+                                  return;
+                              }
+                              self->queuedBytes_ -= self->outbox_.front().size();
+                              self->outbox_.pop_front();
+                              if (!self->outbox_.empty())
+                                  self->writeNext();
+                              else if (self->closeAfterWrite_)
+                                  self->close();
+                          });
     }
 
     EventHub& hub_;
@@ -138,9 +142,10 @@ void EventHub::closed(Session* session) {
         return !waiting || waiting.get() == session;
     });
     // A client that goes away no longer holds the sleep up.
-    if (round_->pending.empty()) asio::post(io_, [this, generation = roundGeneration_] {
-        if (generation == roundGeneration_) finishRound();
-    });
+    if (round_->pending.empty())
+        asio::post(io_, [this, generation = roundGeneration_] {
+            if (generation == roundGeneration_) finishRound();
+        });
 }
 
 void EventHub::received(const std::shared_ptr<Session>& session, const Json& message) {
@@ -178,9 +183,12 @@ void EventHub::received(const std::shared_ptr<Session>& session, const Json& mes
         allow(session.get(), id->get<std::int64_t>());
     } else if (name == "query") {
         const auto what = message.find("what");
-        if (what != message.end() && *what == "power") session->send(powerEvent());
-        else if (what != message.end() && *what == "applications") session->send(applicationsEvent());
-        else session->sendAndClose({{"event", "error"}, {"error", "\"what\" is \"power\" or \"applications\""}});
+        if (what != message.end() && *what == "power")
+            session->send(powerEvent());
+        else if (what != message.end() && *what == "applications")
+            session->send(applicationsEvent());
+        else
+            session->sendAndClose({{"event", "error"}, {"error", "\"what\" is \"power\" or \"applications\""}});
     } else if (name == "ctl") {
         control(session, message);
     } else {
@@ -207,10 +215,14 @@ void EventHub::control(const std::shared_ptr<Session>& session, const Json& mess
         return;
     }
     if (!args.empty() && (args[0] == "sleep" || args[0] == "wake")) {
-        if (args.size() != 1) session->send(failure("usage: simmac ctl " + args[0]));
-        else if (args[0] == "sleep") startSleep(session);
-        else if (!machine_.sleeping()) session->send(failure("not asleep"));
-        else if (sleepUnderWay_) session->send(failure("a sleep is under way"));
+        if (args.size() != 1)
+            session->send(failure("usage: simmac ctl " + args[0]));
+        else if (args[0] == "sleep")
+            startSleep(session);
+        else if (!machine_.sleeping())
+            session->send(failure("not asleep"));
+        else if (sleepUnderWay_)
+            session->send(failure("a sleep is under way"));
         else {
             wake();
             session->send({{"ok", true}, {"text", "awake"}});
@@ -222,8 +234,10 @@ void EventHub::control(const std::shared_ptr<Session>& session, const Json& mess
         session->send(failure("unknown command \"" + args[0] + "\"\n" + controlUsage()));
         return;
     }
-    if (reply->ok) session->send({{"ok", true}, {"text", reply->text}});
-    else session->send(failure(reply->text));
+    if (reply->ok)
+        session->send({{"ok", true}, {"text", reply->text}});
+    else
+        session->send(failure(reply->text));
 }
 
 void EventHub::broadcast(Topic topic, const Json& message) {
@@ -234,7 +248,8 @@ void EventHub::broadcast(Topic topic, const Json& message) {
 }
 
 Json EventHub::powerEvent() const {
-    return {{"event", "power"}, {"source", machine_.onBattery() ? "battery" : "mains"}, {"battery", machine_.hasBattery()}};
+    return {
+        {"event", "power"}, {"source", machine_.onBattery() ? "battery" : "mains"}, {"battery", machine_.hasBattery()}};
 }
 
 Json EventHub::applicationsEvent() const {

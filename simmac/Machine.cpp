@@ -131,7 +131,8 @@ void Machine::step(double dt) {
 }
 
 Machine::Key* Machine::findKey(smc::KeyCode code) {
-    const auto found = std::lower_bound(keys_.begin(), keys_.end(), code, [](const Key& key, smc::KeyCode c) { return key.code < c; });
+    const auto found =
+        std::lower_bound(keys_.begin(), keys_.end(), code, [](const Key& key, smc::KeyCode c) { return key.code < c; });
     return found != keys_.end() && found->code == code ? &*found : nullptr;
 }
 
@@ -285,8 +286,10 @@ bool Machine::takeBack(std::size_t fan) {
 }
 
 void Machine::injectFailure(smc::KeyCode key, std::optional<std::uint8_t> result) {
-    if (result && *result != smc::success) failures_[key] = *result;
-    else failures_.erase(key);
+    if (result && *result != smc::success)
+        failures_[key] = *result;
+    else
+        failures_.erase(key);
 }
 
 bool Machine::setOnBattery(bool onBattery) {
@@ -316,14 +319,20 @@ Json Machine::state() const {
     Json fans = Json::array();
     for (std::size_t i = 0; i < fans_.size(); ++i) {
         const auto& fan = fans_[i];
-        fans.push_back({{"index", i}, {"actual", fan.actual}, {"target", finite(fan.target)},
-                        {"minimum", fan.spec.minimum}, {"maximum", fan.spec.maximum}, {"mode", fan.mode},
+        fans.push_back({{"index", i},
+                        {"actual", fan.actual},
+                        {"target", finite(fan.target)},
+                        {"minimum", fan.spec.minimum},
+                        {"maximum", fan.spec.maximum},
+                        {"mode", fan.mode},
                         {"manual", fan.mode != 0}});
     }
     Json temperatures = Json::array();
     for (const auto& sensor : sensors_) {
-        temperatures.push_back({{"id", sensor.id}, {"source", sensor.spec.isHID() ? "hid" : "smc"},
-                                {"celsius", sensor.value()}, {"pinned", sensor.pinned.has_value()}});
+        temperatures.push_back({{"id", sensor.id},
+                                {"source", sensor.spec.isHID() ? "hid" : "smc"},
+                                {"celsius", sensor.value()},
+                                {"pinned", sensor.pinned.has_value()}});
         if (!sensor.spec.isHID()) temperatures.back()["type"] = sensor.spec.type;
     }
     Json apps = Json::array();

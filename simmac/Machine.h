@@ -130,7 +130,17 @@ private:
         double value() const { return pinned.value_or(celsius); }
     };
     // Where a key's value comes from.
-    enum class Source : std::uint8_t { stored, keyCount, fanCount, fanActual, fanMinimum, fanMaximum, fanTarget, fanMode, sensor };
+    enum class Source : std::uint8_t {
+        stored,
+        keyCount,
+        fanCount,
+        fanActual,
+        fanMinimum,
+        fanMaximum,
+        fanTarget,
+        fanMode,
+        sensor
+    };
     struct Key {
         smc::KeyCode code = 0;
         std::string type;
@@ -138,7 +148,7 @@ private:
         std::uint8_t attributes = 0;
         bool writable = false;
         Source source = Source::stored;
-        std::size_t index = 0;  // fan or sensor
+        std::size_t index = 0;            // fan or sensor
         std::vector<std::uint8_t> bytes;  // stored keys
     };
 

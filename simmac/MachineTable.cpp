@@ -55,7 +55,8 @@ std::vector<std::uint8_t> parseHex(std::string_view text, const std::string& whe
     std::string digits;
     for (const char c : text) {
         if (c == ' ') continue;
-        if (!std::isxdigit(static_cast<unsigned char>(c))) invalid(where + ": \"bytes\" holds a character that is not hexadecimal");
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            invalid(where + ": \"bytes\" holds a character that is not hexadecimal");
         digits.push_back(c);
     }
     if (digits.size() % 2 != 0) invalid(where + ": \"bytes\" has an odd number of hexadecimal digits");
@@ -87,15 +88,18 @@ KeySpec parseKey(const Json& json) {
         key.bytes = std::move(*encoded);
     } else if (text) {
         const std::string content = JsonRead::text(*text, "text");
-        if (key.type == "{fds") key.bytes.assign(4, 0);
-        else if (key.type != "ch8*") invalid(where + ": \"text\" needs the type \"ch8*\" or \"{fds\"");
+        if (key.type == "{fds")
+            key.bytes.assign(4, 0);
+        else if (key.type != "ch8*")
+            invalid(where + ": \"text\" needs the type \"ch8*\" or \"{fds\"");
         key.bytes.insert(key.bytes.end(), content.begin(), content.end());
     } else {
         key.bytes = parseHex(JsonRead::text(*bytes, "bytes"), where);
     }
     if (const Json* size = JsonRead::optional(json, "size")) {
         const auto wanted = JsonRead::integer(*size, "size");
-        if (wanted < 0 || wanted > static_cast<std::int64_t>(maxKeyBytes)) invalid(where + ": \"size\" must lie in 0...255");
+        if (wanted < 0 || wanted > static_cast<std::int64_t>(maxKeyBytes))
+            invalid(where + ": \"size\" must lie in 0...255");
         if (static_cast<std::size_t>(wanted) < key.bytes.size()) invalid(where + ": the value is longer than \"size\"");
         key.bytes.resize(static_cast<std::size_t>(wanted), 0);
     }
@@ -117,7 +121,8 @@ TemperatureSpec parseTemperature(const Json& json) {
     std::string where;
     if (key) {
         spec.key = JsonRead::text(*key, "key");
-        if (!smc::isKeyCodeText(spec.key)) invalid("temperature key \"" + spec.key + "\": a key is four printable characters");
+        if (!smc::isKeyCodeText(spec.key))
+            invalid("temperature key \"" + spec.key + "\": a key is four printable characters");
         where = "temperature " + spec.key;
         spec.type = requiredText(json, "type");
         if (!numericSize(spec.type)) invalid(where + ": \"type\" must be a numeric type, not \"" + spec.type + "\"");
@@ -144,7 +149,8 @@ ApplicationSpec parseApplication(const Json& json) {
     app.name = requiredText(json, "name");
     app.running = boolean(json, "running", false);
     if (!isValidBundleId(app.bundleId)) invalid("application \"" + app.bundleId + "\": not a bundle identifier");
-    if (!isSafeApplicationName(app.name)) invalid("application \"" + app.name + "\": not a name a bundle folder can have");
+    if (!isSafeApplicationName(app.name))
+        invalid("application \"" + app.name + "\": not a name a bundle folder can have");
     return app;
 }
 
@@ -193,7 +199,8 @@ MachineTable MachineTable::fromJson(const Json& json, std::string name) {
     if (table.load < 0 || table.load > 100) invalid("\"load\" must lie in 0...100");
     table.thermalSeconds = number(json, "thermalSeconds", table.thermalSeconds);
     table.fanSeconds = number(json, "fanSeconds", table.fanSeconds);
-    if (table.thermalSeconds <= 0 || table.fanSeconds <= 0) invalid("\"thermalSeconds\" and \"fanSeconds\" must be positive");
+    if (table.thermalSeconds <= 0 || table.fanSeconds <= 0)
+        invalid("\"thermalSeconds\" and \"fanSeconds\" must be positive");
     if (const Json* manager = JsonRead::optional(json, "thermalManager")) {
         JsonRead::object(*manager, "thermalManager");
         table.quietBelow = celsius(*manager, "quietBelow", table.quietBelow, "\"thermalManager\": ");

@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/files/AtomicFile.h"
 #include "platform/iokit/MachineSockets.h"
 #include "platform/iokit/UnixSocket.h"
-#include "platform/files/AtomicFile.h"
 
 namespace simmac {
 
@@ -40,10 +40,15 @@ std::string xmlEscaped(const std::string& text) {
 
 std::string infoPlist(const ApplicationSpec& app) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\">\n<dict>\n"
-           "\t<key>CFBundleIdentifier</key>\n\t<string>" + xmlEscaped(app.bundleId) + "</string>\n"
-           "\t<key>CFBundleName</key>\n\t<string>" + xmlEscaped(app.name) + "</string>\n"
+           "\t<key>CFBundleIdentifier</key>\n\t<string>" +
+           xmlEscaped(app.bundleId) +
+           "</string>\n"
+           "\t<key>CFBundleName</key>\n\t<string>" +
+           xmlEscaped(app.name) +
+           "</string>\n"
            "</dict>\n</plist>\n";
 }
 
@@ -105,9 +110,10 @@ private:
             close();  // an operation that does not exist: this client only is dropped
             return;
         }
-        asio::async_write(socket_, asio::buffer(reply_), [self = shared_from_this()](asio::error_code error, std::size_t) {
-            if (!error) self->readNext();
-        });
+        asio::async_write(socket_, asio::buffer(reply_),
+                          [self = shared_from_this()](asio::error_code error, std::size_t) {
+                              if (!error) self->readNext();
+                          });
     }
 
     bool answerHID() {
@@ -117,7 +123,8 @@ private:
                 const auto services = machine_.hidServices();
                 reply_.resize(4 + services.size() * 8);
                 iokit::wire::putU32(reply_.data(), static_cast<std::uint32_t>(services.size()));
-                for (std::size_t i = 0; i < services.size(); ++i) iokit::wire::putU64(reply_.data() + 4 + i * 8, services[i]);
+                for (std::size_t i = 0; i < services.size(); ++i)
+                    iokit::wire::putU64(reply_.data() + 4 + i * 8, services[i]);
                 return true;
             }
             case iokit::wire::hidProduct: {
@@ -177,8 +184,9 @@ void Server::prepareFolders() {
         const fs::path bundle = options_.root / "Applications" / (app.name + ".app");
         try {
             realFolder(bundle / "Contents", open);
-            writeFileAtomically(bundle / "Contents" / "Info.plist", infoPlist(app),
-                                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+            writeFileAtomically(
+                bundle / "Contents" / "Info.plist", infoPlist(app),
+                fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
         } catch (const ServeError& error) {
             std::cerr << "simmac: skipping the bundle of " << app.name << ": " << error.what() << "\n";
         }
@@ -202,8 +210,10 @@ void Server::listen(Device device, const fs::path& path) {
     if (!failure) acceptor->listen(asio::socket_base::max_listen_connections, failure);
     if (failure) throw ServeError("cannot listen at " + path.string() + ": " + failure.message());
     // Everyone may connect; what a caller may do is decided by its user id.
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write, error);
+    fs::permissions(path,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write |
+                        fs::perms::others_read | fs::perms::others_write,
+                    error);
     listeners_.push_back({device, path, std::move(acceptor)});
 }
 
@@ -227,25 +237,27 @@ void Server::writeMachineFile() {
     const Json identity = {{"hw.model", table.model},
                            {"machdep.cpu.brand_string", table.processor},
                            {"kern.osproductversion", table.osVersion}};
-    writeFileAtomically(iokit::wire::machineFilePath(options_.root), identity.dump(2) + "\n",
-                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    writeFileAtomically(
+        iokit::wire::machineFilePath(options_.root), identity.dump(2) + "\n",
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 }
 
 void Server::acceptNext(std::size_t index) {
-    listeners_[index].acceptor->async_accept([this, index](asio::error_code error, asio::local::stream_protocol::socket socket) {
-        if (!started_) return;
-        if (error == asio::error::operation_aborted) return;
-        if (error) {
-            // Out of descriptors or the like: try again shortly rather than spin.
-            retryTimer_.expires_after(std::chrono::milliseconds(100));
-            retryTimer_.async_wait([this, index](asio::error_code wait) {
-                if (!wait && started_) acceptNext(index);
-            });
-            return;
-        }
-        handle(listeners_[index].device, std::move(socket));
-        acceptNext(index);
-    });
+    listeners_[index].acceptor->async_accept(
+        [this, index](asio::error_code error, asio::local::stream_protocol::socket socket) {
+            if (!started_) return;
+            if (error == asio::error::operation_aborted) return;
+            if (error) {
+                // Out of descriptors or the like: try again shortly rather than spin.
+                retryTimer_.expires_after(std::chrono::milliseconds(100));
+                retryTimer_.async_wait([this, index](asio::error_code wait) {
+                    if (!wait && started_) acceptNext(index);
+                });
+                return;
+            }
+            handle(listeners_[index].device, std::move(socket));
+            acceptNext(index);
+        });
 }
 
 void Server::handle(Device device, asio::local::stream_protocol::socket socket) {

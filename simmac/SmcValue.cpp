@@ -20,11 +20,16 @@ std::optional<Integer> integerType(std::string_view type) {
     if (kind != "ui" && kind != "si") return std::nullopt;
     const std::string_view bits = type.substr(2);
     std::size_t width = 0;
-    if (bits == "8 ") width = 1;
-    else if (bits == "16") width = 2;
-    else if (bits == "32") width = 4;
-    else if (bits == "64") width = 8;
-    else return std::nullopt;
+    if (bits == "8 ")
+        width = 1;
+    else if (bits == "16")
+        width = 2;
+    else if (bits == "32")
+        width = 4;
+    else if (bits == "64")
+        width = 8;
+    else
+        return std::nullopt;
     return Integer{width, kind == "si"};
 }
 

@@ -2,15 +2,15 @@
 //   simmac serve [--root DIR] --machine NAME|FILE [--clock wall|manual] [--tick SECONDS] [--sleep-timeout SECONDS]
 //   simmac ctl [--root DIR] [--timeout SECONDS] COMMAND [ARGUMENT...]
 
-#include <csignal>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "platform/iokit/MachineSockets.h"
 #include "platform/events/EventStream.h"
+#include "platform/iokit/MachineSockets.h"
 #include "simmac/Controller.h"
 #include "simmac/Machine.h"
 #include "simmac/Server.h"
@@ -22,7 +22,8 @@ constexpr int exitUsage = 2;
 constexpr int exitNoMachine = 3;
 
 const char* const usage =
-    "usage: simmac serve [--root DIR] --machine NAME|FILE [--clock wall|manual] [--tick SECONDS] [--sleep-timeout SECONDS]\n"
+    "usage: simmac serve [--root DIR] --machine NAME|FILE [--clock wall|manual] [--tick SECONDS] [--sleep-timeout "
+    "SECONDS]\n"
     "       simmac ctl [--root DIR] [--timeout SECONDS] COMMAND [ARGUMENT...]\n";
 
 struct UsageError {
@@ -34,7 +35,8 @@ struct UsageError {
 std::optional<double> seconds(const std::string& text) {
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.001 || value > 86400) {
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0.001 ||
+        value > 86400) {
         return std::nullopt;
     }
     return value;
@@ -57,26 +59,35 @@ int serve(std::vector<std::string> args) {
     std::filesystem::path root = iokit::wire::machineRoot();
     std::string machineName, clock = "wall", tick = "1", sleepTimeout = "30", value;
     for (std::size_t i = 0; i < args.size();) {
-        if (option(args, i, "--root", value)) root = value;
-        else if (option(args, i, "--machine", value)) machineName = value;
-        else if (option(args, i, "--clock", value)) clock = value;
-        else if (option(args, i, "--tick", value)) tick = value;
-        else if (option(args, i, "--sleep-timeout", value)) sleepTimeout = value;
-        else throw UsageError{"unknown argument \"" + args[i] + "\""};
+        if (option(args, i, "--root", value))
+            root = value;
+        else if (option(args, i, "--machine", value))
+            machineName = value;
+        else if (option(args, i, "--clock", value))
+            clock = value;
+        else if (option(args, i, "--tick", value))
+            tick = value;
+        else if (option(args, i, "--sleep-timeout", value))
+            sleepTimeout = value;
+        else
+            throw UsageError{"unknown argument \"" + args[i] + "\""};
     }
     if (machineName.empty()) throw UsageError{"--machine is missing"};
     if (clock != "wall" && clock != "manual") throw UsageError{"--clock is wall or manual"};
     const auto tickSeconds = seconds(tick);
     const auto timeoutSeconds = seconds(sleepTimeout);
-    if (!tickSeconds || !timeoutSeconds) throw UsageError{"--tick and --sleep-timeout take seconds from 0.001 to 86400"};
+    if (!tickSeconds || !timeoutSeconds)
+        throw UsageError{"--tick and --sleep-timeout take seconds from 0.001 to 86400"};
 
     std::signal(SIGPIPE, SIG_IGN);
     simmac::Machine machine(simmac::MachineTable::named(machineName));
     asio::io_context io;
     simmac::Server::Options options;
     options.root = root;
-    if (clock == "manual") options.tick.reset();
-    else options.tick = milliseconds(*tickSeconds);
+    if (clock == "manual")
+        options.tick.reset();
+    else
+        options.tick = milliseconds(*tickSeconds);
     options.sleepTimeout = milliseconds(*timeoutSeconds);
     simmac::Server server(io, machine, options);
 
@@ -102,9 +113,12 @@ int control(std::vector<std::string> args) {
     std::string timeout = "120", value;
     std::size_t i = 0;
     while (i < args.size() && args[i].starts_with("--")) {
-        if (option(args, i, "--root", value)) root = value;
-        else if (option(args, i, "--timeout", value)) timeout = value;
-        else throw UsageError{"unknown argument \"" + args[i] + "\""};
+        if (option(args, i, "--root", value))
+            root = value;
+        else if (option(args, i, "--timeout", value))
+            timeout = value;
+        else
+            throw UsageError{"unknown argument \"" + args[i] + "\""};
     }
     const auto timeoutSeconds = seconds(timeout);
     if (!timeoutSeconds) throw UsageError{"--timeout takes seconds from 0.001 to 86400"};
@@ -122,8 +136,11 @@ int control(std::vector<std::string> args) {
     }
     std::optional<Json> reply;
     stream->send({{"op", "ctl"}, {"args", command}});
-    stream->waitFor([&](const Json& message) { if (message.contains("ok")) reply = message; },
-                    [](const Json& message) { return message.contains("ok"); }, milliseconds(*timeoutSeconds));
+    stream->waitFor(
+        [&](const Json& message) {
+            if (message.contains("ok")) reply = message;
+        },
+        [](const Json& message) { return message.contains("ok"); }, milliseconds(*timeoutSeconds));
     if (!reply) {
         std::cerr << "simmac ctl: the machine gave no answer\n";
         return exitNoMachine;

@@ -69,8 +69,8 @@ std::optional<std::string> FanController::apply(const std::vector<FanTarget>& ta
 
     const std::vector<FanState> read = fans_.fans();
     for (const FanTarget& target : targets) {
-        const auto fan = std::find_if(read.begin(), read.end(),
-                                      [&](const FanState& state) { return state.index == target.fan; });
+        const auto fan =
+            std::find_if(read.begin(), read.end(), [&](const FanState& state) { return state.index == target.fan; });
         if (fan == read.end()) continue;
         if (!target.rpm || fan->maximum <= 0) {
             release(target.fan);

@@ -75,7 +75,7 @@ private:
     bool hasTestKey_ = false;
     std::map<std::int64_t, double> targets_;  // held target rpm by fan index
     std::set<std::int64_t> releasesPending_;
-    std::optional<Monotonic> fuseHoldEnds_;    // while set, status.fuseUntil is its date
+    std::optional<Monotonic> fuseHoldEnds_;  // while set, status.fuseUntil is its date
 
 public:
     // Last apply or status call from the application (monotonic time).

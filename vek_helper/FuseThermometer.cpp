@@ -33,7 +33,8 @@ FuseThermometer::FuseThermometer(std::shared_ptr<const SMC> smc, HIDSource hid)
         if (!rule || !rule->group.isDriving()) continue;
         try {
             const SMCKeyInfo info = smc_->info(key);
-            if (SensorReader::isTemperatureType(info.type.description())) keys_.push_back(Key{info, rule->window.lower});
+            if (SensorReader::isTemperatureType(info.type.description()))
+                keys_.push_back(Key{info, rule->window.lower});
         } catch (const SMCError&) {
         }
     }

@@ -31,8 +31,8 @@ std::vector<int> terminationSignals() {
     // caught from the main queue. The faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
     // SIGTRAP, SIGSYS, SIGABRT) cannot: the supervisor starts a helper that
     // crashed again, and its start gives the fans back.
-    std::vector<int> numbers{SIGTERM, SIGINT, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                             SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
+    std::vector<int> numbers{SIGTERM,   SIGINT,  SIGHUP, SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                             SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSTKFLT, SIGXCPU, SIGXFSZ};
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) numbers.push_back(number);
     return numbers;
 }

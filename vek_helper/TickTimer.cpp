@@ -4,8 +4,7 @@
 
 namespace vek {
 
-TickTimer::TickTimer(MainQueue& mainQueue, std::chrono::steady_clock::duration interval,
-                     std::function<void()> handler)
+TickTimer::TickTimer(MainQueue& mainQueue, std::chrono::steady_clock::duration interval, std::function<void()> handler)
     : timer_(mainQueue), interval_(interval), handler_(std::move(handler)) {}
 
 void TickTimer::start() {

@@ -14,8 +14,7 @@
 
 namespace morvane {
 
-AppDelegate::AppDelegate(std::unique_ptr<AppModel> model, QObject* parent)
-    : QObject(parent), model_(std::move(model)) {
+AppDelegate::AppDelegate(std::unique_ptr<AppModel> model, QObject* parent) : QObject(parent), model_(std::move(model)) {
     AppModel* m = model_.get();
     windows_ = std::make_unique<MainWindowController>(
         MainWindowController::Hooks{

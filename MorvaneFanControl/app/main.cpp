@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         std::fputs("MorvaneFanControl: cannot claim the instance socket; is another instance starting?\n", stderr);
         return 1;
     }
-    QObject::connect(&reopen, &ReopenChannel::reopen, &delegate, [&delegate] { delegate.applicationShouldHandleReopen(); });
+    QObject::connect(&reopen, &ReopenChannel::reopen, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
 
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, [] { QApplication::quit(); });

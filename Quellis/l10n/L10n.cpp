@@ -93,11 +93,21 @@ const std::vector<std::string>& languages() {
 }
 
 const std::map<std::string, std::string>& names() {
-    static const std::map<std::string, std::string> table{
-        {"en", "English"},    {"pl", "Polski"},   {"de", "Deutsch"},  {"es", "Español"},
-        {"fr", "Français"},   {"it", "Italiano"}, {"pt", "Português (Brasil)"},
-        {"cs", "Čeština"},    {"uk", "Українська"}, {"tr", "Türkçe"},   {"ru", "Русский"},
-        {"nl", "Nederlands"}, {"ja", "日本語"},   {"ko", "한국어"},   {"zh", "简体中文"}};
+    static const std::map<std::string, std::string> table{{"en", "English"},
+                                                          {"pl", "Polski"},
+                                                          {"de", "Deutsch"},
+                                                          {"es", "Español"},
+                                                          {"fr", "Français"},
+                                                          {"it", "Italiano"},
+                                                          {"pt", "Português (Brasil)"},
+                                                          {"cs", "Čeština"},
+                                                          {"uk", "Українська"},
+                                                          {"tr", "Türkçe"},
+                                                          {"ru", "Русский"},
+                                                          {"nl", "Nederlands"},
+                                                          {"ja", "日本語"},
+                                                          {"ko", "한국어"},
+                                                          {"zh", "简体中文"}};
     return table;
 }
 

@@ -19,8 +19,8 @@ namespace L10n {
 class Value {
 public:
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Value(T value) : value_(static_cast<std::int64_t>(value)) {}
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T value)
+        : value_(static_cast<std::int64_t>(value)) {}
     template <std::floating_point T>
     Value(T value) : value_(static_cast<double>(value)) {}
     Value(std::string value) : value_(std::move(value)) {}

@@ -43,8 +43,8 @@ HelperPacer::Action HelperPacer::next(const std::vector<FanTarget>& targets, con
         return Action::none;
     }
     const bool fuseHolds = status && status->fuseUntil && *status->fuseUntil > now;
-    const bool changed = !lastTargets_ || (!fuseHolds && status && status->manualFans.empty()) ||
-                         differ(targets, *lastTargets_);
+    const bool changed =
+        !lastTargets_ || (!fuseHolds && status && status->manualFans.empty()) || differ(targets, *lastTargets_);
     if (changed) {
         // While the fuse refuses targets, a changed command goes out at the heartbeat pace.
         if (lastTargets_ && fuseHolds && !passed(manualHeartbeat)) return Action::none;

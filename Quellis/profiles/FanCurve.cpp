@@ -31,7 +31,8 @@ std::optional<double> interpolate(std::span<const CurvePoint> sorted, double x) 
 FanCurve::FanCurve(SensorGroup sensor_, std::vector<CurvePoint> points_, double hysteresis_)
     : sensor(sensor_), points(std::move(points_)), hysteresis(hysteresis_) {
     // A temperature that is not a number has no place in an order; such points go last.
-    const auto end = std::stable_partition(points.begin(), points.end(), [](const auto& p) { return !std::isnan(p.celsius); });
+    const auto end =
+        std::stable_partition(points.begin(), points.end(), [](const auto& p) { return !std::isnan(p.celsius); });
     std::stable_sort(points.begin(), end, cooler);
 }
 
@@ -58,7 +59,8 @@ void from_json(const Json& json, FanCurve& curve) {
     object(json, "curve");
     FanCurve result;
     result.sensor = decodeSensorGroup(required(json, "sensor"));
-    for (const auto& point : array(required(json, "points"), "points")) result.points.push_back(point.get<CurvePoint>());
+    for (const auto& point : array(required(json, "points"), "points"))
+        result.points.push_back(point.get<CurvePoint>());
     result.hysteresis = number(required(json, "hysteresis"), "hysteresis");
     curve = std::move(result);
 }

@@ -31,9 +31,9 @@ std::string_view Profile::symbol() const {
     if (id == "performance") return "bolt";
     if (id == "max") return "tornado";
     switch (mode.kind()) {
-    case ProfileMode::Case::fixed: return "slider.horizontal.3";
-    case ProfileMode::Case::curve: return "point.topleft.down.to.point.bottomright.curvepath";
-    case ProfileMode::Case::system: break;
+        case ProfileMode::Case::fixed: return "slider.horizontal.3";
+        case ProfileMode::Case::curve: return "point.topleft.down.to.point.bottomright.curvepath";
+        case ProfileMode::Case::system: break;
     }
     return "apple.logo";
 }

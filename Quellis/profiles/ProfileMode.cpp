@@ -10,15 +10,11 @@ std::optional<double> ProfileMode::fixedPercent() const {
 
 void to_json(Json& json, const ProfileMode& mode) {
     switch (mode.kind()) {
-    case ProfileMode::Case::system:
-        json = Json{{"system", Json::object()}};
-        break;
-    case ProfileMode::Case::fixed:
-        json = Json{{"fixed", {{"percent", JsonWrite::number(*mode.fixedPercent(), "percent")}}}};
-        break;
-    case ProfileMode::Case::curve:
-        json = Json{{"curve", {{"_0", *mode.fanCurve()}}}};
-        break;
+        case ProfileMode::Case::system: json = Json{{"system", Json::object()}}; break;
+        case ProfileMode::Case::fixed:
+            json = Json{{"fixed", {{"percent", JsonWrite::number(*mode.fixedPercent(), "percent")}}}};
+            break;
+        case ProfileMode::Case::curve: json = Json{{"curve", {{"_0", *mode.fanCurve()}}}}; break;
     }
 }
 

@@ -39,7 +39,7 @@ void to_json(Json& json, const FanState& fan) {
 void from_json(const Json& json, FanState& fan) {
     using namespace JsonRead;
     object(json, "fan");
-    fan = FanState{integer(required(json, "index"), "index"),   number(required(json, "rpm"), "rpm"),
+    fan = FanState{integer(required(json, "index"), "index"),    number(required(json, "rpm"), "rpm"),
                    number(required(json, "minimum"), "minimum"), number(required(json, "maximum"), "maximum"),
                    number(required(json, "target"), "target"),   boolean(required(json, "manual"), "manual")};
 }

@@ -9,7 +9,8 @@ std::optional<double> ThermalSnapshot::value(SensorGroup group) const {
     for (const auto& reading : readings) {
         const bool counts = group == SensorGroup::hottest ? reading.group.isDriving() : reading.group == group;
         // A reading that is not a number is no temperature and must not hide the real ones.
-        if (counts && std::isfinite(reading.celsius) && (!highest || reading.celsius > *highest)) highest = reading.celsius;
+        if (counts && std::isfinite(reading.celsius) && (!highest || reading.celsius > *highest))
+            highest = reading.celsius;
     }
     return highest;
 }

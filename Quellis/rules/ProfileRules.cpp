@@ -18,8 +18,9 @@ void to_json(Json& json, const ProfileRules::AppRule& rule) {
 void from_json(const Json& json, ProfileRules::AppRule& rule) {
     using namespace JsonRead;
     object(json, "app rule");
-    rule = ProfileRules::AppRule{text(required(json, "bundleID"), "bundleID"), text(required(json, "appName"), "appName"),
-                                 text(required(json, "profileID"), "profileID")};
+    rule =
+        ProfileRules::AppRule{text(required(json, "bundleID"), "bundleID"), text(required(json, "appName"), "appName"),
+                              text(required(json, "profileID"), "profileID")};
 }
 
 void to_json(Json& json, const ProfileRules& rules) {
@@ -35,6 +36,7 @@ void from_json(const Json& json, ProfileRules& rules) {
     result.enabled = boolean(required(json, "enabled"), "enabled");
     if (const auto* value = optional(json, "onPower")) result.onPower = text(*value, "onPower");
     if (const auto* value = optional(json, "onBattery")) result.onBattery = text(*value, "onBattery");
-    for (const auto& rule : array(required(json, "apps"), "apps")) result.apps.push_back(rule.get<ProfileRules::AppRule>());
+    for (const auto& rule : array(required(json, "apps"), "apps"))
+        result.apps.push_back(rule.get<ProfileRules::AppRule>());
     rules = std::move(result);
 }

@@ -17,7 +17,8 @@ std::vector<HIDSensor> HIDThermal::read(std::int32_t max) {
     sensors.reserve(static_cast<std::size_t>(filled));
     for (std::int32_t i = 0; i < filled; ++i) {
         const char* slot = names.data() + static_cast<std::size_t>(i) * CSMC_HID_NAME_SIZE;
-        sensors.push_back(HIDSensor{Utf8::repaired({slot, strnlen(slot, CSMC_HID_NAME_SIZE)}), values[static_cast<std::size_t>(i)]});
+        sensors.push_back(
+            HIDSensor{Utf8::repaired({slot, strnlen(slot, CSMC_HID_NAME_SIZE)}), values[static_cast<std::size_t>(i)]});
     }
     return sensors;
 }

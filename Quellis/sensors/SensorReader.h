@@ -55,7 +55,7 @@ public:
     // Where the reader takes HID sensors and time from.
     struct Sources {
         std::function<std::vector<HIDSensor>(std::int32_t max)> hid;
-        std::function<Date()> now;                                        // a snapshot's date
+        std::function<Date()> now;                                         // a snapshot's date
         std::function<std::chrono::steady_clock::time_point()> monotonic;  // the age of the HID list
         // The HID event system and the system's clocks.
         static Sources live();

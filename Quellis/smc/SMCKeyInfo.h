@@ -20,7 +20,9 @@ template <>
 struct std::hash<SMCKeyInfo> {
     std::size_t operator()(const SMCKeyInfo& info) const noexcept {
         std::size_t seed = std::hash<FourCC>{}(info.key);
-        const auto mix = [&seed](std::size_t value) { seed ^= value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2); };
+        const auto mix = [&seed](std::size_t value) {
+            seed ^= value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2);
+        };
         mix(std::hash<FourCC>{}(info.type));
         mix(std::hash<std::int64_t>{}(info.size));
         mix(info.attributes);

@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
 struct Lead {
-    int continuation = -1;  // bytes that must follow; -1 when the byte cannot begin a sequence
+    int continuation = -1;                 // bytes that must follow; -1 when the byte cannot begin a sequence
     std::uint8_t low = 0x80, high = 0xBF;  // the range of the first continuation byte
 };
 

@@ -69,9 +69,10 @@ Sample sample(pid_t pid) {
 }
 
 void report(const char* who, const Sample& a, const Sample& b, double seconds, double tick) {
-    std::printf("  %-12s CPU %6.3f %% of a core   wake-ups %6.2f /s   resident %6.1f MB   writes %5.1f per %.0f s tick\n", who,
-                100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, static_cast<double>(b.switches - a.switches) / seconds,
-                static_cast<double>(b.residentKiB) / 1024.0, static_cast<double>(b.writes - a.writes) / seconds * tick, tick);
+    std::printf(
+        "  %-12s CPU %6.3f %% of a core   wake-ups %6.2f /s   resident %6.1f MB   writes %5.1f per %.0f s tick\n", who,
+        100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, static_cast<double>(b.switches - a.switches) / seconds,
+        static_cast<double>(b.residentKiB) / 1024.0, static_cast<double>(b.writes - a.writes) / seconds * tick, tick);
 }
 
 void measure(const char* state, DesktopSession& session, std::chrono::seconds span, double appTick) {

@@ -45,7 +45,8 @@ Result runDirectly(const std::string& command) {
 
 Result runElevated(const std::string& command, const Runner& runner) {
     std::vector<std::string> arguments{runner.elevator.string(), "/usr/bin/env"};
-    if (const char* root = std::getenv("SIMMAC_ROOT"); root && *root) arguments.push_back(std::string("SIMMAC_ROOT=") + root);
+    if (const char* root = std::getenv("SIMMAC_ROOT"); root && *root)
+        arguments.push_back(std::string("SIMMAC_ROOT=") + root);
     arguments.insert(arguments.end(), {"/bin/sh", "-c", statusWrapper, "sh", command});
 
     const ChildOutcome outcome = runChild(arguments);
@@ -58,7 +59,8 @@ Result runElevated(const std::string& command, const Runner& runner) {
     const std::string last = lineFeed == std::string::npos ? "" : outcome.output.substr(lineFeed + 1);
     char* end = nullptr;
     const long status = std::strtol(last.c_str(), &end, 10);
-    if (last.empty() || *end != '\0') return {false, describeFailure(outcome.error, "the elevated command gave no exit status")};
+    if (last.empty() || *end != '\0')
+        return {false, describeFailure(outcome.error, "the elevated command gave no exit status")};
     return commandResult(static_cast<int>(status), std::nullopt, outcome.output.substr(0, lineFeed), outcome.error);
 }
 

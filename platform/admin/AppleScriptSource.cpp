@@ -91,7 +91,8 @@ std::variant<ShellScript, SyntaxError> parseShellScript(std::string_view source)
     std::string error;
     auto command = reader.literal(error);
     if (!command) return syntaxError(error);
-    if (!reader.words("with administrator privileges")) return syntaxError("expected \"with administrator privileges\"");
+    if (!reader.words("with administrator privileges"))
+        return syntaxError("expected \"with administrator privileges\"");
     ShellScript script{std::move(*command), std::nullopt};
     reader.skipBlanks();
     if (!reader.atEnd() && reader.words("with prompt")) {

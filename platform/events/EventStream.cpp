@@ -1,10 +1,11 @@
 #include "platform/events/EventStream.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/iokit/MachineSockets.h"
 #include "platform/iokit/UnixSocket.h"
@@ -16,7 +17,8 @@ namespace {
 // Waits until fd is ready for events, at most until deadline; false on time out.
 bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd entry{fd, events, 0};
         const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
@@ -58,7 +60,8 @@ std::optional<nlohmann::json> EventStream::query(const std::string& what, const 
     if (!stream || !stream->send({{"op", "query"}, {"what", what}})) return std::nullopt;
     std::optional<nlohmann::json> answer;
     const auto isAnswer = [&](const nlohmann::json& message) { return message.value("event", "") == answerEvent; };
-    stream->waitFor([&](const nlohmann::json& message) {
+    stream->waitFor(
+        [&](const nlohmann::json& message) {
             if (isAnswer(message)) answer = message;
         },
         isAnswer, answerTimeout);

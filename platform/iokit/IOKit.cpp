@@ -114,7 +114,8 @@ public:
     std::optional<std::string> product(iokit::HIDService service) {
         std::lock_guard lock(mutex_);
         std::uint8_t header[5];
-        if (!request(iokit::wire::hidProduct, service) || !socket_.receiveAll(header, sizeof header)) return std::nullopt;
+        if (!request(iokit::wire::hidProduct, service) || !socket_.receiveAll(header, sizeof header))
+            return std::nullopt;
         const std::uint32_t length = iokit::wire::getU32(header + 1);
         if (header[0] > 1 || length > iokit::wire::hidMaxProductBytes || (header[0] == 0 && length != 0)) {
             return broken();

@@ -1,12 +1,13 @@
 #include "platform/iokit/UnixSocket.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <sys/un.h>
 
 namespace iokit {
 

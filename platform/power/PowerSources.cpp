@@ -27,7 +27,8 @@ std::optional<std::string> providingPowerSourceType() {
 std::optional<PowerSourceNotifications> PowerSourceNotifications::create(Callback onChange) {
     PowerSourceNotifications notifications(std::move(onChange));
     // The current state comes first and is not a change.
-    auto stream = events::EventStream::watch({"power"}, [&](const nlohmann::json& message) { notifications.handle(message, false); });
+    auto stream = events::EventStream::watch(
+        {"power"}, [&](const nlohmann::json& message) { notifications.handle(message, false); });
     if (!stream) return std::nullopt;
     notifications.stream_ = std::move(*stream);
     return notifications;

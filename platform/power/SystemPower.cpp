@@ -4,7 +4,8 @@ namespace power {
 
 std::optional<SystemPowerClient> SystemPowerClient::registerForSystemPower(Callback callback) {
     SystemPowerClient client(std::move(callback));
-    auto stream = events::EventStream::watch({"system"}, [&](const nlohmann::json& message) { client.handle(message); });
+    auto stream =
+        events::EventStream::watch({"system"}, [&](const nlohmann::json& message) { client.handle(message); });
     if (!stream) return std::nullopt;
     client.stream_ = std::move(*stream);
     return client;

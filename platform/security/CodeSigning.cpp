@@ -64,7 +64,9 @@ OSStatus SecCodeCopyGuestWithPID(pid_t pid, SecCSFlags, SecCodeRef* code) {
     return errSecSuccess;
 }
 
-OSStatus SecCodeCopySelf(SecCSFlags flags, SecCodeRef* code) { return SecCodeCopyGuestWithPID(::getpid(), flags, code); }
+OSStatus SecCodeCopySelf(SecCSFlags flags, SecCodeRef* code) {
+    return SecCodeCopyGuestWithPID(::getpid(), flags, code);
+}
 
 OSStatus SecCodeCopyStaticCode(const SecCodeRef& code, SecCSFlags, SecStaticCodeRef* staticCode) {
     if (!code || !code->staticCode || !staticCode) return errSecCSStaticCodeNotFound;
@@ -87,7 +89,8 @@ OSStatus SecStaticCodeCreateWithPath(const std::filesystem::path& path, SecCSFla
     return errSecSuccess;
 }
 
-OSStatus SecCodeCopySigningInformation(const SecStaticCodeRef& code, SecCSFlags flags, SecSigningInformation* information) {
+OSStatus SecCodeCopySigningInformation(const SecStaticCodeRef& code, SecCSFlags flags,
+                                       SecSigningInformation* information) {
     if (!code || !information) return errSecCSStaticCodeNotFound;
     *information = {};
     StoredSignature stored;
@@ -108,7 +111,8 @@ OSStatus SecRequirementCreateWithString(const std::string& text, SecCSFlags, Sec
     if (!requirement) return errSecCSReqInvalid;
     auto parsed = security::RequirementText::parse(text);
     if (!parsed) return errSecCSReqInvalid;
-    *requirement = std::make_shared<SecRequirement>(SecRequirement{std::move(parsed->identifier), std::move(parsed->leafHash)});
+    *requirement =
+        std::make_shared<SecRequirement>(SecRequirement{std::move(parsed->identifier), std::move(parsed->leafHash)});
     return errSecSuccess;
 }
 

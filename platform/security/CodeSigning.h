@@ -97,7 +97,8 @@ OSStatus SecStaticCodeCreateWithPath(const std::filesystem::path& path, SecCSFla
 // Signing information; with kSecCSSigningInformation it includes the certificates.
 // The CMS signature is verified (so the first certificate is the signer); the
 // files are not hashed.
-OSStatus SecCodeCopySigningInformation(const SecStaticCodeRef& code, SecCSFlags flags, SecSigningInformation* information);
+OSStatus SecCodeCopySigningInformation(const SecStaticCodeRef& code, SecCSFlags flags,
+                                       SecSigningInformation* information);
 
 // Compiles a requirement text. The language understood is
 //     identifier "ID"
@@ -107,7 +108,8 @@ OSStatus SecRequirementCreateWithString(const std::string& text, SecCSFlags flag
 
 // Whether the code is validly signed and, when a requirement is given, satisfies
 // it. Validation is always complete and strict, whatever the flags.
-OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags flags, const SecRequirementRef& requirement);
+OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags flags,
+                                    const SecRequirementRef& requirement);
 
 // Whether running code is validly signed, satisfies the requirement and keeps
 // the hardened runtime's rules (HardenedRuntime.h); for errSecCSRuntimeViolation

@@ -36,7 +36,8 @@ ssize_t readSome(int fd, std::uint8_t* into, std::size_t size, std::uint64_t off
 }
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> readAt(const FileDescriptor& file, std::uint64_t offset, std::uint64_t length) {
+std::optional<std::vector<std::uint8_t>> readAt(const FileDescriptor& file, std::uint64_t offset,
+                                                std::uint64_t length) {
     std::vector<std::uint8_t> bytes(length);
     std::uint64_t done = 0;
     while (done < length) {

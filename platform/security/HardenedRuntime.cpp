@@ -19,7 +19,8 @@ namespace {
 
 // A whole file of the process's folder (such as "maps") and its owner; none
 // when it cannot be read.
-std::optional<std::string> readProcessFile(const posix::FileDescriptor& process, const char* name, uid_t* owner = nullptr) {
+std::optional<std::string> readProcessFile(const posix::FileDescriptor& process, const char* name,
+                                           uid_t* owner = nullptr) {
     const posix::FileDescriptor file(::openat(process.get(), name, O_RDONLY | O_CLOEXEC));
     if (!file) return std::nullopt;
     if (owner) {
@@ -93,7 +94,8 @@ std::string executableFile(std::string_view line) {
 }  // namespace
 
 std::optional<std::string> enableHardenedRuntime() {
-    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0) return std::string("cannot make the process non-dumpable: ") + std::strerror(errno);
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return std::string("cannot make the process non-dumpable: ") + std::strerror(errno);
     return std::nullopt;
 }
 

@@ -33,6 +33,7 @@ namespace security {
 
 // Why the running code, seen through its open /proc/<pid> folder, breaks the
 // rules above; none when it keeps them.
-[[nodiscard]] std::optional<std::string> runtimeViolation(const posix::FileDescriptor& process, const SecStaticCode& code);
+[[nodiscard]] std::optional<std::string> runtimeViolation(const posix::FileDescriptor& process,
+                                                          const SecStaticCode& code);
 
 }  // namespace security

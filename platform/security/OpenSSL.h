@@ -2,8 +2,8 @@
 // Owning pointers for the OpenSSL objects this stand-in uses, and digests.
 
 #include <openssl/bio.h>
-#include <openssl/cms.h>
 #include <openssl/bn.h>
+#include <openssl/cms.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -17,18 +17,38 @@
 
 namespace security {
 
-struct BioFree { void operator()(BIO* bio) const { BIO_free_all(bio); } };
-struct CmsFree { void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); } };
-struct KeyFree { void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); } };
-struct X509Free { void operator()(X509* cert) const { X509_free(cert); } };
-struct X509StackFree { void operator()(STACK_OF(X509)* certs) const { sk_X509_pop_free(certs, X509_free); } };
-struct DigestFree { void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); } };
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free_all(bio); }
+};
+struct CmsFree {
+    void operator()(CMS_ContentInfo* cms) const { CMS_ContentInfo_free(cms); }
+};
+struct KeyFree {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct X509Free {
+    void operator()(X509* cert) const { X509_free(cert); }
+};
+struct X509StackFree {
+    void operator()(STACK_OF(X509) * certs) const { sk_X509_pop_free(certs, X509_free); }
+};
+struct DigestFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
 // A stack whose certificates belong to someone else (CMS_get0_signers): only the stack is freed.
-struct BorrowedStackFree { void operator()(STACK_OF(X509)* certs) const { sk_X509_free(certs); } };
-struct ExtensionFree { void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); } };
-struct BigNumberFree { void operator()(BIGNUM* number) const { BN_free(number); } };
+struct BorrowedStackFree {
+    void operator()(STACK_OF(X509) * certs) const { sk_X509_free(certs); }
+};
+struct ExtensionFree {
+    void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
+};
+struct BigNumberFree {
+    void operator()(BIGNUM* number) const { BN_free(number); }
+};
 // Memory OpenSSL allocated for the caller, such as the output of an i2d_ call.
-struct BufferFree { void operator()(unsigned char* bytes) const { OPENSSL_free(bytes); } };
+struct BufferFree {
+    void operator()(unsigned char* bytes) const { OPENSSL_free(bytes); }
+};
 
 using Bio = std::unique_ptr<BIO, BioFree>;
 using Cms = std::unique_ptr<CMS_ContentInfo, CmsFree>;

@@ -1,8 +1,7 @@
-#include "platform/security/StaticCode.h"
-
 #include <cstring>
 
 #include "platform/security/CmsSignature.h"
+#include "platform/security/StaticCode.h"
 
 namespace security {
 
@@ -17,7 +16,8 @@ OSStatus readEmbeddedSignature(const FileDescriptor& file, StoredSignature* sign
     if (std::memcmp(trailer->data() + 8, embeddedMagic, sizeof embeddedMagic) != 0) return errSecCSUnsigned;
     std::uint64_t length = 0;
     for (int i = 0; i < 8; ++i) length = (length << 8) | (*trailer)[static_cast<std::size_t>(i)];
-    if (length == 0 || length > maxSignatureBytes || length > size - embeddedTrailerSize) return errSecCSSignatureFailed;
+    if (length == 0 || length > maxSignatureBytes || length > size - embeddedTrailerSize)
+        return errSecCSSignatureFailed;
     const std::uint64_t contentLength = size - embeddedTrailerSize - length;
     auto der = readAt(file, contentLength, length);
     if (!der) return errSecCSInternalError;

@@ -33,8 +33,8 @@ bool addExtension(X509* certificate, int nid, const char* value) {
 
 // The parts one after the other, written so that a reader sees the old or
 // the new file, never a part.
-[[nodiscard]] std::optional<std::string> replaceFile(const std::filesystem::path& target, const std::vector<const Bytes*>& parts,
-                                       mode_t mode) {
+[[nodiscard]] std::optional<std::string> replaceFile(const std::filesystem::path& target,
+                                                     const std::vector<const Bytes*>& parts, mode_t mode) {
     std::string bytes;
     std::size_t size = 0;
     for (const Bytes* part : parts) size += part->size();
@@ -66,12 +66,14 @@ bool addExtension(X509* certificate, int nid, const char* value) {
     const auto der = makeSignature(manifest, signer, key, request.chain);
     if (!der) return "cannot make the signature";
     Bytes trailer(embeddedTrailerSize);
-    for (int i = 0; i < 8; ++i) trailer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(der->size() >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        trailer[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(der->size() >> (56 - 8 * i));
     std::copy(std::begin(embeddedMagic), std::end(embeddedMagic), trailer.begin() + 8);
     return replaceFile(path, {&*content, &*der, &trailer}, status->st_mode & 07777);
 }
 
-[[nodiscard]] std::optional<std::string> signBundle(const std::filesystem::path& bundle, const SigningRequest& request) {
+[[nodiscard]] std::optional<std::string> signBundle(const std::filesystem::path& bundle,
+                                                    const SigningRequest& request) {
     if (request.mainExecutable.empty()) return "a bundle needs its main executable";
     std::error_code error;
     const auto folder = bundle / bundleSignatureFolder;
@@ -134,8 +136,8 @@ std::optional<SigningIdentity> SigningIdentity::generate(const std::string& comm
     X509_NAME* name = X509_get_subject_name(certificate);
     const bool built =
         serialSet && X509_set_version(certificate, 2) == 1 &&
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                                   -1, -1, 0) == 1 &&
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) == 1 &&
         X509_set_issuer_name(certificate, name) == 1 &&
         X509_gmtime_adj(X509_getm_notBefore(certificate), -60) != nullptr &&
         X509_gmtime_adj(X509_getm_notAfter(certificate), 10L * 365 * 24 * 3600) != nullptr &&
@@ -157,7 +159,8 @@ std::optional<SigningIdentity> SigningIdentity::load(const std::filesystem::path
     Bio certificate(BIO_new_file((folder / certificateFile).c_str(), "r"));
     if (key) identity.key.reset(PEM_read_bio_PrivateKey(key.get(), nullptr, nullptr, nullptr));
     if (certificate) identity.certificate.reset(PEM_read_bio_X509(certificate.get(), nullptr, nullptr, nullptr));
-    if (!identity.key || !identity.certificate || X509_check_private_key(identity.certificate.get(), identity.key.get()) != 1) {
+    if (!identity.key || !identity.certificate ||
+        X509_check_private_key(identity.certificate.get(), identity.key.get()) != 1) {
         ERR_clear_error();
         return std::nullopt;
     }
@@ -180,7 +183,8 @@ bool SigningIdentity::save(const std::filesystem::path& folder, std::string* err
         if (!bio || writer(bio.get()) != 1) return false;
         char* data = nullptr;
         const long length = BIO_get_mem_data(bio.get(), &data);
-        return length > 0 && ::write(file.get(), data, static_cast<std::size_t>(length)) == length && ::fsync(file.get()) == 0;
+        return length > 0 && ::write(file.get(), data, static_cast<std::size_t>(length)) == length &&
+               ::fsync(file.get()) == 0;
     };
     if (!write(keyFile, 0600, [&](BIO* bio) {
             return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);

@@ -43,7 +43,8 @@ std::optional<OperatingSystemVersion> operatingSystemVersion() {
     std::size_t count = 0, start = 0;
     while (true) {
         const std::size_t dot = text->find('.', start);
-        const auto part = number(std::string_view(*text).substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        const auto part =
+            number(std::string_view(*text).substr(start, dot == std::string::npos ? std::string::npos : dot - start));
         if (!part || count == 3) return std::nullopt;
         parts[count++] = *part;
         if (dot == std::string::npos) break;

@@ -38,7 +38,8 @@ std::optional<std::vector<RunningApplication>> runningApplications() {
 
 std::optional<WorkspaceNotifications> WorkspaceNotifications::create(Callbacks callbacks) {
     WorkspaceNotifications notifications(std::move(callbacks));
-    auto stream = events::EventStream::watch({"workspace"}, [&](const nlohmann::json& message) { notifications.handle(message, false); });
+    auto stream = events::EventStream::watch(
+        {"workspace"}, [&](const nlohmann::json& message) { notifications.handle(message, false); });
     if (!stream) return std::nullopt;
     notifications.stream_ = std::move(*stream);
     return notifications;

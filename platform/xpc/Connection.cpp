@@ -47,8 +47,8 @@ void Connection::connected(const asio::error_code& error) {
     }
     const auto peer = peerCredentials(connecting_.native_handle());
     if (!peer || peer->uid != options_.serverUser) {
-        end({Error::Code::serverNotTrusted,
-             "the service at " + socketPath_.string() + " does not run as user " + std::to_string(options_.serverUser)});
+        end({Error::Code::serverNotTrusted, "the service at " + socketPath_.string() + " does not run as user " +
+                                                std::to_string(options_.serverUser)});
         return;
     }
     state_ = State::ready;
@@ -58,7 +58,8 @@ void Connection::connected(const asio::error_code& error) {
                         if (auto self = weak.lock()) self->received(frame);
                     },
                     [weak](const std::string& reason) {
-                        if (auto self = weak.lock()) self->end({Error::Code::invalidated, "connection closed: " + reason});
+                        if (auto self = weak.lock())
+                            self->end({Error::Code::invalidated, "connection closed: " + reason});
                     }});
     for (auto& frame : queued_) stream_->write(std::move(frame));
     queued_.clear();

@@ -58,8 +58,7 @@ std::optional<Frame> decodeBody(const std::uint8_t* body, std::size_t size) {
             if (restSize != 0) return std::nullopt;
             frame.kind = Frame::Kind::failure;
             return frame;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
 }
 
@@ -91,10 +90,8 @@ std::optional<Bytes> encode(const Frame& frame) {
             body.push_back(frame.payload ? 1 : 0);
             if (frame.payload) body.insert(body.end(), frame.payload->begin(), frame.payload->end());
             break;
-        case Frame::Kind::failure:
-            break;
-        default:
-            return std::nullopt;
+        case Frame::Kind::failure: break;
+        default: return std::nullopt;
     }
     if (body.size() > maxFrameBody) return std::nullopt;
     Bytes bytes;

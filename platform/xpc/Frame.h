@@ -36,8 +36,8 @@ struct Frame {
     enum class Kind : std::uint8_t { call = 1, reply = 2, failure = 3 };
     Kind kind = Kind::call;
     std::uint64_t callId = 0;
-    std::string operation;          // calls only
-    std::optional<Bytes> payload;   // calls: always present; replies: none for nil
+    std::string operation;         // calls only
+    std::optional<Bytes> payload;  // calls: always present; replies: none for nil
     bool operator==(const Frame&) const = default;
 
     static Frame call(std::uint64_t callId, std::string operation, Bytes payload);

@@ -36,12 +36,8 @@ void FrameStream::read() {
                         self->watchIncompleteFrame(completed);
                         self->read();
                         return;
-                    case FrameDecoder::Status::oversized:
-                        self->close("frame too large");
-                        return;
-                    case FrameDecoder::Status::malformed:
-                        self->close("malformed frame");
-                        return;
+                    case FrameDecoder::Status::oversized: self->close("frame too large"); return;
+                    case FrameDecoder::Status::malformed: self->close("malformed frame"); return;
                 }
             }
         }));
@@ -83,17 +79,18 @@ void FrameStream::write(Bytes frame) {
 void FrameStream::writeNext() {
     if (closed_ || writing_ || writeQueue_.empty() || !started_) return;
     writing_ = true;
-    asio::async_write(socket_, asio::buffer(writeQueue_.front()),
-                      asio::bind_executor(strand_, [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                          self->writing_ = false;
-                          if (self->closed_) return;
-                          if (error) {
-                              self->close(error.message());
-                              return;
-                          }
-                          self->writeQueue_.pop_front();
-                          self->writeNext();
-                      }));
+    asio::async_write(
+        socket_, asio::buffer(writeQueue_.front()),
+        asio::bind_executor(strand_, [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+            self->writing_ = false;
+            if (self->closed_) return;
+            if (error) {
+                self->close(error.message());
+                return;
+            }
+            self->writeQueue_.pop_front();
+            self->writeNext();
+        }));
 }
 
 void FrameStream::close(const std::string& reason) {

@@ -22,7 +22,8 @@ void removeStaleSocket(const std::filesystem::path& path) {
     asio::local::stream_protocol::socket socket(probe);
     asio::error_code error;
     socket.connect(asio::local::stream_protocol::endpoint(path.string()), error);
-    if (!error) throw std::system_error(EADDRINUSE, std::generic_category(), "a listener already serves " + path.string());
+    if (!error)
+        throw std::system_error(EADDRINUSE, std::generic_category(), "a listener already serves " + path.string());
     ::unlink(path.c_str());
 }
 

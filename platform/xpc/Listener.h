@@ -21,13 +21,14 @@
 //   });
 //   listener->resume();
 
+#include <sys/types.h>
+
 #include <asio.hpp>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
-#include <sys/types.h>
 #include <utility>
 
 #include "platform/xpc/ServerConnection.h"

@@ -27,7 +27,9 @@ std::optional<PeerCredentials> peerCredentials(int socket) {
 
 bool peerStillRunning(const PeerCredentials& peer) {
     if (!peer.pidfd) return true;  // cannot tell; the older kernels' limit
-    struct pollfd poll {peer.pidfd.get(), POLLIN, 0};
+    struct pollfd poll {
+        peer.pidfd.get(), POLLIN, 0
+    };
     // A process descriptor becomes readable when its process ends.
     return ::poll(&poll, 1, 0) == 0;
 }

@@ -28,7 +28,9 @@ Responder::Responder(std::weak_ptr<ServerConnection> connection, std::uint64_t c
     state_->callId = callId;
 }
 
-void Responder::operator()(std::optional<Bytes> reply) const { state_->send(Frame::reply(state_->callId, std::move(reply))); }
+void Responder::operator()(std::optional<Bytes> reply) const {
+    state_->send(Frame::reply(state_->callId, std::move(reply)));
+}
 
 ServerConnection::ServerConnection(Socket socket, Strand strand, PeerCredentials peer)
     : stream_(std::make_shared<FrameStream>(std::move(socket), std::move(strand))), peer_(std::move(peer)) {}
@@ -76,7 +78,8 @@ void ServerConnection::received(Frame frame) {
 }
 
 void ServerConnection::answer(Bytes frame) {
-    asio::dispatch(stream_->strand(), [stream = stream_, frame = std::move(frame)]() mutable { stream->write(std::move(frame)); });
+    asio::dispatch(stream_->strand(),
+                   [stream = stream_, frame = std::move(frame)]() mutable { stream->write(std::move(frame)); });
 }
 
 void ServerConnection::invalidate() {

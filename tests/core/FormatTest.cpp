@@ -16,8 +16,8 @@ TEST(Format, CelsiusRoundsHalfAwayFromZero) {
         const char* text;
     };
     const Case cases[] = {
-        {72.5, "73 °C"}, {72.4, "72 °C"}, {-0.4, "0 °C"}, {-0.5, "-1 °C"}, {-2.5, "-3 °C"},
-        {0.0, "0 °C"},   {std::nullopt, "-"},  {NAN, "-"},       {INFINITY, "-"},
+        {72.5, "73 °C"}, {72.4, "72 °C"},     {-0.4, "0 °C"}, {-0.5, "-1 °C"}, {-2.5, "-3 °C"},
+        {0.0, "0 °C"},   {std::nullopt, "-"}, {NAN, "-"},     {INFINITY, "-"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Format::celsius(c.value), c.text) << (c.value ? *c.value : -999);

@@ -8,13 +8,13 @@
 #include <fstream>
 #include <thread>
 
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/support/BuildNumber.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
 #include "MorvaneFanControl/core/support/HomeRedaction.h"
 #include "MorvaneFanControl/core/support/MainThread.h"
 #include "MorvaneFanControl/core/support/SerialQueue.h"
 #include "MorvaneFanControl/core/support/ServiceAddress.h"
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 
 namespace morvane {
@@ -29,10 +29,19 @@ TEST(BuildNumber, OptionalSignThenDigitsWithin64Bits) {
         std::optional<std::int64_t> value;
     };
     const Case cases[] = {
-        {"57", 57}, {"+7", 7}, {"-3", -3}, {"007", 7},
-        {"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
-        {"9223372036854775808", std::nullopt}, {"1.2", std::nullopt}, {"", std::nullopt},
-        {"+", std::nullopt}, {" 5", std::nullopt}, {"5 ", std::nullopt}, {"0x10", std::nullopt},
+        {"57", 57},
+        {"+7", 7},
+        {"-3", -3},
+        {"007", 7},
+        {"9223372036854775807", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"9223372036854775808", std::nullopt},
+        {"1.2", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {" 5", std::nullopt},
+        {"5 ", std::nullopt},
+        {"0x10", std::nullopt},
         {"+-1", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(BuildNumber::parse(c.text), c.value) << '"' << c.text << '"';
@@ -113,13 +122,20 @@ TEST(ServiceAddress, OnlyHttpsOrLoopbackHttp) {
         bool accepted;
     };
     const Case cases[] = {
-        {"https://updates.morvane.dev", true}, {"https://updates.morvane.dev/base/", true},
-        {"http://127.0.0.1:8080", true},        {"http://127.9.9.9", true},
-        {"http://[::1]:9000", true},            {"http://localhost:1", true},
-        {"http://updates.morvane.dev", false},  {"http://127.0.0.1.evil.example", false},
-        {"ftp://127.0.0.1", false},             {"file:///etc/passwd", false},
-        {"https://user:pw@updates.morvane.dev", false}, {"https://x.dev/?a=1", false},
-        {"not a url", false},                   {"", false},
+        {"https://updates.morvane.dev", true},
+        {"https://updates.morvane.dev/base/", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://127.9.9.9", true},
+        {"http://[::1]:9000", true},
+        {"http://localhost:1", true},
+        {"http://updates.morvane.dev", false},
+        {"http://127.0.0.1.evil.example", false},
+        {"ftp://127.0.0.1", false},
+        {"file:///etc/passwd", false},
+        {"https://user:pw@updates.morvane.dev", false},
+        {"https://x.dev/?a=1", false},
+        {"not a url", false},
+        {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ServiceAddress::accepted(c.text).has_value(), c.accepted) << c.text;
 }

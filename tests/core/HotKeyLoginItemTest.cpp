@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "MorvaneFanControl/core/services/HotKey.h"
 #include "MorvaneFanControl/core/services/LoginItem.h"
@@ -27,8 +28,8 @@ public:
         if (pid_ == 0) {
             ::close(fds[0]);
             const auto fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "320x200x24",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
+                   "320x200x24", static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(fds[1]);

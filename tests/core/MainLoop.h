@@ -9,7 +9,8 @@
 namespace morvane {
 
 // True when done() came true before the deadline.
-inline bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+inline bool spinUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
     const QDeadlineTimer timer(deadline);
     while (!done()) {
         if (timer.hasExpired()) return false;

@@ -7,9 +7,9 @@
 #include <regex>
 #include <sstream>
 
+#include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/settings/ProfileExport.h"
 #include "MorvaneFanControl/core/settings/SettingsStore.h"
-#include "MorvaneFanControl/core/services/Telemetry.h"
 
 namespace morvane {
 
@@ -61,7 +61,8 @@ TEST(Settings, DefaultsAndAFreshLowercaseInstallIDEachTime) {
     EXPECT_EQ(a.language, std::nullopt);
     EXPECT_EQ(a.theme, AppTheme::morvane);
     EXPECT_EQ(a.appearance, AppAppearance::system);
-    EXPECT_TRUE(std::regex_match(a.installID, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(a.installID, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")))
         << a.installID;
     EXPECT_NE(a.installID, b.installID);
     EXPECT_NE(a, b);
@@ -113,9 +114,16 @@ TEST(Settings, TolerantDecodingKeyByKey) {
              EXPECT_EQ(s.customProfiles, std::vector<Profile>{quiet});
          }},
         {"wrong types fall back one by one",
-         {{"menuBar", "clock"}, {"telemetry", "no"}, {"theme", 3}, {"menuBarSensor", "gpu"},
-          {"hotKeyEnabled", false}, {"language", nullptr}, {"installID", 7}, {"unknownKey", true},
-          {"rules", "off"}, {"appearance", "dark"}},
+         {{"menuBar", "clock"},
+          {"telemetry", "no"},
+          {"theme", 3},
+          {"menuBarSensor", "gpu"},
+          {"hotKeyEnabled", false},
+          {"language", nullptr},
+          {"installID", 7},
+          {"unknownKey", true},
+          {"rules", "off"},
+          {"appearance", "dark"}},
          [](const Settings& s) {
              EXPECT_EQ(s.menuBar, MenuBarDisplay::temperature);
              EXPECT_TRUE(s.telemetry);  // the default, not false
@@ -129,7 +137,8 @@ TEST(Settings, TolerantDecodingKeyByKey) {
          }},
         {"one bad profile among good ones",
          {{"customProfiles",
-           {profileJson(good), {{"id", "broken"}, {"name", "Broken"}, {"mode", {{"turbo", {}}}}, {"builtIn", false}},
+           {profileJson(good),
+            {{"id", "broken"}, {"name", "Broken"}, {"mode", {{"turbo", {}}}}, {"builtIn", false}},
             profileJson(quiet)}},
           {"language", "pl"}},
          [&](const Settings& s) {
@@ -210,8 +219,8 @@ TEST_F(SettingsStoreTest, SavedFileHasSortedKeysAndReadsBackEqual) {
 }
 
 TEST_F(SettingsStoreTest, UnreadableEntriesSurviveTheNextSave) {
-    const Json broken = {{"id", "broken"}, {"name", "From a newer version"}, {"mode", {{"turbo", {}}}},
-                         {"builtIn", false}};
+    const Json broken = {
+        {"id", "broken"}, {"name", "From a newer version"}, {"mode", {{"turbo", {}}}}, {"builtIn", false}};
     const Json badRule = {{"bundleID", "x"}};
     fs::create_directories(file.parent_path());
     std::ofstream(file) << Json{{"customProfiles", {profileJson(custom("g", "Good", 20)), broken}},
@@ -273,7 +282,8 @@ TEST_F(SettingsStoreTest, UnwritableFolderGivesOneTelemetryErrorAndLosesNothing)
 TEST(ProfileExport, StrictReadingOfTheExportFile) {
     const ProfileExport file{"Morvane Fan Control", 1, {custom("a", "A", 10)}};
     const Json json = file;
-    EXPECT_EQ(json, (Json{{"app", "Morvane Fan Control"}, {"format", 1}, {"profiles", {profileJson(file.profiles[0])}}}));
+    EXPECT_EQ(json,
+              (Json{{"app", "Morvane Fan Control"}, {"format", 1}, {"profiles", {profileJson(file.profiles[0])}}}));
     EXPECT_EQ(json.get<ProfileExport>(), file);
 
     // Another application and format 2 are accepted when the profiles decode.

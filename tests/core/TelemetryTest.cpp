@@ -21,8 +21,8 @@ protected:
         options.endpoint = QUrl(QString::fromStdString(base + std::string(Telemetry::path)));
         options.clock = &clock;
         options.bundle = [] {
-            return BundleInfo(Json{{"CFBundleShortVersionString", "1.4.0"}, {"CFBundleVersion", "57"},
-                                   {"VEKCommit", "abc123"}});
+            return BundleInfo(
+                Json{{"CFBundleShortVersionString", "1.4.0"}, {"CFBundleVersion", "57"}, {"VEKCommit", "abc123"}});
         };
         options.machine = [] { return MachineInfo{"Mac15,6", "Apple M3 Pro", "14.5"}; };
         options.home = "/home/ann";

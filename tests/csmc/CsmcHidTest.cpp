@@ -12,9 +12,7 @@ namespace {
 struct Slots {
     explicit Slots(int n) : names(static_cast<std::size_t>(n) * CSMC_HID_NAME_SIZE, 'x'), values(n, -1.0) {}
 
-    int32_t read() {
-        return csmc_hid_temperatures(names.data(), values.data(), static_cast<int32_t>(values.size()));
-    }
+    int32_t read() { return csmc_hid_temperatures(names.data(), values.data(), static_cast<int32_t>(values.size())); }
     std::string name(std::size_t i) const { return names.data() + i * CSMC_HID_NAME_SIZE; }
 
     std::vector<char> names;
@@ -75,8 +73,10 @@ TEST_F(CsmcHid, TheServiceListIsRefreshedOnEveryThirtiethCall) {
         const int before = hid.listCalls;
         const auto filled = slots.read();
         if (hid.listCalls != before) fetchedOn.push_back(call);
-        if (fetchedOn.empty()) EXPECT_EQ(filled, 1) << "call " << call;
-        else EXPECT_EQ(filled, 2) << "call " << call;
+        if (fetchedOn.empty())
+            EXPECT_EQ(filled, 1) << "call " << call;
+        else
+            EXPECT_EQ(filled, 2) << "call " << call;
     }
     ASSERT_EQ(fetchedOn.size(), 3u);
     EXPECT_EQ(fetchedOn[1] - fetchedOn[0], 30);

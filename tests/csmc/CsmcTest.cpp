@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "csmc/csmc.h"
 #include "csmc/csmc_write.h"
@@ -33,7 +34,8 @@ simmac::MachineTable table() {
         "fans": [{"minimum": 1200, "maximum": 5779}],
         "keys": [{"key": "TH0x", "type": "sp78", "value": 42.5},
                  {"key": "BIG!", "type": "hex_", "size": 33, "bytes": "5A"}]
-    })"), "csmc test");
+    })"),
+                                          "csmc test");
 }
 
 // The simulated machine in this process, every call recorded on its way there.
@@ -72,7 +74,7 @@ TEST_F(Csmc, EveryInputRecordIsZeroedButForTheCommandsFields) {
     const std::uint8_t one = 1;
     ASSERT_EQ(csmc_write(connection, key("F0Md"), &one, 1), CSMC_SUCCESS);
     ASSERT_EQ(recorder.commands(), (std::vector<int>{CSMC_CMD_KEY_INFO, CSMC_CMD_KEY_AT_INDEX, CSMC_CMD_READ,
-                                                      CSMC_CMD_KEY_INFO, CSMC_CMD_WRITE}));
+                                                     CSMC_CMD_KEY_INFO, CSMC_CMD_WRITE}));
 
     // What each call must carry; every other byte of the record must be zero.
     std::array<csmc_param, 5> expected{};
@@ -133,8 +135,7 @@ TEST_F(Csmc, APlatformFailurePassesUnchanged) {
     install(false);  // the user client refuses writes to a caller who is not root
     const std::uint8_t one = 1;
     EXPECT_EQ(csmc_write(connection, key("F0Md"), &one, 1), kIOReturnNotPrivileged);
-    EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }),
-              std::vector<std::uint8_t>{0});
+    EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }), std::vector<std::uint8_t>{0});
 
     recorder.failWith = kIOReturnNoDevice;
     csmc_key_info info{9, 9, 9, 9};
@@ -172,8 +173,7 @@ TEST_F(Csmc, WriteOnlyOfExactlyTheKeysSize) {
     EXPECT_EQ(csmc_write(connection, key("F0Md"), four, 1), CSMC_SUCCESS);
     EXPECT_EQ(recorder.calls.back().command, CSMC_CMD_WRITE);
     EXPECT_EQ(recorder.calls.back().data_size, 1u);
-    EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }),
-              std::vector<std::uint8_t>{1});
+    EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }), std::vector<std::uint8_t>{1});
 }
 
 TEST_F(Csmc, AClosedConnectionNoLongerAnswers) {

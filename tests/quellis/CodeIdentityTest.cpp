@@ -2,6 +2,7 @@
 // requirement texts, and the requirement of an unsigned program.
 
 #include <gtest/gtest.h>
+
 #include <openssl/x509.h>
 
 #include <fstream>
@@ -172,7 +173,10 @@ TEST_F(CodeCheck, OnlyCodeSignedAsRequiredPasses) {
 
 TEST_F(CodeCheck, ASingleExecutableCarriesItsSignatureThroughACopy) {
     const fs::path program = folder / "vek-helper";
-    writeFile(program, "\x7F" "ELF program bytes", fs::perms(0755));
+    writeFile(program,
+              "\x7F"
+              "ELF program bytes",
+              fs::perms(0755));
     sign(&*ours, {}, program);
     const fs::path installed = folder / "installed";
     fs::copy_file(program, installed);

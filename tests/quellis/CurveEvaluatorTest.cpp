@@ -64,15 +64,12 @@ TEST(CurveEvaluator, BalancedTrajectory) {
     };
     const std::optional<double> system;
     const Row rows[] = {
-        {0, 70, 70.00, system, system},         {2, 90, 74.42, system, system},
-        {4, 90, 77.87, system, system},         {6, 90, 80.55, system, system},
-        {8, 90, 82.64, 12, 26.75},              {10, 90, 84.27, 24, 32.44},
-        {12, 90, 85.54, 36, 37.69},             {14, 90, 86.52, 42.62, 42.62},
-        {16, 90, 87.29, 46.47, 46.47},          {18, 90, 87.89, 49.46, 49.46},
-        {20, 90, 88.36, 51.79, 51.79},          {22, 90, 88.72, 53.61, 53.61},
-        {30, 90, 89.00, 55.02, 55.02},          {40, 90, 89.22, 56.12, 56.12},
-        {50, 60, 77.73, 52.37, 9.54},           {60, 60, 70.75, 48.62, 0},
-        {70, 60, 66.52, 44.87, 0},              {80, 60, 63.96, system, system},
+        {0, 70, 70.00, system, system}, {2, 90, 74.42, system, system}, {4, 90, 77.87, system, system},
+        {6, 90, 80.55, system, system}, {8, 90, 82.64, 12, 26.75},      {10, 90, 84.27, 24, 32.44},
+        {12, 90, 85.54, 36, 37.69},     {14, 90, 86.52, 42.62, 42.62},  {16, 90, 87.29, 46.47, 46.47},
+        {18, 90, 87.89, 49.46, 49.46},  {20, 90, 88.36, 51.79, 51.79},  {22, 90, 88.72, 53.61, 53.61},
+        {30, 90, 89.00, 55.02, 55.02},  {40, 90, 89.22, 56.12, 56.12},  {50, 60, 77.73, 52.37, 9.54},
+        {60, 60, 70.75, 48.62, 0},      {70, 60, 66.52, 44.87, 0},      {80, 60, 63.96, system, system},
     };
     Evaluator evaluate;
     for (const auto& row : rows) {
@@ -141,7 +138,7 @@ TEST(CurveEvaluator, SwitchingCurvesKeepsRunningAndRampsFromTheLastOutput) {
 TEST(CurveEvaluator, SwitchingFromAndToFixedProfiles) {
     Evaluator evaluate(quick);
     expectPercent(evaluate(fixedProfile("full", 100), 0, 70), 100);
-    expectPercent(evaluate(flatAt(50, "half"), 2, 70), 97);  // from 100, 1.5 per second
+    expectPercent(evaluate(flatAt(50, "half"), 2, 70), 97);          // from 100, 1.5 per second
     expectPercent(evaluate(fixedProfile("thirty", 30), 4, 70), 30);  // no ramp
     expectPercent(evaluate(flatAt(50, "half"), 6, 70), 30 + 12);
     EXPECT_TRUE(evaluate(BuiltInProfiles::system(), 8, 70).isSystem());
@@ -265,7 +262,8 @@ TEST(CurveEvaluator, LongPausesAreCapped) {
     Evaluator within;
     within(balanced(), 0, 70);
     within(balanced(), 60, 90);
-    EXPECT_NEAR(*within.evaluator.controlCelsius(SensorGroup::hottest, at(60)), 70 + 20 * (1 - std::exp(-2.0 / 8)), 1e-9);
+    EXPECT_NEAR(*within.evaluator.controlCelsius(SensorGroup::hottest, at(60)), 70 + 20 * (1 - std::exp(-2.0 / 8)),
+                1e-9);
 
     // A 10 s pause moves the output by 2.5 s worth of its rate at most.
     const Profile steep = curveProfile("steep", {{60, 0}, {61, 100}});
@@ -280,7 +278,7 @@ TEST(CurveEvaluator, AnEarlierSnapshotDoesNotMoveTheClockBack) {
     Evaluator evaluate(quick);
     evaluate(steep, 0, 60);
     expectPercent(evaluate(steep, 10, 70), 15);
-    expectPercent(evaluate(steep, 5, 70), 15);  // no elapsed time
+    expectPercent(evaluate(steep, 5, 70), 15);   // no elapsed time
     expectPercent(evaluate(steep, 12, 70), 27);  // 2 s after 10 s, not 7 s after 5 s
 
     Evaluator smoothed;

@@ -41,21 +41,21 @@ TEST_F(FanReaderTest, ReadsEveryFanInIndexOrder) {
     table.add("F1Md", "ui8 ", T::ui8(0));
     FanReader reader(open());
     ASSERT_EQ(reader.count(), 2);
-    EXPECT_EQ(reader.fans(), (std::vector<FanState>{{0, 2400.5, 1200, 5779, 2400, true},
-                                                    {1, 1300, 1200, 6100, 1250, false}}));
+    EXPECT_EQ(reader.fans(),
+              (std::vector<FanState>{{0, 2400.5, 1200, 5779, 2400, true}, {1, 1300, 1200, 6100, 1250, false}}));
 }
 
 TEST_F(FanReaderTest, UnreadableNegativeOrNonFiniteValuesReadAsZeroAndAutomatic) {
     table.add("FNum", "ui8 ", T::ui8(6));
-    addFan(0, -5, 1200, 5000, 1200);                 // a negative speed
-    table.add("F0Md", "flt ", T::flt(0.5f));         // not yet manual
-    addFan(1, NAN, INFINITY, -INFINITY, NAN);        // nothing finite
+    addFan(0, -5, 1200, 5000, 1200);           // a negative speed
+    table.add("F0Md", "flt ", T::flt(0.5f));   // not yet manual
+    addFan(1, NAN, INFINITY, -INFINITY, NAN);  // nothing finite
     table.add("F1Md", "flt ", T::flt(NAN));
-    addFan(2, 1500, 1200, 5000, 1500);               // no mode key at all
-    table.add("F3Ac", "ch8*", {'1', '2', 0});        // not a number
+    addFan(2, 1500, 1200, 5000, 1500);         // no mode key at all
+    table.add("F3Ac", "ch8*", {'1', '2', 0});  // not a number
     table.add("F3Md", "ui8 ", T::ui8(7));
     addFan(4, 1500, 1200, 5000, 1500);
-    table.add("F4Md", "flag", {1});                  // a flag is not a number
+    table.add("F4Md", "flag", {1});  // a flag is not a number
     // Fan 5 has no keys at all.
     FanReader reader(open());
     const auto fans = reader.fans();
@@ -75,13 +75,10 @@ TEST_F(FanReaderTest, TheFanCountComesFromANumberInFNum) {
         std::int64_t count;
     };
     const Case cases[] = {
-        {nullptr, {}, 0},                      // no "FNum"
-        {"ui8 ", T::ui8(3), 3},
-        {"flt ", T::flt(2.9f), 2},             // toward zero
-        {"flt ", T::flt(-1), 0},
-        {"flt ", T::flt(NAN), 0},
-        {"ch8*", {'2', 0}, 0},
-        {"ui32", T::ui32(4000000000u), 255},   // no machine counts its fans beyond one byte
+        {nullptr, {}, 0},                                    // no "FNum"
+        {"ui8 ", T::ui8(3), 3},  {"flt ", T::flt(2.9f), 2},  // toward zero
+        {"flt ", T::flt(-1), 0}, {"flt ", T::flt(NAN), 0},
+        {"ch8*", {'2', 0}, 0},   {"ui32", T::ui32(4000000000u), 255},  // no machine counts its fans beyond one byte
     };
     for (const auto& c : cases) {
         table.keys.clear();

@@ -16,8 +16,7 @@ protected:
 TEST_F(HIDThermalTest, ReadsNamesAndTemperaturesOfServicesWithAnEvent) {
     hid.list = {{"PMU tdie1", 48.25}, {"PMU tdie2", std::nullopt}, {std::nullopt, 30}, {"NAND CH0 temp", 36}};
     ASSERT_TRUE(fetchListOf(hid));
-    EXPECT_EQ(HIDThermal::read(256),
-              (std::vector<HIDSensor>{{"PMU tdie1", 48.25}, {"", 30}, {"NAND CH0 temp", 36}}));
+    EXPECT_EQ(HIDThermal::read(256), (std::vector<HIDSensor>{{"PMU tdie1", 48.25}, {"", 30}, {"NAND CH0 temp", 36}}));
     EXPECT_EQ(HIDThermal::read(2), (std::vector<HIDSensor>{{"PMU tdie1", 48.25}, {"", 30}}));
     EXPECT_TRUE(HIDThermal::read(0).empty());
     EXPECT_TRUE(HIDThermal::read(-1).empty());

@@ -42,7 +42,6 @@ void run(const std::vector<Step>& steps, HelperPacer pacer = {}) {
 
 const std::optional<HelperStatus> noStatus;
 
-
 TEST(HelperPacer, SmallChangesWaitForTheHeartbeat) {
     run({
         {0, rpm(2400), noStatus, false, Action::send},
@@ -82,13 +81,13 @@ TEST(HelperPacer, AHoldingFuseSlowsChangedCommandsToTheHeartbeatPace) {
 TEST(HelperPacer, BackToMacOSIsSentUntilTheHelperHoldsNothing) {
     run({
         {0, rpm(2400), noStatus, false, Action::send},
-        {1, automatic, status({0}), false, Action::send},    // the last targets had an rpm
-        {2, automatic, status({0}), false, Action::send},    // the status still lists a fan
+        {1, automatic, status({0}), false, Action::send},  // the last targets had an rpm
+        {2, automatic, status({0}), false, Action::send},  // the status still lists a fan
         {3, automatic, status({}), false, Action::none},
         {16, automatic, status({}), false, Action::none},
         {17, automatic, status({}), false, Action::heartbeat},  // 15 s without a screen
         {19, automatic, status({}), true, Action::none},
-        {20, automatic, status({}), true, Action::heartbeat},   // 3 s with one
+        {20, automatic, status({}), true, Action::heartbeat},  // 3 s with one
     });
 }
 
@@ -122,16 +121,11 @@ TEST(HelperPacer, Differ) {
         bool differ;
     };
     const Case cases[] = {
-        {rpm(2400), rpm(2424.9), false},
-        {rpm(2400), rpm(2425), true},
-        {rpm(2425), rpm(2400), true},
-        {rpm(2400), {{0, 2400}, {1, 2400}}, true},
-        {rpm(2400), automatic, true},
-        {automatic, automatic, false},
-        {rpm(2400), {{1, 2400}}, true},
-        {{}, {}, false},
-        {rpm(NAN), rpm(2400), true},
-        {rpm(NAN), rpm(NAN), true},
+        {rpm(2400), rpm(2424.9), false}, {rpm(2400), rpm(2425), true},
+        {rpm(2425), rpm(2400), true},    {rpm(2400), {{0, 2400}, {1, 2400}}, true},
+        {rpm(2400), automatic, true},    {automatic, automatic, false},
+        {rpm(2400), {{1, 2400}}, true},  {{}, {}, false},
+        {rpm(NAN), rpm(2400), true},     {rpm(NAN), rpm(NAN), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HelperPacer::differ(c.a, c.b), c.differ)

@@ -19,7 +19,8 @@ HelperStatus tripped() {
 TEST(HelperInfo, OnlyTheOwnVersionIsCompatible) {
     using C = HelperInfo::Compatibility;
     EXPECT_EQ(HelperInfo::compatibility("2"), C::current);
-    for (const char* version : {"1", "", "2 ", "20", "3"}) EXPECT_EQ(HelperInfo::compatibility(version), C::incompatible);
+    for (const char* version : {"1", "", "2 ", "20", "3"})
+        EXPECT_EQ(HelperInfo::compatibility(version), C::incompatible);
 }
 
 TEST(HelperCoding, TargetsLeaveOutAbsentRpm) {

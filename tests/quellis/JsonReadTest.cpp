@@ -11,8 +11,8 @@ TEST(JsonRead, IntegersAreExact) {
     EXPECT_EQ(JsonRead::integer(Json(7), "n"), 7);
     EXPECT_EQ(JsonRead::integer(Json(-7), "n"), -7);
     EXPECT_EQ(JsonRead::integer(Json(3.0), "n"), 3);
-    for (const Json& bad : {Json(1.5), Json(true), Json("1"), Json(nullptr), Json(1e300),
-                           Json(static_cast<std::uint64_t>(1) << 63)}) {
+    for (const Json& bad :
+         {Json(1.5), Json(true), Json("1"), Json(nullptr), Json(1e300), Json(static_cast<std::uint64_t>(1) << 63)}) {
         EXPECT_THROW(JsonRead::integer(bad, "n"), DecodeError) << bad.dump();
     }
 }
@@ -38,9 +38,9 @@ TEST(JsonRead, RequiredAndOptionalMembers) {
 // noticed, and lets every other failure through.
 TEST(JsonRead, TolerantReadingIsNoneOnlyForTheWrongShape) {
     EXPECT_EQ(JsonRead::decoded<std::string>(Json("fine")), "fine");
-    EXPECT_EQ(JsonRead::decoded<std::string>(Json(7)), std::nullopt);                                // nlohmann's type error
+    EXPECT_EQ(JsonRead::decoded<std::string>(Json(7)), std::nullopt);  // nlohmann's type error
     EXPECT_EQ(JsonRead::decoded([] { return JsonRead::integer(Json(1.5), "n"); }), std::nullopt);  // DecodeError
-    EXPECT_EQ(JsonRead::decoded([] { return Json::array().at(3).get<int>(); }), std::nullopt);    // out of range
+    EXPECT_EQ(JsonRead::decoded([] { return Json::array().at(3).get<int>(); }), std::nullopt);     // out of range
     EXPECT_THROW((void)JsonRead::decoded([]() -> int { throw std::bad_alloc(); }), std::bad_alloc);
 }
 

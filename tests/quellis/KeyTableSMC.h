@@ -47,24 +47,36 @@ public:
         Key* key = find(in.key);
         switch (in.command) {
             case CSMC_CMD_KEY_INFO:
-                if (!key) { out.result = 0x84; break; }
+                if (!key) {
+                    out.result = 0x84;
+                    break;
+                }
                 out.data_size = key->size;
                 out.data_type = code(key->type);
                 break;
             case CSMC_CMD_READ:
-                if (!key) { out.result = 0x84; break; }
-                std::memcpy(out.bytes, key->bytes.data(), std::min<std::size_t>(in.data_size, std::min<std::size_t>(32, key->bytes.size())));
+                if (!key) {
+                    out.result = 0x84;
+                    break;
+                }
+                std::memcpy(out.bytes, key->bytes.data(),
+                            std::min<std::size_t>(in.data_size, std::min<std::size_t>(32, key->bytes.size())));
                 break;
             case CSMC_CMD_WRITE:
-                if (!key) { out.result = 0x84; break; }
+                if (!key) {
+                    out.result = 0x84;
+                    break;
+                }
                 key->bytes.assign(in.bytes, in.bytes + in.data_size);
                 break;
             case CSMC_CMD_KEY_AT_INDEX:
-                if (in.index >= keys.size()) { out.result = 0x84; break; }
+                if (in.index >= keys.size()) {
+                    out.result = 0x84;
+                    break;
+                }
                 out.key = code(keys[in.index].name);
                 break;
-            default:
-                out.result = 0x8A;
+            default: out.result = 0x8A;
         }
         std::memcpy(output.data(), &out, sizeof out);
         return kIOReturnSuccess;
@@ -72,7 +84,8 @@ public:
 
     static std::uint32_t code(const std::string& text) {
         std::uint32_t raw = 0;
-        for (std::size_t i = 0; i < 4; ++i) raw = (raw << 8) | static_cast<unsigned char>(i < text.size() ? text[i] : ' ');
+        for (std::size_t i = 0; i < 4; ++i)
+            raw = (raw << 8) | static_cast<unsigned char>(i < text.size() ? text[i] : ' ');
         return raw;
     }
 
@@ -80,7 +93,8 @@ public:
 
 private:
     Key* find(std::uint32_t raw) {
-        for (auto& key : keys) if (code(key.name) == raw) return &key;
+        for (auto& key : keys)
+            if (code(key.name) == raw) return &key;
         return nullptr;
     }
 };

@@ -114,7 +114,8 @@ std::set<std::string> keysOf(const Json& table) {
 
 // Texts that stay the same in every language: no letters, or only the brand and platform words.
 bool languageNeutral(const std::string& text) {
-    static const std::regex neutral(R"re(^(?:[^A-Za-z]|Morvane|macOS|Fan Control|SMC|HID|CPU|GPU|SoC|SSD|rpm|RPM|Wi-Fi|USB|JSON|%|°C)*$)re");
+    static const std::regex neutral(
+        R"re(^(?:[^A-Za-z]|Morvane|macOS|Fan Control|SMC|HID|CPU|GPU|SoC|SSD|rpm|RPM|Wi-Fi|USB|JSON|%|°C)*$)re");
     return std::regex_match(text, neutral);
 }
 
@@ -140,7 +141,7 @@ TEST(LocalizationTables, NoTranslationIsACopyOfEnglish) {
         }
         // A few words ("OK", "Status") may well be the same; a copied table is not.
         EXPECT_LE(same * 5, comparable) << entry.path().filename() << ": " << same << " of " << comparable
-                                         << " texts equal the English ones";
+                                        << " texts equal the English ones";
     }
 }
 

@@ -39,7 +39,8 @@ TEST_F(MachineTable, EveryValueThatCannotBeReadIsEmpty) {
         {"not JSON", "{", {"", "", ""}},
         {"not an object", "[]", {"", "", ""}},
         {"keys missing", R"({"hw.model": "Mac14,2"})", {"Mac14,2", "", ""}},
-        {"values of another type", R"({"hw.model": 5, "machdep.cpu.brand_string": null, "kern.osproductversion": 14})",
+        {"values of another type",
+         R"({"hw.model": 5, "machdep.cpu.brand_string": null, "kern.osproductversion": 14})",
          {"", "", ""}},
         {"unreadable versions", R"({"kern.osproductversion": "14.x"})", {"", "", ""}},
         {"too many version parts", R"({"kern.osproductversion": "14.5.1.2"})", {"", "", ""}},
@@ -61,8 +62,8 @@ TEST_F(MachineTable, ATextStopsAtItsZeroByte) {
 TEST(MachineInfoText, EndsAtTheZeroByteAndRepairsInvalidUtf8) {
     const std::pair<std::string, std::string> cases[] = {
         {"M\xC3\xA9 \xF0\x9F\x98\x80", "M\xC3\xA9 \xF0\x9F\x98\x80"},
-        {"M\xE9", "M\xEF\xBF\xBD"},               // a Latin-1 byte
-        {"a\xE2\x82", "a\xEF\xBF\xBD"},           // cut short at the end
+        {"M\xE9", "M\xEF\xBF\xBD"},          // a Latin-1 byte
+        {"a\xE2\x82", "a\xEF\xBF\xBD"},      // cut short at the end
         {std::string("ab\0\xFF", 4), "ab"},  // the value ends at its zero byte
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(sysctlText(bytes), text) << testing::PrintToString(bytes);

@@ -34,12 +34,21 @@ TEST(FanCurve, InterpolatesBetweenSortedPoints) {
         std::optional<double> percent;
     };
     const Case cases[] = {
-        {&balanced, 74.9, std::nullopt}, {&balanced, 75, 0},    {&balanced, 80, 17.5},
-        {&balanced, 85, 35},             {&balanced, 90, 60},   {&balanced, 98, 100},
-        {&balanced, 120, 100},           {&balanced, NAN, std::nullopt},
-        {&onePoint, 59.9, std::nullopt},    {&onePoint, 60, 40},      {&onePoint, 90, 40},
-        {&equal, 59.999, 19.999},        {&equal, 60, 80},      {&equal, 65, 90},  // the later equal point starts the next segment
-        {&narrow, 60.0002, 32},          // a segment narrower than 0.001 °C divides by 0.001
+        {&balanced, 74.9, std::nullopt},
+        {&balanced, 75, 0},
+        {&balanced, 80, 17.5},
+        {&balanced, 85, 35},
+        {&balanced, 90, 60},
+        {&balanced, 98, 100},
+        {&balanced, 120, 100},
+        {&balanced, NAN, std::nullopt},
+        {&onePoint, 59.9, std::nullopt},
+        {&onePoint, 60, 40},
+        {&onePoint, 90, 40},
+        {&equal, 59.999, 19.999},
+        {&equal, 60, 80},
+        {&equal, 65, 90},        // the later equal point starts the next segment
+        {&narrow, 60.0002, 32},  // a segment narrower than 0.001 °C divides by 0.001
     };
     for (const auto& c : cases) {
         const auto got = c.curve->percent(c.x);
@@ -162,12 +171,12 @@ TEST(ProfileJson, ModeDecodingCountsOnlyCaseKeys) {
             EXPECT_STREQ(error.what(), "Invalid number of keys found, expected one.") << text;
         }
     }
-    for (const char* text : {R"([])", R"({"system":null})", R"({"system":true})", R"({"fixed":{}})",
-                             R"({"fixed":{"percent":true}})", R"({"fixed":{"percent":"5"}})", R"({"curve":{}})",
-                             R"({"curve":{"_0":{"sensor":"cpu","points":[]}}})",
-                             R"({"curve":{"_0":{"sensor":"CPU","points":[],"hysteresis":3}}})",
-                             R"({"curve":{"_0":{"sensor":"cpu","points":[{"celsius":true,"percent":1}],"hysteresis":3}}})",
-                             R"({"curve":{"_0":{"sensor":"cpu","points":[{"celsius":50}],"hysteresis":3}}})"}) {
+    for (const char* text :
+         {R"([])", R"({"system":null})", R"({"system":true})", R"({"fixed":{}})", R"({"fixed":{"percent":true}})",
+          R"({"fixed":{"percent":"5"}})", R"({"curve":{}})", R"({"curve":{"_0":{"sensor":"cpu","points":[]}}})",
+          R"({"curve":{"_0":{"sensor":"CPU","points":[],"hysteresis":3}}})",
+          R"({"curve":{"_0":{"sensor":"cpu","points":[{"celsius":true,"percent":1}],"hysteresis":3}}})",
+          R"({"curve":{"_0":{"sensor":"cpu","points":[{"celsius":50}],"hysteresis":3}}})"}) {
         EXPECT_THROW(decodeProfileMode(Json::parse(text)), DecodeError) << text;
     }
 }

@@ -27,7 +27,7 @@ TEST(ProfileRules, PriorityAppThenPowerSourceThenChoice) {
     const Case cases[] = {
         {&disabled, true, all, {"mine", Reason::chosen()}},
         {&disabled, false, none, {"mine", Reason::chosen()}},
-        {&both, true, all, {"performance", Reason::app("Game")}},   // the first rule wins
+        {&both, true, all, {"performance", Reason::app("Game")}},  // the first rule wins
         {&editorFirst, false, all, {"cool", Reason::app("Editor")}},
         {&both, true, {"com.example.Other"}, {"cool", Reason::battery()}},
         {&both, false, none, {"max", Reason::power()}},
@@ -57,8 +57,9 @@ TEST(ProfileRules, JsonLeavesOutAbsentPowerRules) {
 
 TEST(ProfileRules, DecodingReadsNullAsNoneAndRequiresTheRest) {
     EXPECT_EQ(Json::parse(R"({"enabled":false,"apps":[]})").get<ProfileRules>(), ProfileRules{});
-    EXPECT_EQ(Json::parse(R"({"enabled":true,"apps":[],"onPower":null,"onBattery":"cool","extra":1})").get<ProfileRules>(),
-              (ProfileRules{true, std::nullopt, "cool", {}}));
+    EXPECT_EQ(
+        Json::parse(R"({"enabled":true,"apps":[],"onPower":null,"onBattery":"cool","extra":1})").get<ProfileRules>(),
+        (ProfileRules{true, std::nullopt, "cool", {}}));
     for (const char* text : {
              R"({"enabled":false})",
              R"({"apps":[]})",

@@ -49,12 +49,12 @@ TEST_F(ReadersOnTheMachine, FindTheFansAndTemperatures) {
     EXPECT_EQ(sensors.discoveredKeys(), 17);
     const auto snapshot = sensors.read();
     EXPECT_EQ(ids(snapshot, SensorReading::Source::smc),
-              (std::vector<std::string>{"TB0T", "TB1T", "TB2T", "TH0a", "TH0x", "TW0P", "TaLP", "TaRF", "TaTP",
-                                        "Te05", "Tg0f", "Tg0j", "Tp01", "Tp05", "Tp09", "Tp0D", "Tp0T"}));
-    EXPECT_EQ(ids(snapshot, SensorReading::Source::hid),
-              (std::vector<std::string>{"PMU tdie1", "PMU tdie2", "PMU tdie3", "PMU tdie4", "PMU tdie5",
-                                        "PMU tdie6", "PMU tdie7", "PMU tdie8", "NAND CH0 temp",
-                                        "NAND CH0 temp #2", "gas gauge battery"}));
+              (std::vector<std::string>{"TB0T", "TB1T", "TB2T", "TH0a", "TH0x", "TW0P", "TaLP", "TaRF", "TaTP", "Te05",
+                                        "Tg0f", "Tg0j", "Tp01", "Tp05", "Tp09", "Tp0D", "Tp0T"}));
+    EXPECT_EQ(
+        ids(snapshot, SensorReading::Source::hid),
+        (std::vector<std::string>{"PMU tdie1", "PMU tdie2", "PMU tdie3", "PMU tdie4", "PMU tdie5", "PMU tdie6",
+                                  "PMU tdie7", "PMU tdie8", "NAND CH0 temp", "NAND CH0 temp #2", "gas gauge battery"}));
     EXPECT_EQ(snapshot.groups().size(), 8u);
 }
 

@@ -25,9 +25,9 @@ TEST(FanState, PercentOfTheRange) {
         double rpm, minimum, maximum, percent;
     };
     const Case cases[] = {
-        {2000, 1000, 3000, 50},  {0, 0, 3000, 0},       // stopped, even with minimum 0
-        {500, 1000, 3000, 0},    {3500, 1000, 3000, 100},  // below and above the range
-        {2000, 2000, 2000, 0},   {2000, 3000, 1000, 0},    // empty and reversed ranges
+        {2000, 1000, 3000, 50}, {0, 0, 3000, 0},          // stopped, even with minimum 0
+        {500, 1000, 3000, 0},   {3500, 1000, 3000, 100},  // below and above the range
+        {2000, 2000, 2000, 0},  {2000, 3000, 1000, 0},    // empty and reversed ranges
         {NAN, 1000, 3000, 0},
     };
     for (const auto& c : cases) {
@@ -157,8 +157,8 @@ TEST(ThermalSnapshot, GroupValuesAndHottest) {
                           {}};
     EXPECT_EQ(mixed.value(SensorGroup::cpu), 64);
     EXPECT_EQ(mixed.value(SensorGroup::hottest), 66);  // the battery never counts
-    EXPECT_EQ(mixed.groups(),
-              (std::vector<SensorGroup>{SensorGroup::hottest, SensorGroup::cpu, SensorGroup::gpu, SensorGroup::battery}));
+    EXPECT_EQ(mixed.groups(), (std::vector<SensorGroup>{SensorGroup::hottest, SensorGroup::cpu, SensorGroup::gpu,
+                                                        SensorGroup::battery}));
 }
 
 TEST(ThermalSnapshot, JsonRoundTripWithIsoDate) {

@@ -13,8 +13,12 @@ TEST(FourCC, PacksTheFirstFourBytesPaddedWithBlanks) {
         std::uint32_t raw;
     };
     const Case cases[] = {
-        {"Tp0a", 0x54703061}, {"FNum", 0x464E756D}, {"#KEY", 0x234B4559},
-        {"ab", 0x61622020},   {"", 0x20202020},     {"#KEY123", 0x234B4559},
+        {"Tp0a", 0x54703061},
+        {"FNum", 0x464E756D},
+        {"#KEY", 0x234B4559},
+        {"ab", 0x61622020},
+        {"", 0x20202020},
+        {"#KEY123", 0x234B4559},
         // A multi-byte character may be cut in the middle: its bytes count, not its characters.
         {"T\xC3\xA9xyz", 0x54C3A978},
     };

@@ -46,25 +46,29 @@ TEST(SMCDecoder, DecodesEveryTypeByItsRule) {
         {"ch8*", {' ', 'A', 'B', ' ', 0x00, 'x'}, text("AB")},
         {"ch8*", {'\t', 'A', ' ', ' '}, text("\tA")},  // only blanks are trimmed
         {"ch8*", {}, text("")},
-        {"ch8*", {'A', 0xFF, 'B'}, text("A\xEF\xBF\xBD" "B")},
+        {"ch8*",
+         {'A', 0xFF, 'B'},
+         text("A\xEF\xBF\xBD"
+              "B")},
         {"{fds", {0, 0, 0, 0, ' ', 'L', 'e', 'f', 't', 0, 'x'}, text("Left")},
         {"{fds", {0, 0, 0, 0, 'R'}, text("R")},
         {"{fds", {0, 0, 0, 0}, raw},
         {"sp78", {0x3C, 0x80}, number(60.5)},
         {"sp78", {0xFF, 0x00}, number(-1)},
         {"fpe2", {0x1F, 0x40}, number(2000)},
-        {"fp88", {0xFF, 0x00}, number(255)},   // unsigned
-        {"sp0f", {0x80, 0x00}, number(-1)},    // fifteen fraction bits
+        {"fp88", {0xFF, 0x00}, number(255)},  // unsigned
+        {"sp0f", {0x80, 0x00}, number(-1)},   // fifteen fraction bits
         {"sp78", {0x3C}, raw},
-        {"sp7A", {0x3C, 0x80}, raw},           // fraction digits are lower case only
+        {"sp7A", {0x3C, 0x80}, raw},  // fraction digits are lower case only
         {"spg8", {0x3C, 0x80}, raw},
         {"sP78", {0x3C, 0x80}, raw},
-        {"sp78 ", {0x3C, 0x80}, raw},          // not four characters
+        {"sp78 ", {0x3C, 0x80}, raw},  // not four characters
         {"hex_", {0x01, 0x02}, raw},
         {"", {0x01, 0x02}, raw},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SMCDecoder::decode(c.type, c.bytes), c.value) << '"' << c.type << "\" " << testing::PrintToString(c.bytes);
+        EXPECT_EQ(SMCDecoder::decode(c.type, c.bytes), c.value)
+            << '"' << c.type << "\" " << testing::PrintToString(c.bytes);
     }
 }
 
@@ -104,7 +108,7 @@ TEST(Utf8, ReplacesEachMaximalInvalidSequence) {
         {"caf\xC3\xA9", "caf\xC3\xA9"},
         {"\xF0\x9F\x94\xA5", "\xF0\x9F\x94\xA5"},
         {"a\x80z", "a" + r + "z"},
-        {"\xE2\x82", r},                      // cut short: one replacement
+        {"\xE2\x82", r},  // cut short: one replacement
         {"\xE2\x82z", r + "z"},
         {"\xC0\xAF", r + r},                  // overlong lead
         {"\xED\xA0\x80", r + r + r},          // surrogate

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "Quellis/smc/SMC.h"
 #include "csmc/csmc.h"
@@ -18,7 +19,8 @@ simmac::MachineTable table() {
         "keys": [{"key": "B0AC", "type": "si16", "value": -1200, "attributes": 132},
                  {"key": "RPLT", "type": "ch8*", "size": 8, "text": "J416c"},
                  {"key": "BIG!", "type": "hex_", "size": 33, "bytes": "5A"}]
-    })"), "SMC test");
+    })"),
+                                          "SMC test");
 }
 
 template <typename F>

@@ -76,7 +76,7 @@ TEST_F(SensorReaderTest, KeepsTheTemperatureKeysOfTheRuleTableInIndexOrder) {
     EXPECT_EQ(reader.discoveredKeys(), 6);
     const auto snapshot = reader.read();
     ASSERT_EQ(ids(snapshot), (std::vector<std::string>{"Tp09", "TH0x", "TaLP", "Tg05", "TB1T", "TW0P"}));
-    const SensorGroup groups[] = {SensorGroup::cpu, SensorGroup::ssd, SensorGroup::chassis,
+    const SensorGroup groups[] = {SensorGroup::cpu, SensorGroup::ssd,     SensorGroup::chassis,
                                   SensorGroup::gpu, SensorGroup::battery, SensorGroup::wifi};
     for (std::size_t i = 0; i < snapshot.readings.size(); ++i) {
         EXPECT_EQ(snapshot.readings[i].group, groups[i]) << snapshot.readings[i].id;
@@ -107,12 +107,10 @@ TEST_F(SensorReaderTest, ValuesOutsideTheirGroupsWindowAreLeftOut) {
         bool kept;
     };
     const Case cases[] = {
-        {"Tp00", 20.0f, true},   {"Tp01", 115.0f, true},  {"Tp02", 19.99f, false}, {"Tp03", 115.01f, false},
-        {"Tp04", NAN, false},    {"Tp05", INFINITY, false}, {"Tp06", -INFINITY, false},
-        {"TH00", 10.0f, true},   {"TH01", 100.5f, false},
-        {"TB00", 5.0f, true},    {"TB01", 80.5f, false},
-        {"TW00", 110.0f, true},  {"TW01", 9.5f, false},
-        {"TaL0", 80.0f, true},   {"TaL1", 80.5f, false},
+        {"Tp00", 20.0f, true},   {"Tp01", 115.0f, true},    {"Tp02", 19.99f, false},    {"Tp03", 115.01f, false},
+        {"Tp04", NAN, false},    {"Tp05", INFINITY, false}, {"Tp06", -INFINITY, false}, {"TH00", 10.0f, true},
+        {"TH01", 100.5f, false}, {"TB00", 5.0f, true},      {"TB01", 80.5f, false},     {"TW00", 110.0f, true},
+        {"TW01", 9.5f, false},   {"TaL0", 80.0f, true},     {"TaL1", 80.5f, false},
     };
     std::vector<std::string> expected;
     for (const auto& c : cases) {
@@ -154,12 +152,20 @@ TEST_F(SensorReaderTest, AnSMCWhoseKeysCannotBeListedGivesOnlyHIDReadings) {
 
 TEST_F(SensorReaderTest, HIDSensorsAreClassifiedByNameWithinTheirWindows) {
     hid = {
-        {"PMU tdie10", 14.9}, {"PMU tdie10", 15.0},     // the first is below the soc window
-        {"PMU TDIE1", 50},    {"nand0", 40},             // case matters
-        {"gas gauge battery", 80.0}, {"gas gauge battery", 80.01},
-        {"NAND CH0 temp", 40}, {"NAND CH0 temp", NAN},  {"NAND CH0 temp", 41}, {"NAND CH0 temp", 42},
-        {"PMU tdie99999999999999999999", 50},           // its numerals are no 64-bit number
-        {"PMU tdie", 50},      {"SOC MTR Temp Sensor0", 50}, {"", 50},
+        {"PMU tdie10", 14.9},
+        {"PMU tdie10", 15.0},  // the first is below the soc window
+        {"PMU TDIE1", 50},
+        {"nand0", 40},  // case matters
+        {"gas gauge battery", 80.0},
+        {"gas gauge battery", 80.01},
+        {"NAND CH0 temp", 40},
+        {"NAND CH0 temp", NAN},
+        {"NAND CH0 temp", 41},
+        {"NAND CH0 temp", 42},
+        {"PMU tdie99999999999999999999", 50},  // its numerals are no 64-bit number
+        {"PMU tdie", 50},
+        {"SOC MTR Temp Sensor0", 50},
+        {"", 50},
     };
     auto reader = make();
     const auto readings = reader.read().readings;

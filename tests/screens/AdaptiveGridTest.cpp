@@ -1,6 +1,6 @@
-#include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
-
 #include <gtest/gtest.h>
+
+#include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
 
 namespace morvane {
 namespace {

@@ -1,10 +1,9 @@
-#include "MorvaneFanControl/app/AppDelegate.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
 
+#include "MorvaneFanControl/app/AppDelegate.h"
 #include "MorvaneFanControl/screens/panel/MenuBarItem.h"
 #include "ScreenWorld.h"
 

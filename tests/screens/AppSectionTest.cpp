@@ -1,9 +1,8 @@
-#include "MorvaneFanControl/screens/windows/AppSection.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "MorvaneFanControl/screens/windows/AppSection.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {

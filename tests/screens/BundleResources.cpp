@@ -3,7 +3,6 @@
 // anything reads it.
 #include <cstdlib>
 
-
 namespace {
 
 const bool bundleResources = [] {

@@ -1,11 +1,10 @@
-#include "MorvaneFanControl/screens/update/EULA.h"
-
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 
+#include "MorvaneFanControl/screens/update/EULA.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {

@@ -1,6 +1,6 @@
-#include "MorvaneFanControl/screens/modes/LaunchMode.h"
-
 #include <gtest/gtest.h>
+
+#include "MorvaneFanControl/screens/modes/LaunchMode.h"
 
 namespace morvane {
 namespace {

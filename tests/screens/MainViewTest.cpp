@@ -1,15 +1,14 @@
-#include "MorvaneFanControl/screens/windows/MainView.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "ModelFixture.h"
 #include "MorvaneFanControl/screens/onboarding/OnboardingView.h"
+#include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/RowButton.h"
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 #include "MorvaneFanControl/screens/windows/Sidebar.h"
-#include "ModelFixture.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 

@@ -1,12 +1,12 @@
-#include "MorvaneFanControl/screens/windows/MainWindowController.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <vector>
+
+#include "MorvaneFanControl/screens/windows/MainWindowController.h"
 
 namespace morvane {
 namespace {
@@ -16,15 +16,14 @@ struct Fixture {
     QTemporaryDir folder;
     std::vector<bool> watching;
     int built = 0;
-    MainWindowController controller{
-        {.makeContent =
-             [this] {
-                 ++built;
-                 return new QWidget;
-             },
-         .setWatching = [this](bool on) { watching.push_back(on); },
-         .background = [] { return QColor(Qt::darkGray); }},
-        UserDefaults(defaultsFile())};
+    MainWindowController controller{{.makeContent =
+                                         [this] {
+                                             ++built;
+                                             return new QWidget;
+                                         },
+                                     .setWatching = [this](bool on) { watching.push_back(on); },
+                                     .background = [] { return QColor(Qt::darkGray); }},
+                                    UserDefaults(defaultsFile())};
 
     std::filesystem::path defaultsFile() const { return folder.filePath("defaults.json").toStdString(); }
     bool watched() const { return !watching.empty() && watching.back(); }

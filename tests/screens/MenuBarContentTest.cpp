@@ -1,8 +1,7 @@
-#include "MorvaneFanControl/screens/panel/MenuBarContent.h"
-
 #include <gtest/gtest.h>
 
 #include "MorvaneFanControl/core/theme/Format.h"
+#include "MorvaneFanControl/screens/panel/MenuBarContent.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 
@@ -54,9 +53,9 @@ TEST_F(MenuBarContentTest, FanNamesFollowTheFanCount) {
     };
     EXPECT_EQ(names(1), std::vector<std::string>{L10n::text("fan.single")});
     EXPECT_EQ(names(2), (std::vector<std::string>{L10n::text("fan.left"), L10n::text("fan.right")}));
-    EXPECT_EQ(names(3), (std::vector<std::string>{L10n::text("fan.numbered", {{"n", 1}}),
-                                                  L10n::text("fan.numbered", {{"n", 2}}),
-                                                  L10n::text("fan.numbered", {{"n", 3}})}));
+    EXPECT_EQ(names(3),
+              (std::vector<std::string>{L10n::text("fan.numbered", {{"n", 1}}), L10n::text("fan.numbered", {{"n", 2}}),
+                                        L10n::text("fan.numbered", {{"n", 3}})}));
     EXPECT_TRUE(fanRows({}).empty());
 }
 

@@ -1,9 +1,7 @@
-#include "MorvaneFanControl/screens/panel/MenuBarLabel.h"
-
 #include <gtest/gtest.h>
 
-
 #include "MorvaneFanControl/core/model/MenuBarStatus.h"
+#include "MorvaneFanControl/screens/panel/MenuBarLabel.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 
 namespace morvane {

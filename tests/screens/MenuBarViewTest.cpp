@@ -1,15 +1,14 @@
-#include "MorvaneFanControl/screens/panel/MenuBarView.h"
-
 #include <gtest/gtest.h>
 
+#include "ModelFixture.h"
 #include "MorvaneFanControl/screens/panel/FanRowList.h"
+#include "MorvaneFanControl/screens/panel/MenuBarView.h"
 #include "MorvaneFanControl/screens/panel/ProfileRowList.h"
 #include "MorvaneFanControl/screens/windows/RowButton.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
-#include "ModelFixture.h"
-#include "ScreenWorld.h"
 #include "Quellis/l10n/L10n.h"
+#include "ScreenWorld.h"
 
 namespace morvane {
 namespace {

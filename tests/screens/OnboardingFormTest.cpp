@@ -1,9 +1,9 @@
-#include "MorvaneFanControl/screens/onboarding/OnboardingForm.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "MorvaneFanControl/screens/onboarding/OnboardingForm.h"
 
 namespace morvane {
 namespace {
@@ -22,9 +22,8 @@ struct Recording {
             .settings = [this] { return stored; },
             .setSettings =
                 [this](const Settings& s) {
-                    calls.push_back("settings terms=" + std::to_string(s.acceptedTerms) +
-                                    " telemetry=" + std::to_string(s.telemetry) +
-                                    " done=" + std::to_string(s.onboardingDone));
+                    calls.push_back("settings terms=" + std::to_string(s.acceptedTerms) + " telemetry=" +
+                                    std::to_string(s.telemetry) + " done=" + std::to_string(s.onboardingDone));
                     stored = s;
                 },
             .notifierConfigured = [this] { return configured; },

@@ -1,9 +1,8 @@
-#include "MorvaneFanControl/screens/onboarding/OnboardingView.h"
-
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 
+#include "MorvaneFanControl/screens/onboarding/OnboardingView.h"
 #include "MorvaneFanControl/screens/windows/RowButton.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 

@@ -1,7 +1,6 @@
-#include "MorvaneFanControl/screens/overview/OverviewContent.h"
-
 #include <gtest/gtest.h>
 
+#include "MorvaneFanControl/screens/overview/OverviewContent.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::overview {
@@ -26,7 +25,8 @@ TEST(OverviewContent, FanSpeedIsStoppedBelowOneRpmElseTheShareOfTheRange) {
     struct Case {
         double rpm;
         std::string speed;
-    } cases[] = {{0, "Stopped"}, {0.5, "Stopped"}, {1200, "0 % of range"}, {3000, "50 % of range"}, {6000, "100 % of range"}};
+    } cases[] = {
+        {0, "Stopped"}, {0.5, "Stopped"}, {1200, "0 % of range"}, {3000, "50 % of range"}, {6000, "100 % of range"}};
     for (const auto& c : cases) EXPECT_EQ(fanRow(fan(c.rpm), 1).speed, c.speed) << c.rpm;
 }
 

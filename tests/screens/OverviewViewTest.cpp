@@ -1,10 +1,9 @@
-#include "MorvaneFanControl/screens/overview/OverviewView.h"
-
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
+#include "MorvaneFanControl/screens/overview/OverviewView.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/ProfileChip.h"

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "MorvaneFanControl/core/theme/Format.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/panel/FanRowList.h"
 #include "MorvaneFanControl/screens/panel/PanelTiles.h"
 #include "MorvaneFanControl/screens/panel/ProfileRowList.h"
@@ -10,8 +12,6 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
-#include "MorvaneFanControl/core/theme/Format.h"
-#include "MorvaneFanControl/core/theme/Theme.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 
@@ -43,8 +43,9 @@ TEST(FanRowList, OneNamedRowPerFan) {
     };
     for (const auto& c :
          {Case{1, {L10n::text("fan.single")}}, Case{2, {L10n::text("fan.left"), L10n::text("fan.right")}},
-          Case{3, {L10n::text("fan.numbered", {{"n", 1}}), L10n::text("fan.numbered", {{"n", 2}}),
-                   L10n::text("fan.numbered", {{"n", 3}})}},
+          Case{3,
+               {L10n::text("fan.numbered", {{"n", 1}}), L10n::text("fan.numbered", {{"n", 2}}),
+                L10n::text("fan.numbered", {{"n", 3}})}},
           Case{0, {}}}) {
         list.show(MenuBarContent::fanRows(fans(c.count)));
         ASSERT_EQ(list.rows().size(), c.count);
@@ -88,7 +89,8 @@ TEST(PanelTiles, DashInTheMutedHeatColourWithoutAReading) {
 
 TEST(RowButton, TextsInsideDrawInTheirOwnColour) {
     RowButton button(7, QMargins(7, 5, 7, 5), 8);
-    auto* label = new Label(QStringLiteral("MMMM"), kit::systemFont(24, QFont::Black), Theme::hex(Palette::Field::accent));
+    auto* label =
+        new Label(QStringLiteral("MMMM"), kit::systemFont(24, QFont::Black), Theme::hex(Palette::Field::accent));
     button.add(label);
     button.resize(160, 44);
     const QColor wanted = kit::resolve(Theme::hex(Palette::Field::accent), label);
@@ -98,7 +100,8 @@ TEST(RowButton, TextsInsideDrawInTheirOwnColour) {
         for (int x = 0; x < image.width() && !found; ++x) {
             const QColor at = image.pixelColor(x, y);
             found = std::abs(at.red() - wanted.red()) + std::abs(at.green() - wanted.green()) +
-                        std::abs(at.blue() - wanted.blue()) < 40;
+                        std::abs(at.blue() - wanted.blue()) <
+                    40;
         }
     EXPECT_TRUE(found) << "not in the button's text colour";
 }

@@ -1,7 +1,6 @@
-#include "MorvaneFanControl/screens/profiles/ProfileEditing.h"
-
 #include <gtest/gtest.h>
 
+#include "MorvaneFanControl/screens/profiles/ProfileEditing.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::editing {

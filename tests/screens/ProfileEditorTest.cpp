@@ -1,11 +1,10 @@
-#include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
-
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
 
+#include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"

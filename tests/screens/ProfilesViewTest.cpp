@@ -1,5 +1,3 @@
-#include "MorvaneFanControl/screens/profiles/ProfilesView.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,6 +6,7 @@
 
 #include "MorvaneFanControl/screens/dialogs/FilePanel.h"
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
+#include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "tests/screens/AnsweringPanel.h"

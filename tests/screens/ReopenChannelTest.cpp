@@ -1,11 +1,11 @@
-#include "MorvaneFanControl/screens/windows/ReopenChannel.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <future>
+
+#include "MorvaneFanControl/screens/windows/ReopenChannel.h"
 
 namespace morvane {
 namespace {

@@ -1,7 +1,6 @@
-#include "MorvaneFanControl/screens/rules/RuleEditing.h"
-
 #include <gtest/gtest.h>
 
+#include "MorvaneFanControl/screens/rules/RuleEditing.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::rules {
@@ -26,8 +25,8 @@ TEST(RuleEditing, OfferedAppsLeaveOutAgentsOurselvesRuledAndUnidentified) {
         {"com.example.bare", std::nullopt, true},
     };
     const auto offered = offeredApps(running, std::string("dev.morvane.fancontrol"), rules);
-    EXPECT_EQ(offered, (std::vector<RunningApp>{{"com.example.bare", "com.example.bare"},
-                                                 {"com.apple.Safari", "Safari"}}));
+    EXPECT_EQ(offered,
+              (std::vector<RunningApp>{{"com.example.bare", "com.example.bare"}, {"com.apple.Safari", "Safari"}}));
 }
 
 TEST(RuleEditing, OfferedAppsSortCaseInsensitivelyAndStably) {

@@ -1,5 +1,3 @@
-#include "MorvaneFanControl/screens/rules/RulesView.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -7,6 +5,7 @@
 #include <QMenu>
 #include <fstream>
 
+#include "MorvaneFanControl/screens/rules/RulesView.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "tests/screens/AnsweringPanel.h"
@@ -75,9 +74,8 @@ protected:
 
 TEST_F(RulesViewTest, AddMenuOffersRegularUnruledAppsByNameAndAddsWithPerformanceAtTheEnd) {
     setRules({true, std::nullopt, std::nullopt, {{"com.apple.mail", "Mail", "cool"}}});
-    running = {{"org.zed", "zed", true},          {"com.apple.mail", "Mail", true},
-               {"com.example.agent", "Agent", false}, {"org.beta1", "beta", true},
-               {"org.alpha", "Alpha", true},      {"org.beta2", "Beta", true},
+    running = {{"org.zed", "zed", true},        {"com.apple.mail", "Mail", true}, {"com.example.agent", "Agent", false},
+               {"org.beta1", "beta", true},     {"org.alpha", "Alpha", true},     {"org.beta2", "Beta", true},
                {std::nullopt, "Nameless", true}};
     RulesView view(*world.model, &panel, apps);
 
@@ -122,7 +120,8 @@ TEST_F(RulesViewTest, PickedBundleIsReadFromItsInfoPlistWithoutDotApp) {
 }
 
 TEST_F(RulesViewTest, RowsChangeAndRemoveTheirRuleAndKeepTheFallbackIcon) {
-    setRules({true, std::nullopt, std::nullopt, {{"a", "Gone App", "cool"}, {"b", "B", "max"}, {"a", "Gone App", "cool"}}});
+    setRules(
+        {true, std::nullopt, std::nullopt, {{"a", "Gone App", "cool"}, {"b", "B", "max"}, {"a", "Gone App", "cool"}}});
     RulesView view(*world.model, &panel, apps);
     auto* first = find(view, "rules.app.a");
     ASSERT_TRUE(first);
@@ -136,7 +135,8 @@ TEST_F(RulesViewTest, RowsChangeAndRemoveTheirRuleAndKeepTheFallbackIcon) {
     EXPECT_EQ(picker->options().front().label, BuiltInProfiles::all().front().displayName());
     for (std::size_t i = 0; i < picker->options().size(); ++i)
         if (picker->options()[i].value == std::optional<std::string>("balanced")) picker->choose(static_cast<int>(i));
-    EXPECT_EQ(rules(), (std::vector<Rule>{{"a", "Gone App", "balanced"}, {"b", "B", "max"}, {"a", "Gone App", "cool"}}));
+    EXPECT_EQ(rules(),
+              (std::vector<Rule>{{"a", "Gone App", "balanced"}, {"b", "B", "max"}, {"a", "Gone App", "cool"}}));
 
     // Remove drops every rule equal to the row's.
     const QList<QWidget*> rows = view.findChildren<QWidget*>("rules.app.a");

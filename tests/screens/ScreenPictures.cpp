@@ -45,8 +45,8 @@ void fill(screentest::ScreenWorld& world) {
     world.helperReady(status);
     Settings settings = world.model->settings();
     settings.customProfiles = {
-        {"quiet-desk", "Quiet desk", ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)),
-         false},
+        {"quiet-desk", "Quiet desk",
+         ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)), false},
         {"render", "Render night", ProfileMode::fixed(64), false}};
     settings.rules.apps.push_back({"org.example.PhotoLab", "Photo Lab", "quiet-desk"});
     world.model->setSettings(settings);

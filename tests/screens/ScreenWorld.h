@@ -65,7 +65,8 @@ public:
         connections.back()->answer(FanHelperProtocol::helloSelector, std::string(HelperInfo::version));
         drain();
         if (status) {
-            connections.back()->answers[std::string(FanHelperProtocol::statusSelector)] = HelperCoding::encodeStatus(*status);
+            connections.back()->answers[std::string(FanHelperProtocol::statusSelector)] =
+                HelperCoding::encodeStatus(*status);
             helper->heartbeat();
             drain();
         }

@@ -1,7 +1,6 @@
-#include "MorvaneFanControl/screens/sensors/SensorCards.h"
-
 #include <gtest/gtest.h>
 
+#include "MorvaneFanControl/screens/sensors/SensorCards.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::sensors {

@@ -1,8 +1,7 @@
-#include "MorvaneFanControl/screens/sensors/SensorsView.h"
-
 #include <gtest/gtest.h>
 
 #include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
+#include "MorvaneFanControl/screens/sensors/SensorsView.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {

@@ -1,7 +1,6 @@
-#include "MorvaneFanControl/screens/settings/SettingsContent.h"
-
 #include <gtest/gtest.h>
 
+#include "MorvaneFanControl/screens/settings/SettingsContent.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::settingspage {
@@ -30,9 +29,8 @@ TEST(SettingsContent, HelperPills) {
     HelperStatus status;
     status.version = "2";
     status.clientCheck = "certificate";
-    EXPECT_EQ(helperPills(status, now),
-              (std::vector<PillSpec>{{"Version 2", "shippingbox", Tint::tide},
-                                     {"Signature checked", "checkmark.seal", Tint::tide}}));
+    EXPECT_EQ(helperPills(status, now), (std::vector<PillSpec>{{"Version 2", "shippingbox", Tint::tide},
+                                                               {"Signature checked", "checkmark.seal", Tint::tide}}));
 
     status.clientCheck = "identifier";
     status.reverts = 3;

@@ -1,11 +1,10 @@
-#include "MorvaneFanControl/screens/settings/SettingsView.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "MorvaneFanControl/core/services/LoginItem.h"
 #include "MorvaneFanControl/screens/common/Picker.h"
+#include "MorvaneFanControl/screens/settings/SettingsView.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
@@ -65,7 +64,8 @@ TEST_F(SettingsViewTest, HelperButtonsAndPillsFollowTheHelper) {
     EXPECT_TRUE(install->primary());
     EXPECT_FALSE(shown(*page, "settings.uninstall"));
     EXPECT_FALSE(shown(*page, "settings.helperPills"));
-    EXPECT_EQ(find<SectionTitle>(*page, "settings.helperTitle")->detail(), QString::fromStdString(world.helper->state().title()));
+    EXPECT_EQ(find<SectionTitle>(*page, "settings.helperTitle")->detail(),
+              QString::fromStdString(world.helper->state().title()));
 
     const Date now = std::chrono::system_clock::now();
     world.helperReady(helperStatus("identifier", 0, now - std::chrono::minutes(1)));
@@ -132,14 +132,18 @@ TEST_F(SettingsViewTest, UpdateStatesAsTheUpdaterReportsThem) {
     EXPECT_EQ(text(*page, "settings.updateLine"), L10n::text("update.noServer", {{"status", 500}}));
 
     // A newer release: title, notes, the install button, no check button.
-    const Json manifest = {{"version", "2.1"},  {"build", 101}, {"sha", "abc"},
-                           {"url", service.base() + "/archive.zip"}, {"sha256", std::string(64, '0')},
+    const Json manifest = {{"version", "2.1"},
+                           {"build", 101},
+                           {"sha", "abc"},
+                           {"url", service.base() + "/archive.zip"},
+                           {"sha256", std::string(64, '0')},
                            {"notes", {"Quieter", "Faster"}}};
     service.script(path, {{200, manifest.dump(), false}});
     check();
     EXPECT_FALSE(shown(*page, "settings.updateLine"));
     EXPECT_TRUE(shown(*page, "settings.available"));
-    EXPECT_EQ(text(*page, "settings.newVersion"), L10n::text("settings.newVersion", {{"version", "2.1"}, {"build", 101}}));
+    EXPECT_EQ(text(*page, "settings.newVersion"),
+              L10n::text("settings.newVersion", {{"version", "2.1"}, {"build", 101}}));
     std::vector<std::string> notes;
     for (const QLabel* note : page->findChildren<QLabel*>("settings.note")) notes.push_back(note->text().toStdString());
     EXPECT_EQ(notes, (std::vector<std::string>{"• Quieter", "• Faster"}));

@@ -1,5 +1,3 @@
-#include "MorvaneFanControl/screens/windows/SheetOverlay.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +6,8 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 
 namespace morvane {
 namespace {

@@ -117,13 +117,13 @@ TEST_F(ShellPictures, DISABLED_Panel) {
 
 TEST_F(ShellPictures, DISABLED_MenuBarLabel) {
     for (const auto& [name, background, ink] : {std::tuple{"dark", QColor(0x20, 0x20, 0x20), QColor(Qt::white)},
-                                               std::tuple{"light", QColor(0xee, 0xee, 0xee), QColor(Qt::black)}}) {
+                                                std::tuple{"light", QColor(0xee, 0xee, 0xee), QColor(Qt::black)}}) {
         QImage strip(360, 60, QImage::Format_ARGB32);
         strip.fill(background);
         QPainter painter(&strip);
         int x = 8;
-        for (const QString& text : {QString(), QStringLiteral("61°"), QStringLiteral("2140 rpm"),
-                                    QStringLiteral("88° · 5800")}) {
+        for (const QString& text :
+             {QString(), QStringLiteral("61°"), QStringLiteral("2140 rpm"), QStringLiteral("88° · 5800")}) {
             const QImage label = MenuBarLabel::render(MenuBarLabel::symbol(), text, 22, 2, ink);
             painter.drawImage(QPointF(x, 8), label);
             x += label.width() / 2 + 16;
@@ -139,8 +139,9 @@ TEST_F(ShellPictures, DISABLED_MainWindowOnEachSection) {
         look.apply();
         for (auto section : AppSections::allCases) {
             MainView view(*world.model, section);
-            save(view, QString("main-%1").arg(QString::fromStdString(std::string(AppSections::rawValue(section)))) +
-                           look.suffix(),
+            save(view,
+                 QString("main-%1").arg(QString::fromStdString(std::string(AppSections::rawValue(section)))) +
+                     look.suffix(),
                  QSize(1080, 760));
         }
     }
@@ -169,8 +170,9 @@ TEST_F(ShellPictures, DISABLED_UpdateBanner) {
                 banner.display(UpdateBannerContent::make(phase, release(), compact));
                 kit::setAppearance(&banner, look.appearance);
                 banner.setPalette(WindowAppearance::palette(look.appearance));
-                save(banner, QString("banner-%1-%2").arg(compact ? "compact" : "full",
-                                                         phase == UpdatePhase::available ? "available" : "busy") +
+                save(banner, QString("banner-%1-%2")
+                                     .arg(compact ? "compact" : "full",
+                                          phase == UpdatePhase::available ? "available" : "busy") +
                                  look.suffix());
             }
     }

@@ -1,7 +1,6 @@
-#include "MorvaneFanControl/screens/update/UpdateBannerContent.h"
-
 #include <gtest/gtest.h>
 
+#include "MorvaneFanControl/screens/update/UpdateBannerContent.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -22,10 +21,10 @@ TEST(UpdateBannerContent, ShowsOnlyWhileAnUpdateIsUnderWayOrOffered) {
         UpdatePhase phase;
         bool shown;
     };
-    for (const auto& [phase, shown] : {Case{UpdatePhase::idle, false}, Case{UpdatePhase::checking, false},
-                                       Case{UpdatePhase::upToDate, false}, Case{UpdatePhase::failure("offline"), false},
-                                       Case{UpdatePhase::available, true}, Case{UpdatePhase::downloading, true},
-                                       Case{UpdatePhase::installing, true}})
+    for (const auto& [phase, shown] :
+         {Case{UpdatePhase::idle, false}, Case{UpdatePhase::checking, false}, Case{UpdatePhase::upToDate, false},
+          Case{UpdatePhase::failure("offline"), false}, Case{UpdatePhase::available, true},
+          Case{UpdatePhase::downloading, true}, Case{UpdatePhase::installing, true}})
         EXPECT_EQ(UpdateBannerContent::make(phase, r, false).has_value(), shown) << phase;
     EXPECT_FALSE(UpdateBannerContent::make(UpdatePhase::available, std::nullopt, false)) << "no release, no banner";
 }

@@ -1,11 +1,10 @@
-#include "MorvaneFanControl/screens/update/UpdateBanner.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "MorvaneFanControl/screens/update/UpdateBanner.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "Quellis/l10n/L10n.h"
 

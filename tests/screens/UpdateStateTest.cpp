@@ -1,7 +1,6 @@
-#include "MorvaneFanControl/screens/settings/UpdateState.h"
-
 #include <gtest/gtest.h>
 
+#include "MorvaneFanControl/screens/settings/UpdateState.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::settingspage {
@@ -34,7 +33,8 @@ TEST(UpdateState, PerPhase) {
     release.notes.reset();
     EXPECT_TRUE(updateState(UpdatePhase::available, release).available->notes.empty());
     // Available without a release shows nothing, and still no check button.
-    EXPECT_EQ(updateState(UpdatePhase::available, std::nullopt), (UpdateState{std::nullopt, false, std::nullopt, false}));
+    EXPECT_EQ(updateState(UpdatePhase::available, std::nullopt),
+              (UpdateState{std::nullopt, false, std::nullopt, false}));
 }
 
 }  // namespace

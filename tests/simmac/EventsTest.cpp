@@ -113,8 +113,10 @@ TEST_F(Events, ApplicationsLaunchAndTerminate) {
     EXPECT_EQ((*running)[1].localizedName, "Mail");
 
     std::vector<workspace::RunningApplication> launched, terminated;
-    auto notifications = workspace::WorkspaceNotifications::create(
-        {[&](const auto& app) { launched.push_back(app); }, [&](const auto& app) { terminated.push_back(app); }, {}, {}});
+    auto notifications = workspace::WorkspaceNotifications::create({[&](const auto& app) { launched.push_back(app); },
+                                                                    [&](const auto& app) { terminated.push_back(app); },
+                                                                    {},
+                                                                    {}});
     ASSERT_TRUE(notifications);
     EXPECT_EQ(notifications->running(), *running);
     Pump pump;
@@ -142,11 +144,13 @@ TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
     std::optional<power::SystemPowerClient> a, b;
     a = power::SystemPowerClient::registerForSystemPower([&](std::uint32_t message, std::intptr_t argument) {
         heardByA.push_back(message);
-        if (message == power::messageCanSystemSleep || message == power::messageSystemWillSleep) a->allowPowerChange(argument);
+        if (message == power::messageCanSystemSleep || message == power::messageSystemWillSleep)
+            a->allowPowerChange(argument);
     });
     b = power::SystemPowerClient::registerForSystemPower([&](std::uint32_t message, std::intptr_t argument) {
         heardByB.push_back(message);
-        if (message == power::messageCanSystemSleep || (message == power::messageSystemWillSleep && bAnswersWillSleep)) {
+        if (message == power::messageCanSystemSleep ||
+            (message == power::messageSystemWillSleep && bAnswersWillSleep)) {
             b->allowPowerChange(argument);
         }
     });

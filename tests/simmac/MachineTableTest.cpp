@@ -26,7 +26,8 @@ TEST(MachineTable, EveryShippedTableLoads) {
         const auto table = MachineTable::named(entry.path().stem().string());
         EXPECT_FALSE(table.model.empty());
         simmac::Machine machine(table);
-        EXPECT_EQ(machine.key(simmac::smc::keyCode("FNum"))->bytes, std::vector<std::uint8_t>{static_cast<std::uint8_t>(table.fans.size())});
+        EXPECT_EQ(machine.key(simmac::smc::keyCode("FNum"))->bytes,
+                  std::vector<std::uint8_t>{static_cast<std::uint8_t>(table.fans.size())});
     }
     EXPECT_TRUE(MachineTable::named("two-fan-laptop").testKey);
     EXPECT_FALSE(MachineTable::named("laptop-without-ftst").testKey);
@@ -42,7 +43,8 @@ TEST(MachineTable, FilesThatAreNoTableSayWhy) {
     EXPECT_NE(notJson.find(broken.string()), std::string::npos) << notJson;
     EXPECT_NE(notJson.find("not JSON"), std::string::npos) << notJson;
 
-    EXPECT_NE(failureOf([&] { MachineTable::named((folder / "absent.json").string()); }).find("cannot be read"), std::string::npos);
+    EXPECT_NE(failureOf([&] { MachineTable::named((folder / "absent.json").string()); }).find("cannot be read"),
+              std::string::npos);
     EXPECT_NE(failureOf([] { MachineTable::named("no-such-machine"); }).find("no machine named"), std::string::npos);
     EXPECT_NE(failureOf([] { MachineTable::named("../etc"); }).find("cannot be read"), std::string::npos)
         << "a name with a slash is a path, never looked up among the shipped tables";
@@ -57,9 +59,15 @@ TEST(MachineTable, ContentFaultsAreNamed) {
     const Case cases[] = {
         {{{"model", 14}}, "model: expected a text"},
         {{{"fans", {{{"minimum", 3000}, {"maximum", 1200}}}}}, "minimum <= maximum"},
-        {{{"fans", Json::array({{{"minimum", 1}, {"maximum", 2}}, {{"minimum", 1}, {"maximum", 2}}, {{"minimum", 1}, {"maximum", 2}},
-                                {{"minimum", 1}, {"maximum", 2}}, {{"minimum", 1}, {"maximum", 2}}, {{"minimum", 1}, {"maximum", 2}},
-                                {{"minimum", 1}, {"maximum", 2}}, {{"minimum", 1}, {"maximum", 2}}, {{"minimum", 1}, {"maximum", 2}}})}},
+        {{{"fans", Json::array({{{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}},
+                                {{"minimum", 1}, {"maximum", 2}}})}},
          "at most 8 fans"},
         {{{"keys", {{{"key", "Tp0"}, {"type", "flt "}, {"value", 1}}}}}, "four printable characters"},
         {{{"keys", {{{"key", "RPLT"}, {"type", "ch8*"}, {"value", 1}}}}}, "needs a numeric type"},
@@ -69,14 +77,16 @@ TEST(MachineTable, ContentFaultsAreNamed) {
         {{{"keys", {{{"key", "FNum"}, {"type", "ui8 "}, {"value", 3}}}}}, "FNum is given twice"},
         {{{"temperatures", {{{"key", "Tp01"}, {"type", "ch8*"}}}}}, "numeric type"},
         {{{"temperatures", {{{"key", "Tp01"}, {"hid", "PMU tdie1"}}}}}, "exactly one of"},
-        {{{"temperatures", {{{"key", "Tp01"}, {"type", "flt "}}}}, {"keys", {{{"key", "Tp01"}, {"type", "flt "}, {"value", 1}}}}},
+        {{{"temperatures", {{{"key", "Tp01"}, {"type", "flt "}}}},
+          {"keys", {{{"key", "Tp01"}, {"type", "flt "}, {"value", 1}}}}},
          "Tp01 is given twice"},
         {{{"power", {{"battery", false}, {"source", "battery"}}}}, "without a battery"},
         {{{"applications", {{{"bundleId", "a.b"}, {"name", "../../etc"}}}}}, "not a name"},
         {{{"applications", {{{"bundleId", "a b"}, {"name", "App"}}}}}, "not a bundle identifier"},
         {{{"thermalManager", {{"quietBelow", 90}, {"fullAbove", 60}}}}, "fullAbove"},
         // Temperatures the physics could overflow with: no SMC type encodes infinity.
-        {{{"temperatures", {{{"key", "Tp01"}, {"type", "flt "}, {"idle", -1e308}, {"full", 1e308}}}}}, "\"idle\" must lie in"},
+        {{{"temperatures", {{{"key", "Tp01"}, {"type", "flt "}, {"idle", -1e308}, {"full", 1e308}}}}},
+         "\"idle\" must lie in"},
         {{{"temperatures", {{{"hid", "PMU tdie1"}, {"full", 1e308}}}}}, "\"full\" must lie in"},
         {{{"temperatures", {{{"hid", "PMU tdie1"}, {"cooling", 1e308}}}}}, "\"cooling\" must lie in"},
         {{{"ambient", -1e308}}, "\"ambient\" must lie in"},

@@ -14,8 +14,8 @@
 #include "Quellis/support/Json.h"
 #include "SimmacProcess.h"
 #include "SmcClient.h"
-#include "platform/iokit/UnixSocket.h"
 #include "platform/events/EventStream.h"
+#include "platform/iokit/UnixSocket.h"
 
 namespace {
 
@@ -72,7 +72,9 @@ TEST_F(Serve, AReaderSeesTheMachineAndLoadRaisesIt) {
     EXPECT_EQ(state["fans"].size(), 2u);
 
     const auto identity = Json::parse(fileText(socket("machine.json")));
-    EXPECT_EQ(identity, (Json{{"hw.model", "Mac14,6"}, {"machdep.cpu.brand_string", "Apple M2 Max"}, {"kern.osproductversion", "14.5"}}));
+    EXPECT_EQ(identity, (Json{{"hw.model", "Mac14,6"},
+                              {"machdep.cpu.brand_string", "Apple M2 Max"},
+                              {"kern.osproductversion", "14.5"}}));
     const auto plist = fileText(root_.path() / "Applications/Safari.app/Contents/Info.plist");
     EXPECT_NE(plist.find("<string>com.apple.Safari</string>"), std::string::npos) << plist;
     EXPECT_TRUE(fs::is_directory(root_.path() / "Library"));
@@ -136,7 +138,8 @@ TEST_F(Serve, ControlErrorsAreClearAndNonZero) {
     for (const auto& c : cases) {
         const auto result = ctl(root_.path(), c.args);
         EXPECT_EQ(result.status, c.status) << ::testing::PrintToString(c.args);
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << ::testing::PrintToString(c.args) << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos)
+            << ::testing::PrintToString(c.args) << ": " << result.err;
     }
     // An injected failure reaches SMC callers until it is switched off.
     EXPECT_EQ(ctl(root_.path(), {"fail", "F0Ac", "0x85"}).status, 0);
@@ -167,8 +170,9 @@ TEST_F(Serve, BadInputDropsOnlyThatClient) {
         ASSERT_TRUE(half);
         ASSERT_TRUE(half->sendAll(junk, sizeof junk));  // part of a record, then gone
     }
-    for (const std::string& line : {std::string("not json\n"), std::string("[1,2]\n"), std::string("{\"op\":\"dance\"}\n"),
-                                    std::string("{\"op\":\"ctl\",\"args\":[1]}\n"), std::string(70000, 'x') + "\n"}) {
+    for (const std::string& line :
+         {std::string("not json\n"), std::string("[1,2]\n"), std::string("{\"op\":\"dance\"}\n"),
+          std::string("{\"op\":\"ctl\",\"args\":[1]}\n"), std::string(70000, 'x') + "\n"}) {
         auto events = events::EventStream::connect(socket("events.sock"));
         ASSERT_TRUE(events);
         const auto fd = events->fd();

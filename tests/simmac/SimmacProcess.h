@@ -68,8 +68,8 @@ public:
     bool ready(std::chrono::milliseconds limit = 10s) const {
         const auto file = iokit::wire::machineFilePath(root_);
         bool ended = false;
-        return testsupport::eventually(
-                   [&] { return std::filesystem::exists(file) || (ended = !process_->running()); }, limit) &&
+        return testsupport::eventually([&] { return std::filesystem::exists(file) || (ended = !process_->running()); },
+                                       limit) &&
                !ended;
     }
 

@@ -51,10 +51,12 @@ public:
         smc::setU32(input, smc::dataSizeOffset, dataSize);
         input[smc::commandOffset] = command;
         smc::setU32(input, smc::indexOffset, index);
-        std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), smc::bytesSize), input.begin() + smc::bytesOffset);
+        std::copy_n(bytes.begin(), std::min<std::size_t>(bytes.size(), smc::bytesSize),
+                    input.begin() + smc::bytesOffset);
         Answer answer;
         std::size_t outputSize = answer.record.size();
-        answer.status = IOConnectCallStructMethod(connection_, 2, input.data(), input.size(), answer.record.data(), &outputSize);
+        answer.status =
+            IOConnectCallStructMethod(connection_, 2, input.data(), input.size(), answer.record.data(), &outputSize);
         return answer;
     }
 

@@ -33,9 +33,10 @@ TEST(SmcService, KeyInfoDescribesEachKindOfKey) {
         const char* type;
         std::uint8_t attributes;
     };
-    for (const Case& c : {Case{"F0Ac", 4, "flt ", 0x80}, Case{"F1Tg", 4, "flt ", 0xC0}, Case{"F0Md", 1, "ui8 ", 0xC0},
-                          Case{"Ftst", 1, "ui8 ", 0xC0}, Case{"FNum", 1, "ui8 ", 0x80}, Case{"#KEY", 4, "ui32", 0x80},
-                          Case{"TH0x", 8, "ioft", 0x80}, Case{"Tp0X", 2, "sp78", 0x80}, Case{"F0ID", 16, "{fds", 0x80}}) {
+    for (const Case& c :
+         {Case{"F0Ac", 4, "flt ", 0x80}, Case{"F1Tg", 4, "flt ", 0xC0}, Case{"F0Md", 1, "ui8 ", 0xC0},
+          Case{"Ftst", 1, "ui8 ", 0xC0}, Case{"FNum", 1, "ui8 ", 0x80}, Case{"#KEY", 4, "ui32", 0x80},
+          Case{"TH0x", 8, "ioft", 0x80}, Case{"Tp0X", 2, "sp78", 0x80}, Case{"F0ID", 16, "{fds", 0x80}}) {
         const auto answer = smc.info(c.key);
         ASSERT_EQ(answer.status, kIOReturnSuccess) << c.key;
         EXPECT_EQ(answer.result(), 0) << c.key;

@@ -2,6 +2,7 @@
 // build signed with it.
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -56,8 +57,10 @@ TEST_F(CodeSignTool, MakesAPrivateIdentityOnceAndPrintsTheFingerprintOpenSslPrin
     ASSERT_EQ(::stat((identity / "identity.key").c_str(), &key), 0);
     EXPECT_EQ(key.st_mode & 0777, 0600u);
 
-    const std::string leaf = firstLine(run(tool() + " leaf-hash --certificate " + quoted(identity / "identity.crt")).output);
-    std::string fingerprint = run("openssl x509 -noout -fingerprint -sha1 -in " + quoted(identity / "identity.crt")).output;
+    const std::string leaf =
+        firstLine(run(tool() + " leaf-hash --certificate " + quoted(identity / "identity.crt")).output);
+    std::string fingerprint =
+        run("openssl x509 -noout -fingerprint -sha1 -in " + quoted(identity / "identity.crt")).output;
     fingerprint = firstLine(fingerprint.substr(fingerprint.find('=') + 1));
     std::erase(fingerprint, ':');
     EXPECT_EQ(leaf.size(), 40u);
@@ -71,7 +74,8 @@ TEST_F(CodeSignTool, MakesAPrivateIdentityOnceAndPrintsTheFingerprintOpenSslPrin
 TEST_F(CodeSignTool, SignsABundleAndVerifiesItAgainstARequirement) {
     const fs::path identity = folder / "signing";
     ASSERT_EQ(run(tool() + " identity " + quoted(identity)).status, 0);
-    const std::string leaf = firstLine(run(tool() + " leaf-hash --certificate " + quoted(identity / "identity.crt")).output);
+    const std::string leaf =
+        firstLine(run(tool() + " leaf-hash --certificate " + quoted(identity / "identity.crt")).output);
     const fs::path bundle = folder / "Probe.app";
     fs::create_directories(bundle / "Contents/MacOS");
     fs::copy_file(PROBE_UNSIGNED, bundle / "Contents/MacOS/probe");
@@ -81,16 +85,20 @@ TEST_F(CodeSignTool, SignsABundleAndVerifiesItAgainstARequirement) {
                   .status,
               0);
     EXPECT_EQ(firstLine(run(tool() + " leaf-hash " + quoted(bundle)).output), leaf);
-    EXPECT_EQ(run(tool() + " verify --requirement " + pinned("dev.morvane.fancontrol", leaf) + " " + quoted(bundle)).status, 0);
-    EXPECT_EQ(run(tool() + " verify --requirement " + pinned("dev.morvane.other", leaf) + " " + quoted(bundle)).status, 1);
+    EXPECT_EQ(
+        run(tool() + " verify --requirement " + pinned("dev.morvane.fancontrol", leaf) + " " + quoted(bundle)).status,
+        0);
+    EXPECT_EQ(run(tool() + " verify --requirement " + pinned("dev.morvane.other", leaf) + " " + quoted(bundle)).status,
+              1);
 
     // The bundle's main executable finds the bundle as its own code.
     const auto probe = run(quoted(bundle / "Contents/MacOS/probe"));
-    EXPECT_EQ(probe.output, "identifier \"dev.morvane.fancontrol\" and certificate leaf = H\"" + leaf + "\"\nstrong\n" +
-                                leaf + "\n");
+    EXPECT_EQ(probe.output,
+              "identifier \"dev.morvane.fancontrol\" and certificate leaf = H\"" + leaf + "\"\nstrong\n" + leaf + "\n");
 
     // Usage errors are told apart from failed checks.
-    EXPECT_EQ(run(tool() + " sign --adhoc --identity " + quoted(identity) + " --identifier x " + quoted(bundle)).status, 2);
+    EXPECT_EQ(run(tool() + " sign --adhoc --identity " + quoted(identity) + " --identifier x " + quoted(bundle)).status,
+              2);
     EXPECT_EQ(run(tool() + " verify " + quoted(bundle)).status, 2);
 }
 
@@ -104,7 +112,9 @@ TEST(BuildSigning, TheBuildSignsWithItsDevelopmentIdentityOrAdHocOnPurpose) {
         ASSERT_EQ(leaf.size(), 40u);
         EXPECT_EQ(strong.output, "identifier \"dev.morvane.fancontrol\" and certificate leaf = H\"" + leaf +
                                      "\"\nstrong\n" + leaf + "\n");
-        EXPECT_EQ(run(tool() + " verify --requirement " + pinned("dev.morvane.tests.probe", leaf) + " " + quoted(PROBE)).status, 0);
+        EXPECT_EQ(run(tool() + " verify --requirement " + pinned("dev.morvane.tests.probe", leaf) + " " + quoted(PROBE))
+                      .status,
+                  0);
     } else {
         EXPECT_EQ(strong.output, adHoc.output);
     }

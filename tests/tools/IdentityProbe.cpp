@@ -8,7 +8,8 @@
 
 int main() {
     const auto requirement = CodeIdentity::requirement("dev.morvane.fancontrol");
-    std::cout << requirement.text << "\n" << (requirement.strong ? "strong" : "weak") << "\n"
+    std::cout << requirement.text << "\n"
+              << (requirement.strong ? "strong" : "weak") << "\n"
               << CodeIdentity::ownLeafHash().value_or("none") << "\n";
     return 0;
 }

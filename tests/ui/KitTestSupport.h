@@ -41,9 +41,7 @@ inline QImage render(QWidget& widget, QSize size, Appearance appearance = Appear
     return draw(widget);
 }
 
-inline QColor palette(Palette::Field field, Appearance appearance) {
-    return Theme::hex(field)->resolve(appearance);
-}
+inline QColor palette(Palette::Field field, Appearance appearance) { return Theme::hex(field)->resolve(appearance); }
 
 // The same colour within tolerance per channel (antialiasing and gradients blur
 // edges); opacity is not compared, since edges over a transparent background

@@ -150,10 +150,13 @@ TEST(FanController, FuseTripsAtTheHottestDrivingReading) {
         bool trips;
     };
     const Case cases[] = {
-        {"Tp01", 99.9, false},      {"Tp01", 100.0, true},  {"PMU tdie1", 100.0, true},
+        {"Tp01", 99.9, false},
+        {"Tp01", 100.0, true},
+        {"PMU tdie1", 100.0, true},
         {"TB0T", 100.0, false},  // a battery reading does not drive the fans
         // Above the cpu and soc windows (115 °C): too hot to count as a glitch here.
-        {"Tp01", 130.0, true},      {"PMU tdie1", 116.0, true},
+        {"Tp01", 130.0, true},
+        {"PMU tdie1", 116.0, true},
     };
     for (const auto& c : cases) {
         Harness h;

@@ -17,7 +17,8 @@ TEST(HelperLines, TextsAsTheApplicationAndTheReportsReadThem) {
         {HelperLines::start(2, 14, true), "start: 2 wentylatory, 14 kluczy temperatur, Ftst: jest"},
         {HelperLines::start(1, 0, false), "start: 1 wentylatory, 0 kluczy temperatur, Ftst: brak"},
         {HelperLines::released(ReleaseReason::start), "sterowanie oddane systemowi (start)"},
-        {HelperLines::released(ReleaseReason::watchdog), "sterowanie oddane systemowi (aplikacja nie odpowiada od 10 s)"},
+        {HelperLines::released(ReleaseReason::watchdog),
+         "sterowanie oddane systemowi (aplikacja nie odpowiada od 10 s)"},
         {HelperLines::released(ReleaseReason::fuse, 101.7), "sterowanie oddane systemowi (bezpiecznik, 101 °C)"},
         {HelperLines::released(ReleaseReason::appRequest), "sterowanie oddane systemowi (prośba aplikacji)"},
         {HelperLines::released(ReleaseReason::appClosed), "sterowanie oddane systemowi (aplikacja zamknięta)"},
@@ -27,7 +28,8 @@ TEST(HelperLines, TextsAsTheApplicationAndTheReportsReadThem) {
         {HelperLines::setFailed(0, "SMC 0x84"), "nie udało się ustawić wentylatora 0: SMC 0x84"},
         {HelperLines::cannotOpenSMC("IOKit 0xE00002F0"), "nie da się otworzyć SMC: IOKit 0xE00002F0"},
         {HelperLines::adHocBuild(),
-         "helper podpisany ad-hoc: przyjmuje każdą aplikację o identyfikatorze dev.morvane.fancontrol (build deweloperski)"},
+         "helper podpisany ad-hoc: przyjmuje każdą aplikację o identyfikatorze dev.morvane.fancontrol (build "
+         "deweloperski)"},
         {std::string(HelperLines::notRoot), "vek-helper działa tylko jako root (LaunchDaemon).\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.expected);

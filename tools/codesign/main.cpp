@@ -79,24 +79,25 @@ int usage() {
     return usageError;
 }
 
-std::string leafHashOf(const std::vector<std::uint8_t>& der) {
-    return security::upperHex(security::sha1(der));
-}
+std::string leafHashOf(const std::vector<std::uint8_t>& der) { return security::upperHex(security::sha1(der)); }
 
 int identity(const Arguments& arguments) {
     if (arguments.operands.size() != 1) return usage();
     const std::filesystem::path folder = arguments.operands[0];
     if (security::SigningIdentity::load(folder)) return 0;
     std::error_code error;
-    if (std::filesystem::exists(folder / "identity.key", error) || std::filesystem::exists(folder / "identity.crt", error)) {
-        std::cerr << "morvane-codesign: " << folder.string() << " holds a damaged identity; remove it to make a new one\n";
+    if (std::filesystem::exists(folder / "identity.key", error) ||
+        std::filesystem::exists(folder / "identity.crt", error)) {
+        std::cerr << "morvane-codesign: " << folder.string()
+                  << " holds a damaged identity; remove it to make a new one\n";
         return 1;
     }
     const auto created =
         security::SigningIdentity::generate(arguments.option("--name").value_or("Morvane Fan Control Development"));
     std::string message;
     if (!created || !created->save(folder, &message)) {
-        std::cerr << "morvane-codesign: cannot create the identity: " << (message.empty() ? "key generation failed" : message) << "\n";
+        std::cerr << "morvane-codesign: cannot create the identity: "
+                  << (message.empty() ? "key generation failed" : message) << "\n";
         return 1;
     }
     return 0;
@@ -139,8 +140,8 @@ int verify(const Arguments& arguments) {
     OSStatus status = SecStaticCodeCreateWithPath(arguments.operands[0], kSecCSDefaultFlags, &code);
     if (status == errSecSuccess) status = SecRequirementCreateWithString(*text, kSecCSDefaultFlags, &requirement);
     if (status == errSecSuccess)
-        status = SecStaticCodeCheckValidity(code, kSecCSCheckAllArchitectures | kSecCSCheckNestedCode | kSecCSStrictValidate,
-                                            requirement);
+        status = SecStaticCodeCheckValidity(
+            code, kSecCSCheckAllArchitectures | kSecCSCheckNestedCode | kSecCSStrictValidate, requirement);
     if (status != errSecSuccess) {
         std::cerr << arguments.operands[0] << ": " << SecCodeStatusDescription(status) << "\n";
         return 1;

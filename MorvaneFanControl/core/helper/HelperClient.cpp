@@ -85,15 +85,16 @@ std::shared_ptr<FanHelperProtocol> HelperClient::proxy(ErrorHandler errorHandler
         const std::uint64_t serial = ++connectionSerial_;
         // Only the end of the connection still held forgets it: an older one's
         // end that arrives late leaves a newer one alone.
-        connection->setInvalidationHandler(MainThreadHop::bind(this, [serial](HelperClient& client, const std::string&) {
-            if (client.connection_ && client.connectionSerial_ == serial) client.connection_.reset();
-        }));
+        connection->setInvalidationHandler(
+            MainThreadHop::bind(this, [serial](HelperClient& client, const std::string&) {
+                if (client.connection_ && client.connectionSerial_ == serial) client.connection_.reset();
+            }));
         connection->resume();
         connection_ = std::move(connection);
     }
     const std::uint64_t serial = connectionSerial_;
-    return std::make_shared<RemoteHelper>(
-        connection_, [serial, errorHandler = std::move(errorHandler)](const std::string& error) { errorHandler(serial, error); });
+    return std::make_shared<RemoteHelper>(connection_, [serial, errorHandler = std::move(errorHandler)](
+                                                           const std::string& error) { errorHandler(serial, error); });
 }
 
 void HelperClient::check() {

@@ -48,7 +48,8 @@ void HelperClient::run(std::vector<std::string> arguments, std::function<void(bo
             // A message with -128 is the user cancelling the prompt: nothing to show.
             if (!result.ok && !result.message.empty() && result.message.find("-128") == std::string::npos) {
                 client.publish(client.lastError_, std::optional<std::string>(result.message));
-                client.options_.record(TelemetryEvent::helperError(result.message, uninstalling ? "uninstall" : "install"));
+                client.options_.record(
+                    TelemetryEvent::helperError(result.message, uninstalling ? "uninstall" : "install"));
             }
             client.options_.record(TelemetryEvent::helperInstall(result.ok, uninstalling));
             client.options_.after(recheckAfterInstall, [target = QPointer<HelperClient>(&client)] {

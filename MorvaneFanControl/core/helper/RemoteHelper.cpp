@@ -8,8 +8,7 @@ RemoteHelper::RemoteHelper(std::shared_ptr<HelperConnection> connection, HelperC
 void RemoteHelper::hello(std::function<void(std::string version)> reply) {
     connection_->send(
         FanHelperProtocol::helloSelector, {},
-        [reply = std::move(reply)](std::optional<std::string> version) { reply(version.value_or("")); },
-        errorHandler_);
+        [reply = std::move(reply)](std::optional<std::string> version) { reply(version.value_or("")); }, errorHandler_);
 }
 
 void RemoteHelper::apply(std::string data, std::function<void(std::optional<std::string> error)> reply) {

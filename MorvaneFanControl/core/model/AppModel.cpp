@@ -6,14 +6,14 @@
 #include <chrono>
 #include <cmath>
 
-#include "MorvaneFanControl/core/theme/Format.h"
-#include "MorvaneFanControl/core/support/MainThread.h"
-#include "MorvaneFanControl/core/settings/SettingsStore.h"
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
-#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
 #include "MorvaneFanControl/core/services/SleepWakeObserver.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
+#include "MorvaneFanControl/core/theme/Format.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"

@@ -4,13 +4,13 @@
 #include <QTimer>
 #include <cmath>
 
-#include "MorvaneFanControl/core/support/MainThread.h"
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
-#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
 #include "MorvaneFanControl/core/services/SleepWakeObserver.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/smc/SMCError.h"
@@ -73,9 +73,9 @@ void AppModel::start() {
     if (settings_.notifications && settings_.onboardingDone) notifier().requestAuthorization();
     trace("sleepWake");
     if (services_.systemWatchers) {
-        observers_ = std::make_unique<SleepWakeObserver>(
-            [this] { MainThread::async(this, [this] { systemWillSleep(); }); },
-            [this] { MainThread::async(this, [this] { systemDidWake(); }); });
+        observers_ =
+            std::make_unique<SleepWakeObserver>([this] { MainThread::async(this, [this] { systemWillSleep(); }); },
+                                                [this] { MainThread::async(this, [this] { systemDidWake(); }); });
     }
 
     trace("smc");
@@ -165,11 +165,11 @@ void AppModel::fillPreview() {
                   {"TaRF", SensorGroup::chassis, 38.1, Source::smc, 2}},
                  date};
     settings_.chosenProfileID = "balanced";
-    settings_.rules = ProfileRules{true,
-                                   "balanced",
-                                   "system",
-                                   {{"com.apple.dt.Xcode", "Xcode", "performance"},
-                                    {"com.apple.FinalCut", "Final Cut Pro", "max"}}};
+    settings_.rules =
+        ProfileRules{true,
+                     "balanced",
+                     "system",
+                     {{"com.apple.dt.Xcode", "Xcode", "performance"}, {"com.apple.FinalCut", "Final Cut Pro", "max"}}};
     activeProfileID_ = "balanced";
     command_ = FanCommand::percent(31);
 

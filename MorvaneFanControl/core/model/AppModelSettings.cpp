@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "MorvaneFanControl/core/support/AtomicFile.h"
-#include "MorvaneFanControl/core/settings/ProfileExport.h"
-#include "MorvaneFanControl/core/settings/SettingsStore.h"
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
-#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/settings/ProfileExport.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
@@ -96,8 +96,8 @@ void AppModel::choose(const std::string& id) {
 void AppModel::cycleProfile() {
     std::vector<Profile> list = BuiltInProfiles::all();
     list.insert(list.end(), settings_.customProfiles.begin(), settings_.customProfiles.end());
-    const auto at = std::find_if(list.begin(), list.end(),
-                                 [&](const Profile& p) { return p.id == settings_.chosenProfileID; });
+    const auto at =
+        std::find_if(list.begin(), list.end(), [&](const Profile& p) { return p.id == settings_.chosenProfileID; });
     if (at == list.end()) return;
     const auto next = std::next(at) == list.end() ? list.begin() : std::next(at);
     choose(next->id);

@@ -17,11 +17,11 @@ class Telemetry;
 namespace Reporter {
 
 struct Context {
-    std::function<BundleInfo()> bundle;     // empty: BundleInfo::main()
-    std::function<MachineInfo()> machine;   // empty: MachineInfo::current()
-    Telemetry* telemetry = nullptr;         // none: Telemetry::shared()
-    std::filesystem::path helperLog;        // empty: the installed helper's log file
-    QUrl address;                           // empty: the report address of the build
+    std::function<BundleInfo()> bundle;    // empty: BundleInfo::main()
+    std::function<MachineInfo()> machine;  // empty: MachineInfo::current()
+    Telemetry* telemetry = nullptr;        // none: Telemetry::shared()
+    std::filesystem::path helperLog;       // empty: the installed helper's log file
+    QUrl address;                          // empty: the report address of the build
 
     BundleInfo bundleInfo() const;
     MachineInfo machineInfo() const;

@@ -10,13 +10,14 @@ namespace Reporter {
 
 ReportInputs ReportInputs::of(const AppModel& model) {
     const auto& helper = model.helper();
-    return ReportInputs{model.settings(),       model.fans(),   model.snapshot(),
-                        model.command(),        model.profile(model.activeProfileID()),
-                        model.onBattery(),      helper.state(), helper.status(),
-                        helper.lastError()};
+    return ReportInputs{
+        model.settings(),  model.fans(),   model.snapshot(), model.command(),   model.profile(model.activeProfileID()),
+        model.onBattery(), helper.state(), helper.status(),  helper.lastError()};
 }
 
-Json diagnostics(const AppModel& model, const Context& context) { return diagnostics(ReportInputs::of(model), context); }
+Json diagnostics(const AppModel& model, const Context& context) {
+    return diagnostics(ReportInputs::of(model), context);
+}
 
 void send(Category category, std::string_view message, std::string_view email, std::optional<Json> diagnostics,
           const AppModel& model, Completion completion, const Context& context) {

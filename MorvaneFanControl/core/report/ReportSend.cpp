@@ -1,7 +1,7 @@
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QCoreApplication>
 #include <QPointer>
 
 #include "MorvaneFanControl/core/report/JsonValidity.h"
@@ -46,8 +46,8 @@ std::string trimmed(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
 }
 
-Json body(Category category, std::string_view message, std::string_view email,
-          const std::optional<Json>& diagnostics, const std::string& installID, const Context& context) {
+Json body(Category category, std::string_view message, std::string_view email, const std::optional<Json>& diagnostics,
+          const std::string& installID, const Context& context) {
     const auto bundle = context.bundleInfo();
     const auto machine = context.machineInfo();
     return {{"install", installID},
@@ -84,7 +84,8 @@ void send(Category category, std::string_view message, std::string_view email, s
     const bool withDiagnostics = diagnostics.has_value();
     const auto json = body(category, message, email, diagnostics, installID, context);
     std::string bytes;
-    if (!JsonValidity::document(json)) return finishLater(std::move(completion), SendResult::failure(ReportError::invalid));
+    if (!JsonValidity::document(json))
+        return finishLater(std::move(completion), SendResult::failure(ReportError::invalid));
     try {
         bytes = json.dump();
     } catch (const Json::type_error&) {
@@ -106,10 +107,12 @@ void send(Category category, std::string_view message, std::string_view email, s
                          auto result = SendResult::failure(ReportError::network);
                          if (status.isValid() || reply->error() == QNetworkReply::NoError) {
                              const auto answer = reply->readAll();
-                             result = outcome(status.isValid() ? status.toInt() : 0,
-                                              std::string_view(answer.constData(), static_cast<std::size_t>(answer.size())));
+                             result =
+                                 outcome(status.isValid() ? status.toInt() : 0,
+                                         std::string_view(answer.constData(), static_cast<std::size_t>(answer.size())));
                          }
-                         if (result.ok()) telemetry->event(TelemetryEvent::report(std::string(category.id()), withDiagnostics));
+                         if (result.ok())
+                             telemetry->event(TelemetryEvent::report(std::string(category.id()), withDiagnostics));
                          if (completion) completion(std::move(result));
                      });
 }

@@ -46,16 +46,14 @@ QNetworkAccessManager& session();
 // Sends one report; returns at once. The model's install id is read now; the
 // completion runs later on the main thread with the id or the failure. The
 // send goes on when its caller is gone; a success records one "report" event.
-void send(Category category, std::string_view message, std::string_view email,
-          std::optional<Json> diagnostics, const AppModel& model, Completion completion,
-          const Context& context = {});
-void send(Category category, std::string_view message, std::string_view email,
-          std::optional<Json> diagnostics, const std::string& installID, Completion completion,
-          const Context& context = {});
+void send(Category category, std::string_view message, std::string_view email, std::optional<Json> diagnostics,
+          const AppModel& model, Completion completion, const Context& context = {});
+void send(Category category, std::string_view message, std::string_view email, std::optional<Json> diagnostics,
+          const std::string& installID, Completion completion, const Context& context = {});
 
 // The request body: twelve keys, the message and e-mail trimmed.
-Json body(Category category, std::string_view message, std::string_view email,
-          const std::optional<Json>& diagnostics, const std::string& installID, const Context& context = {});
+Json body(Category category, std::string_view message, std::string_view email, const std::optional<Json>& diagnostics,
+          const std::string& installID, const Context& context = {});
 // How the service's answer ends a send: status 0 for no HTTP answer.
 SendResult outcome(int status, std::string_view answer);
 

@@ -32,8 +32,8 @@ AppWatcher::AppWatcher(Callback onChange) : onChange_(std::move(onChange)), cont
     auto notifications = workspace::WorkspaceNotifications::create(std::move(callbacks));
     if (!notifications) return;
     notifications_ = std::make_unique<workspace::WorkspaceNotifications>(std::move(*notifications));
-    notifier_ = std::make_unique<StreamNotifier>(notifications_->fd(),
-                                                 [this] { return notifications_->readAvailable(); });
+    notifier_ =
+        std::make_unique<StreamNotifier>(notifications_->fd(), [this] { return notifications_->readAvailable(); });
 }
 
 AppWatcher::~AppWatcher() = default;

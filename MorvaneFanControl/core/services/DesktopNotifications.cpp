@@ -22,8 +22,7 @@ void DesktopNotifications::add(const std::string& identifier, const std::string&
     QVariantMap hints;
     hints.insert("sound-name", QStringLiteral("message-new-instant"));
     hints.insert(identifierHint, qt(identifier));
-    message << QString(applicationName) << 0u << QString() << qt(title) << qt(body) << QStringList() << hints
-            << -1;
+    message << QString(applicationName) << 0u << QString() << qt(title) << qt(body) << QStringList() << hints << -1;
     // Delivered without waiting for the reply, which is not looked at.
     bus_.asyncCall(message);
 }

@@ -1,11 +1,10 @@
 #include "MorvaneFanControl/core/services/HotKey.h"
 
-#include <QMetaObject>
-#include <QSocketNotifier>
-
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
+#include <QMetaObject>
+#include <QSocketNotifier>
 #include <cstdlib>
 #include <vector>
 
@@ -66,9 +65,9 @@ HotKey::HotKey(Action action, std::optional<std::string> display) : action_(std:
     bool refused = grab->keycodes.empty();
     for (const auto keycode : grab->keycodes) {
         for (const auto variant : lockVariants) {
-            const auto cookie = xcb_grab_key_checked(grab->connection, 1, grab->root,
-                                                     static_cast<std::uint16_t>(modifiers | variant), keycode,
-                                                     XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            const auto cookie =
+                xcb_grab_key_checked(grab->connection, 1, grab->root, static_cast<std::uint16_t>(modifiers | variant),
+                                     keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (auto* error = xcb_request_check(grab->connection, cookie)) {
                 refused = true;
                 std::free(error);

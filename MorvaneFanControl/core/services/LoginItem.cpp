@@ -24,7 +24,12 @@ std::string execValue(const std::string& program) {
     std::string quoted = "\"";
     for (const char c : program) {
         switch (c) {
-            case '"': case '`': case '$': quoted += "\\\\"; quoted += c; break;
+            case '"':
+            case '`':
+            case '$':
+                quoted += "\\\\";
+                quoted += c;
+                break;
             case '\\': quoted += "\\\\\\\\"; break;
             case '%': quoted += "%%"; break;
             default: quoted += c;
@@ -47,14 +52,18 @@ std::optional<std::string> set(bool on, const fs::path& program) {
     if (path.empty() || !program.is_absolute()) return "The application's own path is unknown";
     for (const char c : path) {
         // A line break would end the Exec line early and let the rest be read as new keys.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "The application's path holds a control character";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "The application's path holds a control character";
     }
-    const std::string entry = "[Desktop Entry]\n"
-                              "Type=Application\n"
-                              "Name=Morvane Fan Control\n"
-                              "Exec=" + execValue(path) + "\n"
-                              "Terminal=false\n"
-                              "X-GNOME-Autostart-enabled=true\n";
+    const std::string entry =
+        "[Desktop Entry]\n"
+        "Type=Application\n"
+        "Name=Morvane Fan Control\n"
+        "Exec=" +
+        execValue(path) +
+        "\n"
+        "Terminal=false\n"
+        "X-GNOME-Autostart-enabled=true\n";
     return AtomicFile::write(file, entry);
 }
 

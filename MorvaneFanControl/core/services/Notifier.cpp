@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cmath>
 
-#include "MorvaneFanControl/core/support/MainThread.h"
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/services/DesktopNotifications.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -40,14 +40,14 @@ void Notifier::setUp() {
 
 void Notifier::evaluate(const ThermalSnapshot& snapshot, const HelperClient& helper, bool enabled) {
     const auto& state = helper.state();
-    const auto health = state.isReady()                           ? HelperHealth::ready
+    const auto health = state.isReady()                             ? HelperHealth::ready
                         : state.kind() == HelperState::Case::failed ? HelperHealth::failed
                                                                     : HelperHealth::other;
     evaluate(snapshot, helper.status(), health, enabled);
 }
 
-void Notifier::evaluate(const ThermalSnapshot& snapshot, const std::optional<HelperStatus>& status,
-                        HelperHealth health, bool enabled) {
+void Notifier::evaluate(const ThermalSnapshot& snapshot, const std::optional<HelperStatus>& status, HelperHealth health,
+                        bool enabled) {
     const Date now = clock_.now();
     if (!enabled) {
         hotSince_.reset();

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "Quellis/protocol/HelperStatus.h"
 #include "Quellis/readings/ThermalSnapshot.h"

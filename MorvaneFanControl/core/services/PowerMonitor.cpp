@@ -14,7 +14,11 @@ PowerMonitor::PowerMonitor(Callback onChange) : onChange_(std::move(onChange)), 
     auto source = power::PowerSourceNotifications::create([this](bool battery) {
         // Delivered once the read is over, and dropped when the monitor is gone.
         QMetaObject::invokeMethod(
-            context_.get(), [this, battery] { if (onChange_) onChange_(battery); }, Qt::QueuedConnection);
+            context_.get(),
+            [this, battery] {
+                if (onChange_) onChange_(battery);
+            },
+            Qt::QueuedConnection);
     });
     if (!source) return;
     source_ = std::make_unique<power::PowerSourceNotifications>(std::move(*source));

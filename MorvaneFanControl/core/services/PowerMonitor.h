@@ -33,7 +33,6 @@ public:
     bool watching() const;
 
 private:
-
     std::unique_ptr<power::PowerSourceNotifications> source_;
     Callback onChange_;
     // Deliveries to the main loop are bound to it and dropped with the watcher.

@@ -13,8 +13,8 @@ SleepWakeObserver::SleepWakeObserver(std::function<void()> willSleep, std::funct
     auto notifications = workspace::WorkspaceNotifications::create(std::move(callbacks));
     if (!notifications) return;
     notifications_ = std::make_unique<workspace::WorkspaceNotifications>(std::move(*notifications));
-    notifier_ = std::make_unique<StreamNotifier>(notifications_->fd(),
-                                                 [this] { return notifications_->readAvailable(); });
+    notifier_ =
+        std::make_unique<StreamNotifier>(notifications_->fd(), [this] { return notifications_->readAvailable(); });
 }
 
 SleepWakeObserver::~SleepWakeObserver() = default;
@@ -24,7 +24,11 @@ bool SleepWakeObserver::watching() const { return notifier_ && notifier_->active
 void SleepWakeObserver::deliver(const std::function<void()>& callback) {
     // A step of its own on the main loop, after the notice has been read.
     QMetaObject::invokeMethod(
-        context_.get(), [&callback] { if (callback) callback(); }, Qt::QueuedConnection);
+        context_.get(),
+        [&callback] {
+            if (callback) callback();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace morvane

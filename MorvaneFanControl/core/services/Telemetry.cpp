@@ -122,14 +122,9 @@ std::vector<Json> Telemetry::queuedEvents() const {
 Json Telemetry::body(const std::vector<Json>& batch) const {
     const auto bundle = options_.bundle();
     const auto machine = options_.machine();
-    return {{"install", installID_},
-            {"version", bundle.version()},
-            {"build", bundle.build()},
-            {"sha", bundle.commit()},
-            {"model", machine.model},
-            {"chip", machine.chip},
-            {"macos", machine.macOS},
-            {"events", batch}};
+    return {
+        {"install", installID_},  {"version", bundle.version()}, {"build", bundle.build()}, {"sha", bundle.commit()},
+        {"model", machine.model}, {"chip", machine.chip},        {"macos", machine.macOS},  {"events", batch}};
 }
 
 void Telemetry::flushLocked() {

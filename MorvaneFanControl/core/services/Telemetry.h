@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
 #include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/core/support/SerialQueue.h"
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "Quellis/identity/MachineInfo.h"
 #include "Quellis/support/Json.h"
 

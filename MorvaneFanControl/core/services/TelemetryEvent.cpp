@@ -46,9 +46,7 @@ TelemetryEvent TelemetryEvent::helperInstall(bool ok, bool uninstall) {
     return {"helper_install", {{"ok", ok}, {"uninstall", uninstall}}};
 }
 
-TelemetryEvent TelemetryEvent::notification(std::string kind) {
-    return {"notification", {{"kind", std::move(kind)}}};
-}
+TelemetryEvent TelemetryEvent::notification(std::string kind) { return {"notification", {{"kind", std::move(kind)}}}; }
 
 TelemetryEvent TelemetryEvent::notifications(bool granted) { return {"notifications", {{"granted", granted}}}; }
 

@@ -14,8 +14,8 @@ struct TelemetryEvent {
     Json data;
 
     static TelemetryEvent launch(std::int64_t fans, double minimum, double maximum, std::int64_t smcSensors,
-                                 std::vector<std::string> groups, std::string helper, std::string profile,
-                                 bool rules, std::string language);
+                                 std::vector<std::string> groups, std::string helper, std::string profile, bool rules,
+                                 std::string language);
     static TelemetryEvent uncleanExit(std::int64_t build);
     // The built-in profile id, or "custom".
     static TelemetryEvent profile(std::string id);

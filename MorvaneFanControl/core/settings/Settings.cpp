@@ -12,12 +12,12 @@ std::string Settings::newInstallID() {
 }
 
 bool Settings::operator==(const Settings& other) const {
-    return customProfiles == other.customProfiles && chosenProfileID == other.chosenProfileID &&
-           rules == other.rules && menuBar == other.menuBar && menuBarSensor == other.menuBarSensor &&
-           telemetry == other.telemetry && onboardingDone == other.onboardingDone &&
-           acceptedTerms == other.acceptedTerms && hotKeyEnabled == other.hotKeyEnabled &&
-           language == other.language && autoUpdate == other.autoUpdate && notifications == other.notifications &&
-           theme == other.theme && appearance == other.appearance && installID == other.installID;
+    return customProfiles == other.customProfiles && chosenProfileID == other.chosenProfileID && rules == other.rules &&
+           menuBar == other.menuBar && menuBarSensor == other.menuBarSensor && telemetry == other.telemetry &&
+           onboardingDone == other.onboardingDone && acceptedTerms == other.acceptedTerms &&
+           hotKeyEnabled == other.hotKeyEnabled && language == other.language && autoUpdate == other.autoUpdate &&
+           notifications == other.notifications && theme == other.theme && appearance == other.appearance &&
+           installID == other.installID;
 }
 
 namespace {

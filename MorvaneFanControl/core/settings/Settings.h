@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "MorvaneFanControl/core/theme/AppTheme.h"
 #include "MorvaneFanControl/core/settings/MenuBarDisplay.h"
+#include "MorvaneFanControl/core/theme/AppTheme.h"
 #include "Quellis/profiles/Profile.h"
 #include "Quellis/readings/SensorGroup.h"
 #include "Quellis/rules/ProfileRules.h"

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "MorvaneFanControl/core/support/AtomicFile.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/support/AtomicFile.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
 
 namespace morvane {

@@ -81,9 +81,7 @@ std::optional<std::string> BundleInfo::text(std::string_view key) const {
 
 std::string BundleInfo::version() const { return text(versionKey).value_or("?"); }
 
-std::int64_t BundleInfo::build() const {
-    return BuildNumber::parse(text(buildKey).value_or("0")).value_or(0);
-}
+std::int64_t BundleInfo::build() const { return BuildNumber::parse(text(buildKey).value_or("0")).value_or(0); }
 
 std::string BundleInfo::commit() const { return text(commitKey).value_or(""); }
 

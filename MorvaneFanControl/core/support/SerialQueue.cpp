@@ -16,7 +16,8 @@ SerialQueue::SerialQueue(const std::string& label) : label_(label), context_(new
 
 SerialQueue::~SerialQueue() {
     // Work queued before this point still runs; quit is queued behind it.
-    QMetaObject::invokeMethod(context_, [this] { thread_.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_, [this] { thread_.quit(); }, Qt::QueuedConnection);
     thread_.wait();
 }
 
@@ -27,7 +28,8 @@ void SerialQueue::async(std::function<void()> work) {
 bool SerialQueue::isCurrent() const { return QThread::currentThread() == &thread_; }
 
 void SerialQueue::runBlocking(const std::function<void()>& work) {
-    QMetaObject::invokeMethod(context_, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context_, [&work] { work(); }, Qt::BlockingQueuedConnection);
 }
 
 }  // namespace morvane

@@ -11,7 +11,16 @@ namespace morvane {
 struct Palette {
     // The fields a screen can ask Theme::hex for.
     enum class Field : std::uint8_t {
-        background, surface, tile, line, text, muted, accent, accent2, heatCool, heatHot
+        background,
+        surface,
+        tile,
+        line,
+        text,
+        muted,
+        accent,
+        accent2,
+        heatCool,
+        heatHot
     };
 
     std::uint32_t background;

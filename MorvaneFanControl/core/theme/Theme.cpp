@@ -49,7 +49,8 @@ QColor blend(std::uint32_t from, std::uint32_t to, double fraction) {
     const auto a = rgb(from);
     const auto b = rgb(to);
     const auto mix = [fraction](float x, float y) { return (1 - fraction) * x + fraction * y; };
-    return QColor::fromRgbF(static_cast<float>(mix(a.redF(), b.redF())), static_cast<float>(mix(a.greenF(), b.greenF())),
+    return QColor::fromRgbF(static_cast<float>(mix(a.redF(), b.redF())),
+                            static_cast<float>(mix(a.greenF(), b.greenF())),
                             static_cast<float>(mix(a.blueF(), b.blueF())));
 }
 
@@ -79,9 +80,8 @@ Color tideMist() {
 }
 
 Color onAccent() {
-    return cached("onAccent", [](const Palette& p) {
-        return luminance(p.accent) > 0.55 ? rgb(p.background) : QColor(Qt::white);
-    });
+    return cached("onAccent",
+                  [](const Palette& p) { return luminance(p.accent) > 0.55 ? rgb(p.background) : QColor(Qt::white); });
 }
 
 int heatStep(double celsius) {
@@ -92,9 +92,8 @@ int heatStep(double celsius) {
 Color heat(std::optional<double> celsius) {
     if (!celsius || std::isnan(*celsius)) return hex(Palette::Field::muted);
     const int step = heatStep(*celsius);
-    return cached("heat" + std::to_string(step), [step](const Palette& p) {
-        return blend(p.heatCool, p.heatHot, step / 50.0);
-    });
+    return cached("heat" + std::to_string(step),
+                  [step](const Palette& p) { return blend(p.heatCool, p.heatHot, step / 50.0); });
 }
 
 std::optional<Appearance> appearance(AppTheme forTheme, AppAppearance choice) {

@@ -90,17 +90,13 @@ std::string shellCommand(const fs::path& bundle, const fs::path& app) {
     const auto a = word(app);
     const auto fresh = word(incoming(bundle));
     const auto old = word(outgoing(bundle));
-    return "/bin/rm -rf " + fresh + " " + old +
-           " && { /bin/cp -RP --preserve=mode,timestamps " + a + " " + fresh + " || { /bin/rm -rf " + fresh +
-           "; exit 1; }; }" +
-           " && /bin/mv -T " + b + " " + old +
-           " && { /bin/mv -T " + fresh + " " + b + " || { /bin/mv -T " + old + " " + b + "; exit 1; }; }" +
-           " && /bin/rm -rf " + old;
+    return "/bin/rm -rf " + fresh + " " + old + " && { /bin/cp -RP --preserve=mode,timestamps " + a + " " + fresh +
+           " || { /bin/rm -rf " + fresh + "; exit 1; }; }" + " && /bin/mv -T " + b + " " + old + " && { /bin/mv -T " +
+           fresh + " " + b + " || { /bin/mv -T " + old + " " + b + "; exit 1; }; }" + " && /bin/rm -rf " + old;
 }
 
 std::string appleScript(const fs::path& bundle, const fs::path& app) {
-    return "do shell script " + appleScriptString(shellCommand(bundle, app)) +
-           " with administrator privileges";
+    return "do shell script " + appleScriptString(shellCommand(bundle, app)) + " with administrator privileges";
 }
 
 std::string relaunchCommand(const fs::path& executable, long pid) {

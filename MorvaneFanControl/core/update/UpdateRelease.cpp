@@ -27,7 +27,8 @@ std::optional<UpdateRelease> UpdateRelease::decode(const Json& json) {
             for (const auto& line : JsonRead::array(*notes, "notes")) lines.push_back(JsonRead::text(line, "notes"));
             release.notes = std::move(lines);
         }
-        if (const auto* update = JsonRead::optional(object, "update")) release.update = JsonRead::boolean(*update, "update");
+        if (const auto* update = JsonRead::optional(object, "update"))
+            release.update = JsonRead::boolean(*update, "update");
         return release;
     } catch (const DecodeError&) {
         return std::nullopt;

@@ -56,7 +56,8 @@ VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const Update
 
     // Only code pinned to our own certificate is installed: an identifier
     // alone is something anybody can sign with.
-    if (!what.requirement.strong || !CodeIdentity::check(app, what.requirement.text)) return refused("update.signature");
+    if (!what.requirement.strong || !CodeIdentity::check(app, what.requirement.text))
+        return refused("update.signature");
     return VerifiedUpdate{app};
 }
 

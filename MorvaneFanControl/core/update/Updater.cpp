@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
 #include "MorvaneFanControl/core/support/MainThread.h"
 #include "MorvaneFanControl/core/support/ServiceAddress.h"
-#include "MorvaneFanControl/core/services/Telemetry.h"
-#include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/update/BundleReplacement.h"
 #include "MorvaneFanControl/core/update/PrivateFolder.h"
 #include "MorvaneFanControl/core/update/UpdateSession.h"
@@ -157,8 +157,8 @@ void Updater::apply(const Answer& answer, bool userInitiated, const Periods& per
     } else if (answer.status == 404) {
         phase_ = Phase::upToDate;
     } else if (userInitiated) {
-        phase_ = Phase::failure(answer.error ? *answer.error
-                                             : L10n::text("update.noServer", {{"status", answer.status}}));
+        phase_ =
+            Phase::failure(answer.error ? *answer.error : L10n::text("update.noServer", {{"status", answer.status}}));
     } else {
         phase_ = Phase::idle;
     }
@@ -179,41 +179,42 @@ void Updater::install() {
     setPhase(Phase::downloading);
 
     const auto limit = release.size && *release.size > 0 ? *release.size : downloadLimit;
-    session_->download(release.url, options_.privateFolder, limit,
-                       [this, release, folder = options_.privateFolder,
-                        requirement = options_.requirement](UpdateSession::Download download) {
-        std::optional<fs::path> app;
-        std::optional<Message> failure;
-        bool verified = false;
-        if (download.tooLarge) {
-            failure = Message{L10n::text("update.unreadable")};
-            verified = true;
-        } else if (!download.file) {
-            failure = Message{download.error ? *download.error : L10n::text("update.downloadFailed")};
-        } else {
-            // Right here, while the downloaded file still exists.
-            const UpdateVerification what{*download.file, folder,
-                                          requirement ? requirement() : CodeIdentity::Requirement{}};
-            auto outcome = verifyAndUnpack(what, release);
-            verified = true;
-            if (auto* ok = std::get_if<VerifiedUpdate>(&outcome)) {
-                app = ok->app;
+    session_->download(
+        release.url, options_.privateFolder, limit,
+        [this, release, folder = options_.privateFolder,
+         requirement = options_.requirement](UpdateSession::Download download) {
+            std::optional<fs::path> app;
+            std::optional<Message> failure;
+            bool verified = false;
+            if (download.tooLarge) {
+                failure = Message{L10n::text("update.unreadable")};
+                verified = true;
+            } else if (!download.file) {
+                failure = Message{download.error ? *download.error : L10n::text("update.downloadFailed")};
             } else {
-                failure = Message{std::get<RefusedUpdate>(outcome).text};
-            }
-        }
-        MainThread::async(this, [this, release, app, failure, verified] {
-            if (failure) {
-                setPhase(Phase::failure(failure->text));
-                if (verified && options_.telemetry) {
-                    options_.telemetry->event(TelemetryEvent::updateFailed(release.build, failure->text));
+                // Right here, while the downloaded file still exists.
+                const UpdateVerification what{*download.file, folder,
+                                              requirement ? requirement() : CodeIdentity::Requirement{}};
+                auto outcome = verifyAndUnpack(what, release);
+                verified = true;
+                if (auto* ok = std::get_if<VerifiedUpdate>(&outcome)) {
+                    app = ok->app;
+                } else {
+                    failure = Message{std::get<RefusedUpdate>(outcome).text};
                 }
-                return;
             }
-            setPhase(Phase::installing);
-            replaceAndRelaunch(*app, release);
+            MainThread::async(this, [this, release, app, failure, verified] {
+                if (failure) {
+                    setPhase(Phase::failure(failure->text));
+                    if (verified && options_.telemetry) {
+                        options_.telemetry->event(TelemetryEvent::updateFailed(release.build, failure->text));
+                    }
+                    return;
+                }
+                setPhase(Phase::installing);
+                replaceAndRelaunch(*app, release);
+            });
         });
-    });
 }
 
 void Updater::replaceAndRelaunch(const fs::path& app, const Release& release) {
@@ -241,7 +242,8 @@ void Updater::replaceAndRelaunch(const fs::path& app, const Release& release) {
             const auto executable = bundle / "Contents" / "MacOS" / std::string(executableName);
             // Whether the shell starts is not worth failing over: the new bundle is in place.
             if (options_.startDetached) {
-                (void)options_.startDetached("/bin/sh", {"-c", BundleReplacement::relaunchCommand(executable, ::getpid())});
+                (void)options_.startDetached("/bin/sh",
+                                             {"-c", BundleReplacement::relaunchCommand(executable, ::getpid())});
             }
             if (options_.terminate) options_.terminate();
         });

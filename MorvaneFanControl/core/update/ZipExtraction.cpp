@@ -132,7 +132,8 @@ Result extract(const fs::path& archivePath, const fs::path& target) {
             result.entryError = errorOf(writer.get());
         }
     }
-    if (archive_write_close(writer.get()) < ARCHIVE_WARN && !result.entryError) result.entryError = errorOf(writer.get());
+    if (archive_write_close(writer.get()) < ARCHIVE_WARN && !result.entryError)
+        result.entryError = errorOf(writer.get());
     // Links made early may have been turned outward by later entries.
     if (!result.entryError && !linksStayInside(folder)) result.entryError = "a link leads outside the folder";
     if (result.entryError) emptyFolder(folder);

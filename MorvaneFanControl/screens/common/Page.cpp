@@ -30,8 +30,8 @@ void deleteLayout(QLayout* layout) {
             widget->hide();
             widget->setParent(nullptr);
             widget->deleteLater();
-        }
-        else if (QLayout* inner = item->layout()) deleteLayout(inner);
+        } else if (QLayout* inner = item->layout())
+            deleteLayout(inner);
         delete item;
     }
 }

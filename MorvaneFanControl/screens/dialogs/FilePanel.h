@@ -26,7 +26,6 @@ public:
     // The location the user confirmed; none when cancelled.
     virtual std::optional<QString> save(QWidget* parent, const Request& request) = 0;
     virtual std::optional<QString> open(QWidget* parent, const Request& request) = 0;
-
 };
 
 // Modal QFileDialog panels.

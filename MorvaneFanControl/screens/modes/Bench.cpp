@@ -23,7 +23,9 @@ constexpr int warmUpRounds = 5;
 constexpr int measuredRounds = 40;
 constexpr QSize measuredSize(1100, 1000);
 
-double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6; }
+double seconds(const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
 
 // CPU and wall-clock milliseconds per call of work, over rounds calls.
 template <class Work>

@@ -16,19 +16,19 @@ struct Overloaded : Ts... {
 
 int run(const LaunchMode& mode) {
     return std::visit(Overloaded{
-                   [](const SnapshotsMode& snapshots) { return Snapshots::run(snapshots.folder) ? 0 : 1; },
-                   [](const BenchMode&) {
-                       Theme::registerFonts();
-                       Bench::reads();
-                       Bench::refreshes();
-                       return 0;
-                   },
-                   [](const BenchLoopMode& loop) {
-                       Bench::loop(loop.seconds);
-                       return 0;
-                   },
-               },
-               mode);
+                          [](const SnapshotsMode& snapshots) { return Snapshots::run(snapshots.folder) ? 0 : 1; },
+                          [](const BenchMode&) {
+                              Theme::registerFonts();
+                              Bench::reads();
+                              Bench::refreshes();
+                              return 0;
+                          },
+                          [](const BenchLoopMode& loop) {
+                              Bench::loop(loop.seconds);
+                              return 0;
+                          },
+                      },
+                      mode);
 }
 
 }  // namespace morvane::LaunchModes

@@ -65,7 +65,8 @@ std::optional<QByteArray> render(QWidget& view, const Shot& shot, bool dark) {
     loop.exec();
     layOut(view);
 
-    const QSize pixels(static_cast<int>(std::lround(width * shot.scale)), static_cast<int>(std::lround(height * shot.scale)));
+    const QSize pixels(static_cast<int>(std::lround(width * shot.scale)),
+                       static_cast<int>(std::lround(height * shot.scale)));
     if (auto drawn = windowDrawing(view, pixels)) {
         view.hide();
         return encodePng(*drawn);

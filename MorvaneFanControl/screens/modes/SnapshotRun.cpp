@@ -38,7 +38,8 @@ bool run(const std::filesystem::path& folder, const Job& job) {
     std::uint64_t bytes = 0;
     bool complete = true;
     // Writes one picture; only what reached the disk counts.
-    auto store = [&](const QByteArray& data, const std::string& file, const std::string& shot, const std::string& code) {
+    auto store = [&](const QByteArray& data, const std::string& file, const std::string& shot,
+                     const std::string& code) {
         if (writeFile(data, folder / file)) {
             job.print(ModeLines::shotNotWritten(shot, code));
             complete = false;

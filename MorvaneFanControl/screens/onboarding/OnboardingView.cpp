@@ -139,8 +139,8 @@ void OnboardingView::build() {
     link->setAutoRaise(true);
     link->setCursor(Qt::PointingHandCursor);
     link->setFont(kit::systemFont(12));
-    link->setStyleSheet(QStringLiteral("QToolButton { border: none; color: %1; }")
-                            .arg(kit::resolve(Theme::tideText(), this).name()));
+    link->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; color: %1; }").arg(kit::resolve(Theme::tideText(), this).name()));
     licence_ = link;
     termsRow->addStretch(1);
     termsRow->addWidget(terms_);

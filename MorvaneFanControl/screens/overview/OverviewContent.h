@@ -15,9 +15,9 @@ std::string commandText(const FanCommand& command);
 
 // The texts beside one fan's ring.
 struct FanRowText {
-    std::string name;   // FanState::name for the machine's fan count
-    std::string speed;  // "overview.stopped" below 1 rpm, else the share of the range
-    std::string range;  // "overview.rangeRpm" with whole numbers, fractions dropped
+    std::string name;     // FanState::name for the machine's fan count
+    std::string speed;    // "overview.stopped" below 1 rpm, else the share of the range
+    std::string range;    // "overview.rangeRpm" with whole numbers, fractions dropped
     bool manual = false;  // held by this application: the brand pill, else the "macOS" pill
 
     bool operator==(const FanRowText&) const = default;

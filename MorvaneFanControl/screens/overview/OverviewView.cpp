@@ -156,7 +156,8 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     // 2. SMC failure.
     auto* smcRow = new QHBoxLayout;
     smcRow->setSpacing(6);
-    smcRow->addWidget(new SymbolView("exclamationmark.triangle", role(Palette::Field::accent2), 13), 0, Qt::AlignVCenter);
+    smcRow->addWidget(new SymbolView("exclamationmark.triangle", role(Palette::Field::accent2), 13), 0,
+                      Qt::AlignVCenter);
     smcText_->setWordWrap(true);
     smcRow->addWidget(smcText_, 1);
     smcCard_->contentLayout()->addLayout(smcRow);
@@ -197,7 +198,8 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     tileGrid->setVerticalSpacing(12);
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
         auto* tile = new TemperatureTile(tiles_[i], std::nullopt);
-        tile->setObjectName(QString("overview.tile.") + QString::fromUtf8(tiles_[i].id().data(), tiles_[i].id().size()));
+        tile->setObjectName(QString("overview.tile.") +
+                            QString::fromUtf8(tiles_[i].id().data(), tiles_[i].id().size()));
         tile->setMinimumWidth(10);
         tileViews_.push_back(tile);
         tileGrid->addWidget(tile, static_cast<int>(i / 5), static_cast<int>(i % 5));
@@ -274,7 +276,8 @@ void OverviewView::refreshChips() {
 void OverviewView::refreshFans() {
     const std::vector<FanState>& fans = model_.fans();
     fansTitle_->setText(texts::q(L10n::text("overview.fans")));
-    fansTitle_->setDetail(fans.empty() ? std::optional<QString>(texts::q(L10n::text("overview.noFans"))) : std::nullopt);
+    fansTitle_->setDetail(fans.empty() ? std::optional<QString>(texts::q(L10n::text("overview.noFans")))
+                                       : std::nullopt);
 
     std::vector<std::int64_t> indexes;
     for (const FanState& fan : fans) indexes.push_back(fan.index);

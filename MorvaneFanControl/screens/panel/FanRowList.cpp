@@ -47,9 +47,9 @@ FanRowList::FanRowList(QWidget* parent) : QWidget(parent), column_(new QVBoxLayo
 
 void FanRowList::show(const std::vector<MenuBarContent::FanRow>& rows) {
     if (rows == shown_) return;
-    const bool sameFans = rows.size() == shown_.size() &&
-                          std::equal(rows.begin(), rows.end(), shown_.begin(),
-                                     [](const auto& a, const auto& b) { return a.index == b.index; });
+    const bool sameFans =
+        rows.size() == shown_.size() && std::equal(rows.begin(), rows.end(), shown_.begin(),
+                                                   [](const auto& a, const auto& b) { return a.index == b.index; });
     if (!sameFans) {
         for (auto* line : lines_) delete line;
         lines_.clear();

@@ -50,11 +50,11 @@ std::vector<ProfileRow> profileRows(const std::vector<Profile>& custom, const st
 
 std::optional<InstallButton> installButton(const HelperState& state, bool installing) {
     switch (state.kind()) {
-    case HelperState::Case::missing:
-    case HelperState::Case::outdated:
-    case HelperState::Case::failed: return InstallButton{!installing};
-    case HelperState::Case::unknown:
-    case HelperState::Case::ready: return std::nullopt;
+        case HelperState::Case::missing:
+        case HelperState::Case::outdated:
+        case HelperState::Case::failed: return InstallButton{!installing};
+        case HelperState::Case::unknown:
+        case HelperState::Case::ready: return std::nullopt;
     }
     return std::nullopt;
 }

@@ -92,13 +92,14 @@ void MenuBarItem::openPanel() {
 
     // Under the icon, kept on the screen; at the pointer without a place.
     const QRect at = icon_->geometry();
-    const QPoint anchor = at.isValid() && !at.isEmpty() ? QPoint(at.center().x() - window->width() / 2, at.bottom() + 4)
-                                                        : QCursor::pos();
+    const QPoint anchor =
+        at.isValid() && !at.isEmpty() ? QPoint(at.center().x() - window->width() / 2, at.bottom() + 4) : QCursor::pos();
     QRect frame(anchor, window->size());
-    if (QScreen* screen = QGuiApplication::screenAt(anchor) ? QGuiApplication::screenAt(anchor)
-                                                             : QGuiApplication::primaryScreen()) {
+    if (QScreen* screen =
+            QGuiApplication::screenAt(anchor) ? QGuiApplication::screenAt(anchor) : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        if (frame.bottom() > area.bottom()) frame.moveBottom(at.isValid() && !at.isEmpty() ? at.top() - 4 : area.bottom());
+        if (frame.bottom() > area.bottom())
+            frame.moveBottom(at.isValid() && !at.isEmpty() ? at.top() - 4 : area.bottom());
         if (frame.right() > area.right()) frame.moveRight(area.right());
         if (frame.left() < area.left()) frame.moveLeft(area.left());
         if (frame.top() < area.top()) frame.moveTop(area.top());

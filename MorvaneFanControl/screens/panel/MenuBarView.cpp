@@ -45,7 +45,9 @@ protected:
 MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
     : QWidget(parent), model_(model), actions_(std::move(actions)) {
     if (!actions_.quit)
-        actions_.quit = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection); };
+        actions_.quit = [] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        };
     setFixedWidth(panelWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -95,8 +97,8 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
 
 RowButton* MenuBarView::footerButton(Label*& label, bool tide) {
     auto* button = new RowButton(4, QMargins(2, 2, 2, 2), 0);
-    label = new Label({}, kit::systemFont(12, QFont::Medium),
-                      tide ? Theme::tideText() : Theme::hex(Palette::Field::muted));
+    label =
+        new Label({}, kit::systemFont(12, QFont::Medium), tide ? Theme::tideText() : Theme::hex(Palette::Field::muted));
     button->add(label);
     return button;
 }

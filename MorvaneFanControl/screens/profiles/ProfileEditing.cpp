@@ -17,9 +17,7 @@ Kind kindOf(const ProfileMode& mode) {
     return Kind::system;
 }
 
-FanCurve defaultCurve() {
-    return FanCurve(SensorGroup::hottest, {{55, 0}, {75, 50}, {90, 100}}, 3);
-}
+FanCurve defaultCurve() { return FanCurve(SensorGroup::hottest, {{55, 0}, {75, 50}, {90, 100}}, 3); }
 
 std::optional<ProfileMode> switchMode(const ProfileMode& current, Kind kind) {
     if (kindOf(current) == kind) return std::nullopt;

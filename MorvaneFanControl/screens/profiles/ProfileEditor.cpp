@@ -98,7 +98,8 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     // 1. The name and the chosen state.
     auto* header = new QHBoxLayout;
     if (profile_.builtIn) {
-        auto* name = new Label(q(profile_.displayName()), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
+        auto* name =
+            new Label(q(profile_.displayName()), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
         name->setObjectName("editor.name");
         header->addWidget(name);
     } else {
@@ -140,9 +141,10 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     auto* card = new Card(16);
     card->contentLayout()->setSpacing(14);
     card->contentLayout()->addWidget(new SectionTitle(q(L10n::text("profiles.control"))));
-    auto* choice = new SegmentedChoice<Kind>(
-        {{Kind::system, "macOS"}, {Kind::fixed, q(L10n::text("profiles.mode.fixed"))}, {Kind::curve, q(L10n::text("profiles.mode.curve"))}},
-        {[this] { return kind(); }, [this](const Kind& next) { setKind(next); }});
+    auto* choice = new SegmentedChoice<Kind>({{Kind::system, "macOS"},
+                                              {Kind::fixed, q(L10n::text("profiles.mode.fixed"))},
+                                              {Kind::curve, q(L10n::text("profiles.mode.curve"))}},
+                                             {[this] { return kind(); }, [this](const Kind& next) { setKind(next); }});
     choice->setObjectName("editor.mode");
     choice->setEnabled(!profile_.builtIn);
     modeChoice_ = choice;
@@ -241,7 +243,8 @@ void ProfileEditor::buildDetails() {
 
     switch (kind()) {
         case Kind::system: {
-            auto* hint = new Label(q(L10n::text("profiles.systemHint")), kit::systemFont(12), role(Palette::Field::muted));
+            auto* hint =
+                new Label(q(L10n::text("profiles.systemHint")), kit::systemFont(12), role(Palette::Field::muted));
             hint->setObjectName("editor.systemHint");
             hint->setWordWrap(true);
             details_->addWidget(hint);
@@ -250,7 +253,8 @@ void ProfileEditor::buildDetails() {
         case Kind::fixed: {
             details_->setSpacing(8);
             auto* row = new QHBoxLayout;
-            row->addWidget(new Label(q(L10n::text("profiles.speed")), kit::systemFont(12), role(Palette::Field::muted)));
+            row->addWidget(
+                new Label(q(L10n::text("profiles.speed")), kit::systemFont(12), role(Palette::Field::muted)));
             row->addStretch();
             speedText_ = new Label({}, kit::displayFont(14, QFont::DemiBold), role(Palette::Field::text));
             speedText_->setObjectName("editor.speed");
@@ -275,7 +279,8 @@ void ProfileEditor::buildDetails() {
             row->setSpacing(16);
             auto* sensorBox = new QHBoxLayout;
             sensorBox->setSpacing(6);
-            sensorBox->addWidget(new Label(q(L10n::text("profiles.sensor")), kit::systemFont(13), role(Palette::Field::text)));
+            sensorBox->addWidget(
+                new Label(q(L10n::text("profiles.sensor")), kit::systemFont(13), role(Palette::Field::text)));
             sensor_ = new Picker(220, [this](const std::optional<std::string>& id) {
                 if (!id) return;
                 if (const std::optional<SensorGroup> group = SensorGroup::from(*id)) setSensor(*group);
@@ -324,7 +329,8 @@ void ProfileEditor::buildDetails() {
             chart_->setObjectName("editor.chart");
             chart_->setFixedHeight(260);
             details_->addWidget(chart_);
-            auto* note = new Label(q(L10n::text("profiles.smoothingNote")), kit::systemFont(11), role(Palette::Field::muted));
+            auto* note =
+                new Label(q(L10n::text("profiles.smoothingNote")), kit::systemFont(11), role(Palette::Field::muted));
             note->setObjectName("editor.smoothingNote");
             note->setWordWrap(true);
             details_->addWidget(note);
@@ -357,8 +363,8 @@ void ProfileEditor::showDetails() {
             std::vector<Picker::Option> groups;
             for (SensorGroup group : SensorGroup::allCases) groups.push_back({std::string(group.id()), group.title()});
             sensor_->show(groups, std::string(shown.sensor.id()));
-            texts::set(hysteresisText_,
-                       L10n::text("profiles.hysteresis", {{"n", static_cast<std::int64_t>(std::trunc(shown.hysteresis))}}));
+            texts::set(hysteresisText_, L10n::text("profiles.hysteresis",
+                                                   {{"n", static_cast<std::int64_t>(std::trunc(shown.hysteresis))}}));
             if (addButton_) addButton_->setEnabled(editing::canAddPoint(shown));
             if (removeButton_) removeButton_->setEnabled(editing::canRemovePoint(shown));
             // The chart is rebuilt only when its own equality says it changed.

@@ -46,7 +46,8 @@ public:
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        auto* name = new Label(q(profile.displayName()), kit::systemFont(13, QFont::Medium), role(Palette::Field::text));
+        auto* name =
+            new Label(q(profile.displayName()), kit::systemFont(13, QFont::Medium), role(Palette::Field::text));
         name->setObjectName("profiles.row.name");
         auto* summary = new Label({}, kit::systemFont(10.5), role(Palette::Field::muted));
         summary->setObjectName("profiles.row.summary");
@@ -122,7 +123,9 @@ ProfilesView::ProfilesView(AppModel& model, FilePanel* panels, QWidget* parent)
 
 ProfilesView::~ProfilesView() = default;
 
-Profile ProfilesView::selected() const { return model_.profile(selectedID_.value_or(model_.settings().chosenProfileID)); }
+Profile ProfilesView::selected() const {
+    return model_.profile(selectedID_.value_or(model_.settings().chosenProfileID));
+}
 
 std::optional<std::string> ProfilesView::message() const {
     if (!message_) return std::nullopt;
@@ -148,7 +151,8 @@ void ProfilesView::build() {
     auto* list = new QVBoxLayout(listPane_);
     list->setContentsMargins(6, 0, 6, 0);
     list->setSpacing(4);
-    title_ = new Label(q(L10n::text("nav.profiles")), kit::displayFont(13, QFont::DemiBold), role(Palette::Field::muted));
+    title_ =
+        new Label(q(L10n::text("nav.profiles")), kit::displayFont(13, QFont::DemiBold), role(Palette::Field::muted));
     title_->setContentsMargins(10, 14, 10, 0);
     list->addWidget(title_);
     rows_ = new QVBoxLayout;
@@ -255,7 +259,8 @@ void ProfilesView::exportProfiles() {
     if (const std::optional<std::string> error = model_.exportProfiles(location->toStdString()))
         message_ = Message{"profiles.saveFailed", {{"error", *error}}};
     else
-        message_ = Message{"profiles.saved", {{"n", static_cast<std::int64_t>(model_.settings().customProfiles.size())}}};
+        message_ =
+            Message{"profiles.saved", {{"n", static_cast<std::int64_t>(model_.settings().customProfiles.size())}}};
     refresh();
 }
 

@@ -18,8 +18,8 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
-#include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
@@ -28,7 +28,9 @@ namespace morvane {
 
 namespace {
 
-QString text(std::string_view key, const L10n::Arguments& arguments = {}) { return kit::qs(L10n::text(key, arguments)); }
+QString text(std::string_view key, const L10n::Arguments& arguments = {}) {
+    return kit::qs(L10n::text(key, arguments));
+}
 
 Color themeColor(Palette::Field field) { return Theme::hex(field); }
 

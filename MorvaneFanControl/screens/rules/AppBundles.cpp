@@ -36,7 +36,8 @@ std::optional<AppBundle> readBundle(const fs::path& path) {
         // The icon's name may leave out its extension; it lives in Resources.
         const fs::path resources = path / "Contents" / "Resources";
         const fs::path named = fs::path(*icon).filename();
-        if (fs::is_regular_file(resources / named, error)) bundle.iconFile = resources / named;
+        if (fs::is_regular_file(resources / named, error))
+            bundle.iconFile = resources / named;
         else if (fs::is_regular_file(resources / (named.string() + ".png"), error))
             bundle.iconFile = resources / (named.string() + ".png");
     }
@@ -72,14 +73,15 @@ AppSource AppSource::machine() {
         AppSource lookup;
         lookup.applicationsFolder = folder;
         std::vector<WorkspaceApp> apps;
-        for (const workspace::RunningApplication& app : workspace::runningApplications().value_or(
-                 std::vector<workspace::RunningApplication>{})) {
+        for (const workspace::RunningApplication& app :
+             workspace::runningApplications().value_or(std::vector<workspace::RunningApplication>{})) {
             WorkspaceApp entry;
             if (!app.bundleIdentifier.empty()) entry.bundleID = app.bundleIdentifier;
             if (!app.localizedName.empty()) entry.localizedName = app.localizedName;
             // The simulated workspace knows no activation policy; the bundle tells it.
             if (entry.bundleID)
-                if (const std::optional<AppBundle> bundle = lookup.locate(*entry.bundleID)) entry.regular = bundle->regular;
+                if (const std::optional<AppBundle> bundle = lookup.locate(*entry.bundleID))
+                    entry.regular = bundle->regular;
             apps.push_back(std::move(entry));
         }
         return apps;

@@ -70,7 +70,8 @@ void RulesView::build() {
     shownOptions_.clear();
     icons_.clear();
 
-    auto* title = new Label(q(L10n::text("nav.rules")), kit::displayFont(24, QFont::Bold), Theme::hex(Palette::Field::text));
+    auto* title =
+        new Label(q(L10n::text("nav.rules")), kit::displayFont(24, QFont::Bold), Theme::hex(Palette::Field::text));
     title->setObjectName("rules.title");
     column()->addWidget(title);
 
@@ -104,7 +105,8 @@ void RulesView::build() {
     appsCard_ = new Card(16);
     appsCard_->setObjectName("rules.appsCard");
     appsCard_->contentLayout()->setSpacing(12);
-    appsCard_->contentLayout()->addWidget(new SectionTitle(q(L10n::text("rules.apps")), q(L10n::text("rules.appsDetail"))));
+    appsCard_->contentLayout()->addWidget(
+        new SectionTitle(q(L10n::text("rules.apps")), q(L10n::text("rules.appsDetail"))));
     ruleRows_ = new QVBoxLayout;
     ruleRows_->setSpacing(12);
     appsCard_->contentLayout()->addLayout(ruleRows_);
@@ -189,7 +191,8 @@ QWidget* RulesView::ruleRow(const ProfileRules::AppRule& rule) {
     icon->setObjectName("rules.app.icon");
     auto found = icons_.find(rule.bundleID);
     if (found == icons_.end())
-        found = icons_.emplace(rule.bundleID, apps_.icon(rule.bundleID, 20, kit::color(Palette::Field::muted, this))).first;
+        found =
+            icons_.emplace(rule.bundleID, apps_.icon(rule.bundleID, 20, kit::color(Palette::Field::muted, this))).first;
     icon->setPixmap(found->second);
     icon->setFixedSize(20, 20);
     layout->addWidget(icon);

@@ -28,8 +28,10 @@ std::vector<PillSpec> helperPills(const HelperStatus& status, Date now) {
     pills.push_back({L10n::text(certificate ? "settings.signatureChecked" : "settings.devBuild"), "checkmark.seal",
                      certificate ? Tint::tide : Tint::accent2});
     if (status.reverts >= 1)
-        pills.push_back({L10n::text("settings.reverts", {{"n", status.reverts}}), "arrow.uturn.backward", Tint::accent2});
-    if (status.fuseUntil && *status.fuseUntil > now) pills.push_back({L10n::text("settings.fuse"), "flame", Tint::accent2});
+        pills.push_back(
+            {L10n::text("settings.reverts", {{"n", status.reverts}}), "arrow.uturn.backward", Tint::accent2});
+    if (status.fuseUntil && *status.fuseUntil > now)
+        pills.push_back({L10n::text("settings.fuse"), "flame", Tint::accent2});
     return pills;
 }
 

@@ -104,7 +104,8 @@ void SettingsView::build() {
     swatches_.clear();
     switches_.clear();
 
-    auto* title = new Label(q(L10n::text("nav.settings")), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
+    auto* title =
+        new Label(q(L10n::text("nav.settings")), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
     title->setObjectName("settings.title");
     column()->addWidget(title);
 
@@ -127,7 +128,8 @@ void SettingsView::build() {
         card->contentLayout()->addWidget(row);
         column()->addWidget(card);
     };
-    switchCard("settings.notifications", "settings.notifications", "settings.notificationsDetail", &Settings::notifications);
+    switchCard("settings.notifications", "settings.notifications", "settings.notificationsDetail",
+               &Settings::notifications);
     buildHelpCard();
     switchCard("settings.telemetry", "settings.telemetry", "settings.telemetryDetail", &Settings::telemetry);
     buildAboutCard();
@@ -201,16 +203,15 @@ void SettingsView::buildLookCard() {
     darkOnly_ = smallText(L10n::text("settings.darkOnly"), role(Palette::Field::muted));
     darkOnly_->setWordWrap(false);
     darkOnly_->setObjectName("settings.darkOnly");
-    auto* choice = new SegmentedChoice<AppAppearance>(
-        {{AppAppearance::system, q(L10n::text("appearance.system"))},
-         {AppAppearance::light, q(L10n::text("appearance.light"))},
-         {AppAppearance::dark, q(L10n::text("appearance.dark"))}},
-        {[this] { return model_.settings().appearance; },
-         [this](const AppAppearance& appearance) {
-             Settings settings = model_.settings();
-             settings.appearance = appearance;
-             model_.setSettings(std::move(settings));
-         }});
+    auto* choice = new SegmentedChoice<AppAppearance>({{AppAppearance::system, q(L10n::text("appearance.system"))},
+                                                       {AppAppearance::light, q(L10n::text("appearance.light"))},
+                                                       {AppAppearance::dark, q(L10n::text("appearance.dark"))}},
+                                                      {[this] { return model_.settings().appearance; },
+                                                       [this](const AppAppearance& appearance) {
+                                                           Settings settings = model_.settings();
+                                                           settings.appearance = appearance;
+                                                           model_.setSettings(std::move(settings));
+                                                       }});
     choice->setObjectName("settings.appearance");
     appearanceChoice_ = choice;
     row->addWidget(darkOnly_);
@@ -261,10 +262,10 @@ void SettingsView::buildUpdatesCard() {
     auto* card = new Card(16);
     card->setObjectName("settings.updatesCard");
     card->contentLayout()->setSpacing(10);
-    card->contentLayout()->addWidget(new SectionTitle(
-        q(L10n::text("settings.updates")),
-        q(L10n::text("settings.versionDetail",
-                     {{"version", Updater::currentVersion()}, {"build", Updater::currentBuild()}}))));
+    card->contentLayout()->addWidget(
+        new SectionTitle(q(L10n::text("settings.updates")),
+                         q(L10n::text("settings.versionDetail",
+                                      {{"version", Updater::currentVersion()}, {"build", Updater::currentBuild()}}))));
     updateLine_ = new Label({}, kit::systemFont(12), role(Palette::Field::muted));
     updateLine_->setObjectName("settings.updateLine");
     updateLine_->setWordWrap(true);
@@ -386,9 +387,9 @@ void SettingsView::refreshHelper() {
     deleteLayout(pillRow_);
     if (status) {
         for (const settingspage::PillSpec& spec : settingspage::helperPills(*status, std::chrono::system_clock::now()))
-            pillRow_->addWidget(new Pill(q(spec.text), spec.symbol,
-                                         spec.tint == settingspage::Tint::tide ? Theme::tideText()
-                                                                               : role(Palette::Field::accent2)));
+            pillRow_->addWidget(
+                new Pill(q(spec.text), spec.symbol,
+                         spec.tint == settingspage::Tint::tide ? Theme::tideText() : role(Palette::Field::accent2)));
         pillRow_->addStretch();
     }
 

@@ -3,12 +3,11 @@
 // updates, notifications, help, telemetry and the about card on one page.
 // Every change of a setting is one assignment of the model's settings.
 
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QUrl>
 
 #include "MorvaneFanControl/screens/common/Page.h"
 
@@ -32,7 +31,8 @@ public:
     // Opens a file or link with the user's default application.
     using Opener = std::function<void(const QUrl&)>;
 
-    SettingsView(AppModel& model, HelperClient& helper, Updater& updater, Opener opener = {}, QWidget* parent = nullptr);
+    SettingsView(AppModel& model, HelperClient& helper, Updater& updater, Opener opener = {},
+                 QWidget* parent = nullptr);
 
     // Shows the model's, the helper's and the updater's state again.
     void refresh();

@@ -14,7 +14,8 @@ UpdateState updateState(const UpdatePhase& phase, const std::optional<UpdateRele
             state.checkNow = false;
             if (release) {
                 UpdateState::Available available;
-                available.title = L10n::text("settings.newVersion", {{"version", release->version}, {"build", release->build}});
+                available.title =
+                    L10n::text("settings.newVersion", {{"version", release->version}, {"build", release->build}});
                 for (const std::string& note : release->notes.value_or(std::vector<std::string>{}))
                     available.notes.push_back("• " + note);
                 state.available = std::move(available);

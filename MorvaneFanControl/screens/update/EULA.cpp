@@ -18,8 +18,7 @@ std::optional<std::filesystem::path> file(std::string_view language) {
 }
 
 void open(const Opener& opener) {
-    if (auto path = file(L10n::current()))
-        opener(QUrl::fromLocalFile(QString::fromStdString(path->string())));
+    if (auto path = file(L10n::current())) opener(QUrl::fromLocalFile(QString::fromStdString(path->string())));
 }
 
 }  // namespace morvane::EULA

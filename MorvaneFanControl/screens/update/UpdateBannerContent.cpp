@@ -8,8 +8,8 @@ std::optional<UpdateBannerContent> UpdateBannerContent::make(const UpdatePhase& 
                                                              const std::optional<UpdateRelease>& release,
                                                              bool compact) {
     const auto kind = phase.kind();
-    if (!release || (kind != UpdatePhase::available && kind != UpdatePhase::downloading &&
-                     kind != UpdatePhase::installing))
+    if (!release ||
+        (kind != UpdatePhase::available && kind != UpdatePhase::downloading && kind != UpdatePhase::installing))
         return std::nullopt;
     UpdateBannerContent content;
     content.title = L10n::text("update.available", {{"version", release->version}});

@@ -18,8 +18,8 @@ struct UpdateBannerContent {
 
     // None (the banner takes no space) unless a release exists and the phase is
     // available, downloading or installing.
-    static std::optional<UpdateBannerContent> make(const UpdatePhase& phase, const std::optional<UpdateRelease>& release,
-                                                   bool compact);
+    static std::optional<UpdateBannerContent> make(const UpdatePhase& phase,
+                                                   const std::optional<UpdateRelease>& release, bool compact);
 };
 
 }  // namespace morvane

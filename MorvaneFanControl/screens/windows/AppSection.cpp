@@ -6,11 +6,11 @@ namespace morvane::AppSections {
 
 std::string_view rawValue(AppSection section) {
     switch (section) {
-    case AppSection::overview: return "overview";
-    case AppSection::profiles: return "profiles";
-    case AppSection::sensors: return "sensors";
-    case AppSection::rules: return "rules";
-    case AppSection::settings: return "settings";
+        case AppSection::overview: return "overview";
+        case AppSection::profiles: return "profiles";
+        case AppSection::sensors: return "sensors";
+        case AppSection::rules: return "rules";
+        case AppSection::settings: return "settings";
     }
     return "overview";
 }
@@ -25,11 +25,11 @@ std::string title(AppSection section) { return L10n::text("nav." + std::string(r
 
 std::string_view symbol(AppSection section) {
     switch (section) {
-    case AppSection::overview: return "gauge.with.dots.needle.50percent";
-    case AppSection::profiles: return "slider.horizontal.3";
-    case AppSection::sensors: return "thermometer.medium";
-    case AppSection::rules: return "wand.and.stars";
-    case AppSection::settings: return "gearshape";
+        case AppSection::overview: return "gauge.with.dots.needle.50percent";
+        case AppSection::profiles: return "slider.horizontal.3";
+        case AppSection::sensors: return "thermometer.medium";
+        case AppSection::rules: return "wand.and.stars";
+        case AppSection::settings: return "gearshape";
     }
     return "gearshape";
 }

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPainter>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -13,7 +14,6 @@
 #include "MorvaneFanControl/screens/windows/Sidebar.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
-#include <QPainter>
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {

@@ -10,9 +10,7 @@ namespace morvane {
 MainWindowController::MainWindowController(Hooks hooks, UserDefaults defaults, QObject* parent)
     : QObject(parent), hooks_(std::move(hooks)), defaults_(std::move(defaults)) {}
 
-MainWindowController::~MainWindowController() {
-    QObject::disconnect(visibilityObserver_);
-}
+MainWindowController::~MainWindowController() { QObject::disconnect(visibilityObserver_); }
 
 void MainWindowController::showMain() {
     if (!window_) build();

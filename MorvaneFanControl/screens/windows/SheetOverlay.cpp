@@ -51,8 +51,7 @@ void SheetOverlay::place() {
     if (!content_) return;
     // The content's wanted size within its limits; wrapped texts need their
     // height for the width the card gets.
-    const QSize wanted =
-        content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
+    const QSize wanted = content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize());
     int wide = std::min(wanted.width(), width());
     int high = wanted.height();
     if (content_->hasHeightForWidth())

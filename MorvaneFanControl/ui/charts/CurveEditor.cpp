@@ -247,8 +247,9 @@ void CurveEditor::paintEvent(QPaintEvent*) {
             painter.drawLine(QPointF(r.left() + *x, r.top()), QPointF(r.left() + *x, r.bottom()));
             const QString label = xLabel(v);
             painter.setPen(muted);
-            painter.drawText(QPointF(r.left() + *x - metrics.horizontalAdvance(label) / 2, r.bottom() + labelGap + metrics.ascent()),
-                             label);
+            painter.drawText(
+                QPointF(r.left() + *x - metrics.horizontalAdvance(label) / 2, r.bottom() + labelGap + metrics.ascent()),
+                label);
         }
         for (const double v : yTicks) {
             const auto y = chart.positionForY(v);
@@ -282,8 +283,8 @@ void CurveEditor::paintEvent(QPaintEvent*) {
             }
             const QRectF extent = polyline.boundingRect();
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(QBrush(kit::horizontalGradient(extent, accent, accent2)), 3, Qt::SolidLine, Qt::RoundCap,
-                                Qt::RoundJoin));
+            painter.setPen(QPen(QBrush(kit::horizontalGradient(extent, accent, accent2)), 3, Qt::SolidLine,
+                                Qt::RoundCap, Qt::RoundJoin));
             painter.drawPath(polyline);
 
             painter.setPen(Qt::NoPen);
@@ -316,7 +317,8 @@ void CurveEditor::paintEvent(QPaintEvent*) {
                 const QString text = kit::qs(nowText(*current_));
                 painter.setFont(font);
                 painter.setPen(accent2);
-                painter.drawText(QPointF(ruleX - annotation.horizontalAdvance(text) / 2, r.top() - 4 - annotation.descent()), text);
+                painter.drawText(
+                    QPointF(ruleX - annotation.horizontalAdvance(text) / 2, r.top() - 4 - annotation.descent()), text);
             }
         }
     }

@@ -249,7 +249,8 @@ std::string HistoryChart::accessibilityValue(const std::vector<HistoryPoint>& po
 }
 
 HistoryChart::Plot HistoryChart::plot(QSizeF size, ClosedRange domain, TimeDomain time) {
-    return {QRectF(labelWidth, topInset, std::max(size.width() - labelWidth, 1.0), std::max(size.height() - bottomSpace, 1.0)),
+    return {QRectF(labelWidth, topInset, std::max(size.width() - labelWidth, 1.0),
+                   std::max(size.height() - bottomSpace, 1.0)),
             time, domain};
 }
 
@@ -294,8 +295,9 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
         painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
         const QString label = QString::number(static_cast<long long>(v));
         painter.setPen(muted);
-        painter.drawText(QPointF(r.left() - 6 - metrics.horizontalAdvance(label), y - metrics.height() / 2 + metrics.ascent()),
-                         label);
+        painter.drawText(
+            QPointF(r.left() - 6 - metrics.horizontalAdvance(label), y - metrics.height() / 2 + metrics.ascent()),
+            label);
     }
 
     const QLocale here = chartLocale();
@@ -316,7 +318,8 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
     };
     painter.setBrush(Qt::NoBrush);
     if (kind == Kind::rpm) {
-        const QPainterPath series = curve(points_, x, y, [](const HistoryPoint& point) { return std::optional(point.rpm); });
+        const QPainterPath series =
+            curve(points_, x, y, [](const HistoryPoint& point) { return std::optional(point.rpm); });
         const QColor accent = kit::color(Palette::Field::accent, this);
         if (!points_.empty()) {
             QPainterPath area = series;

@@ -76,8 +76,7 @@ public:
     // Adds one unbroken segment of collected screen points to path and empties them.
     static void flush(QPainterPath& path, std::vector<QPointF>& collected);
     // The sample nearest to pointer x in a plot of the given width.
-    static std::optional<int> nearest(const std::vector<HistoryPoint>& points, TimeDomain span, double x,
-                                      double width);
+    static std::optional<int> nearest(const std::vector<HistoryPoint>& points, TimeDomain span, double x, double width);
     // "12:04:05  CPU 61.2 °C  GPU -  2317 rpm".
     static std::string tooltip(const HistoryPoint& point, const QTimeZone& zone = QTimeZone::systemTimeZone());
     // What the plots announce for accessibility: tooltip of the last point, or nothing.

@@ -37,7 +37,8 @@ BrandMark::Sizes BrandMark::sizes(double size) { return {1.6 * size, 0.72 * size
 QSize BrandMark::sizeHint() const {
     const auto f = fontsFor(sizes(size_));
     const QFontMetricsF t(f.tilde), b(f.brand), c(f.title);
-    const double width = t.horizontalAdvance(tilde) + spacing + std::max(b.horizontalAdvance(brand), c.horizontalAdvance(title));
+    const double width =
+        t.horizontalAdvance(tilde) + spacing + std::max(b.horizontalAdvance(brand), c.horizontalAdvance(title));
     const double height = std::max(t.height(), b.height() + c.height());
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }

@@ -24,7 +24,8 @@ void setAppearance(QWidget* widget, Appearance appearance) {
 Appearance appearance(const QWidget* widget) {
     for (auto* at = widget; at; at = at->parentWidget()) {
         const auto value = at->property(property);
-        if (value.isValid()) return value.toInt() == static_cast<int>(Appearance::dark) ? Appearance::dark : Appearance::light;
+        if (value.isValid())
+            return value.toInt() == static_cast<int>(Appearance::dark) ? Appearance::dark : Appearance::light;
     }
     return QApplication::palette().color(QPalette::Window).lightness() < 128 ? Appearance::dark : Appearance::light;
 }

@@ -93,7 +93,8 @@ void FanRing::paintEvent(QPaintEvent*) {
 
     painter.setFont(value);
     painter.setPen(kit::color(Palette::Field::text, this));
-    kit::drawTabular(painter, QPointF(centre.x() - kit::tabularWidth(value, speed) / 2, top + valueMetrics.ascent()), speed);
+    kit::drawTabular(painter, QPointF(centre.x() - kit::tabularWidth(value, speed) / 2, top + valueMetrics.ascent()),
+                     speed);
     painter.setFont(unit);
     painter.setPen(kit::color(Palette::Field::muted, this));
     painter.drawText(QPointF(centre.x() - unitMetrics.horizontalAdvance(unitText) / 2,

@@ -23,7 +23,8 @@ QFont inPoints(QFont font, double size) {
 
 double widestDigit(const QFontMetricsF& metrics) {
     double widest = 0;
-    for (char16_t digit = u'0'; digit <= u'9'; ++digit) widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
+    for (char16_t digit = u'0'; digit <= u'9'; ++digit)
+        widest = std::max(widest, metrics.horizontalAdvance(QChar(digit)));
     return widest;
 }
 

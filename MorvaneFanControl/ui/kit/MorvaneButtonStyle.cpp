@@ -88,8 +88,9 @@ void MorvaneButton::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font);
     painter.setPen(foreground);
-    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
-                     metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - MorvaneButtonStyle::paddingX - x)));
+    painter.drawText(
+        QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
+        metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - MorvaneButtonStyle::paddingX - x)));
 }
 
 }  // namespace morvane

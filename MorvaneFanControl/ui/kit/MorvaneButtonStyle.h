@@ -17,11 +17,11 @@ struct MorvaneButtonStyle {
 
     // What the style draws, for one state of the button.
     struct Look {
-        bool gradientFill;   // accent gradient when set, else fill
-        Color fill;          // palette tile (quiet only)
-        Color foreground;    // Theme::onAccent or palette text
+        bool gradientFill;            // accent gradient when set, else fill
+        Color fill;                   // palette tile (quiet only)
+        Color foreground;             // Theme::onAccent or palette text
         std::optional<Color> border;  // palette line; none = fully transparent
-        double opacity;      // 0.8 pressed, 1 otherwise
+        double opacity;               // 0.8 pressed, 1 otherwise
     };
     Look look(bool pressed) const;
 

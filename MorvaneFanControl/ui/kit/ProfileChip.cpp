@@ -74,17 +74,20 @@ void ProfileChip::paintEvent(QPaintEvent*) {
         kit::innerBorder(painter, bounds, radius, kit::color(Palette::Field::line, this));
     }
 
-    const QColor foreground = selected_ ? kit::resolve(Theme::onAccent(), this) : kit::color(Palette::Field::text, this);
+    const QColor foreground =
+        selected_ ? kit::resolve(Theme::onAccent(), this) : kit::color(Palette::Field::text, this);
     const double side = kit::Symbols::side(symbolSize);
     const double middle = height() / 2.0;
-    kit::Symbols::paint(painter, QRectF(paddingX, middle - side / 2, side, side), std::string(profile_.symbol()), foreground);
+    kit::Symbols::paint(painter, QRectF(paddingX, middle - side / 2, side, side), std::string(profile_.symbol()),
+                        foreground);
     const QFont font = nameFont(selected_);
     const QFontMetricsF metrics(font);
     const double x = paddingX + side + spacing;
     painter.setFont(font);
     painter.setPen(foreground);
-    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
-                     metrics.elidedText(kit::qs(profile_.displayName()), Qt::ElideRight, std::max(0.0, width() - paddingX - x)));
+    painter.drawText(
+        QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
+        metrics.elidedText(kit::qs(profile_.displayName()), Qt::ElideRight, std::max(0.0, width() - paddingX - x)));
 }
 
 }  // namespace morvane

@@ -64,7 +64,8 @@ QImage tinted(QSvgRenderer& svg, const QColor& color, QSize pixels) {
     QSizeF box = svg.defaultSize();
     if (box.isEmpty()) box = QSizeF(1, 1);
     box.scale(QSizeF(pixels), Qt::KeepAspectRatio);
-    svg.render(&painter, QRectF(QPointF((pixels.width() - box.width()) / 2, (pixels.height() - box.height()) / 2), box));
+    svg.render(&painter,
+               QRectF(QPointF((pixels.width() - box.width()) / 2, (pixels.height() - box.height()) / 2), box));
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(image.rect(), color);
     return image;

@@ -60,7 +60,8 @@ Color TemperatureTile::valueColor(std::optional<double> value) { return Theme::h
 
 QSize TemperatureTile::sizeHint() const {
     const QString title = kit::qs(group_.title());
-    const double header = kit::Symbols::side(symbolSize) + headerSpacing + QFontMetricsF(titleFont()).horizontalAdvance(title);
+    const double header =
+        kit::Symbols::side(symbolSize) + headerSpacing + QFontMetricsF(titleFont()).horizontalAdvance(title);
     const double value = kit::tabularWidth(valueFont(), kit::qs(Format::celsius(value_)));
     const double width = 2 * padding + std::max(header, value);
     const double height = 2 * padding + headerHeight() + spacing + valueHeight() + spacing + HeatBar::barHeight;
@@ -85,15 +86,16 @@ void TemperatureTile::paintEvent(QPaintEvent*) {
     const double row = headerHeight();
     const double side = kit::Symbols::side(symbolSize);
     const QColor muted = kit::color(Palette::Field::muted, this);
-    kit::Symbols::paint(painter, QRectF(padding, y + (row - side) / 2, side, side), std::string(group_.symbol()), muted);
+    kit::Symbols::paint(painter, QRectF(padding, y + (row - side) / 2, side, side), std::string(group_.symbol()),
+                        muted);
     const QFont title = titleFont();
     const QFontMetricsF titleMetrics(title);
     painter.setFont(title);
     painter.setPen(muted);
     const double titleX = padding + side + headerSpacing;
     const double titleBaseline = y + (row - titleMetrics.height()) / 2 + titleMetrics.ascent();
-    painter.drawText(QPointF(titleX, titleBaseline),
-                     titleMetrics.elidedText(kit::qs(group_.title()), Qt::ElideRight, std::max(0.0, padding + inner - titleX)));
+    painter.drawText(QPointF(titleX, titleBaseline), titleMetrics.elidedText(kit::qs(group_.title()), Qt::ElideRight,
+                                                                             std::max(0.0, padding + inner - titleX)));
     y += row + spacing;
 
     // The temperature.

@@ -23,9 +23,7 @@ constexpr double checkSize = 12;
 
 QFont titleFont(bool selected) { return kit::systemFont(12, selected ? QFont::DemiBold : QFont::Normal); }
 
-double titleRowHeight() {
-    return std::max(QFontMetricsF(titleFont(true)).height(), kit::Symbols::side(checkSize));
-}
+double titleRowHeight() { return std::max(QFontMetricsF(titleFont(true)).height(), kit::Symbols::side(checkSize)); }
 
 // The preview: the theme's background, its accent bar, two sample tiles and
 // a sample text, all in the previewed palette P.

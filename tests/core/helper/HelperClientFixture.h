@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
-#include "tests/support/TemporaryFolder.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/protocol/HelperInfo.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace morvane {
 inline void PrintTo(const HelperState& state, std::ostream* out) { *out << state.description(); }
@@ -72,7 +72,9 @@ public:
     void invalidate() override { invalidated = true; }
 
     // Answers or fails the oldest waiting call of the operation.
-    void answer(std::string_view operation, std::optional<std::string> reply) { take(operation).reply(std::move(reply)); }
+    void answer(std::string_view operation, std::optional<std::string> reply) {
+        take(operation).reply(std::move(reply));
+    }
     void fail(std::string_view operation, const std::string& error) { take(operation).failed(error); }
     void end(const std::string& error) { invalidation(error); }
     std::size_t waiting() {

@@ -30,7 +30,8 @@ TEST(HelperState, EqualityTitleAndTextForm) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.state.title(), c.title);
         EXPECT_EQ(c.state.description(), c.description);
-        for (const auto& other : cases) EXPECT_EQ(c.state == other.state, &c == &other) << c.description << " " << other.description;
+        for (const auto& other : cases)
+            EXPECT_EQ(c.state == other.state, &c == &other) << c.description << " " << other.description;
     }
     EXPECT_EQ(State(), State::unknown());
     EXPECT_EQ(State::outdated("1"), State::outdated("1"));
@@ -43,7 +44,9 @@ TEST(HelperState, EqualityTitleAndTextForm) {
 
 TEST(HelperDescribe, TurnsReplyCodesIntoMessages) {
     L10n::set("en");
-    auto fuseAt = [&](const std::string& temp) { return "The temperature fuse tripped at " + temp + " °C. macOS controls the fans for now."; };
+    auto fuseAt = [&](const std::string& temp) {
+        return "The temperature fuse tripped at " + temp + " °C. macOS controls the fans for now.";
+    };
     const std::pair<const char*, std::string> cases[] = {
         {"", ""},
         {":", ":"},
@@ -183,7 +186,8 @@ TEST_F(HelperClientTest, SendAppliesThenAsksForStatusWithoutWaiting) {
 
 TEST_F(HelperClientTest, RepeatedStatusOrErrorIsNotAnnounced) {
     ready();
-    const std::string status = HelperCoding::encodeStatus({"2", {0, 1}, std::nullopt, std::nullopt, 3, std::nullopt, "identifier"});
+    const std::string status =
+        HelperCoding::encodeStatus({"2", {0, 1}, std::nullopt, std::nullopt, 3, std::nullopt, "identifier"});
     auto tick = [&](std::optional<std::string> reply, std::string statusReply) {
         client->send({{0, 2000.0}});
         last().answer(FanHelperProtocol::applySelector, std::move(reply));

@@ -95,8 +95,10 @@ TEST_F(HelperInstallerTest, OutcomesPublishAndRecord) {
     };
     const Case cases[] = {
         {{}, {true, "out"}, "old", {"helper_install"}},
-        {{}, {false, "install-helper: must run as root (exit status 1)"},
-         "install-helper: must run as root (exit status 1)", {"helper_error", "helper_install"}},
+        {{},
+         {false, "install-helper: must run as root (exit status 1)"},
+         "install-helper: must run as root (exit status 1)",
+         {"helper_error", "helper_install"}},
         {{"--uninstall"}, {false, "old"}, "old", {"helper_error", "helper_install"}},
         {{}, {false, "User canceled. (-128)"}, "old", {"helper_install"}},
         {{}, {false, ""}, "old", {"helper_install"}},
@@ -120,7 +122,8 @@ TEST_F(HelperInstallerTest, OutcomesPublishAndRecord) {
         EXPECT_EQ(announcements - before, 2 + (c.events.size() == 2 ? 1 : 0)) << c.result.message;
         const bool uninstall = !c.arguments.empty();
         if (c.events.size() == 2) {
-            EXPECT_EQ(events[0].data, Json({{"message", c.result.message}, {"phase", uninstall ? "uninstall" : "install"}}));
+            EXPECT_EQ(events[0].data,
+                      Json({{"message", c.result.message}, {"phase", uninstall ? "uninstall" : "install"}}));
         }
         EXPECT_EQ(events.back().data, Json({{"ok", c.result.ok}, {"uninstall", uninstall}}));
         // The state waits for the re-check a second later.

@@ -2,6 +2,7 @@
 // and arguments carried unchanged through the runner's parser and a real /bin/sh.
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +11,9 @@
 #include <fstream>
 
 #include "MorvaneFanControl/core/helper/InstallerCommand.h"
-#include "tests/support/TemporaryFolder.h"
 #include "platform/admin/AdminRunner.h"
 #include "platform/admin/AppleScriptSource.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace morvane {
 namespace {

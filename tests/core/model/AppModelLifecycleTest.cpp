@@ -121,8 +121,8 @@ TEST(AppModelStart, TheLaunchEventFollowsTheReadersAfterThreeSeconds) {
         std::string machine;
         Json fans, min, max;
     };
-    for (const auto& [machine, fans, min, max] : std::vector<Case>{{"two-fan-laptop", 2, 1200.0, 5779.0},
-                                                                  {"fanless-laptop", 0, 0, 0}}) {
+    for (const auto& [machine, fans, min, max] :
+         std::vector<Case>{{"two-fan-laptop", 2, 1200.0, 5779.0}, {"fanless-laptop", 0, 0, 0}}) {
         ModelWorld world(machine);
         Settings settings;
         settings.rules.enabled = true;

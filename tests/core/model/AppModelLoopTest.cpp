@@ -18,8 +18,7 @@ Profile fixedProfile(std::string id, double percent) {
 
 // A curve that starts at any temperature a machine has: running after the 4 s start delay.
 Profile eagerCurve(std::string id) {
-    return {std::move(id), "Curve", ProfileMode::curve(FanCurve(SensorGroup::hottest, {{0, 40}, {100, 40}}, 3)),
-            false};
+    return {std::move(id), "Curve", ProfileMode::curve(FanCurve(SensorGroup::hottest, {{0, 40}, {100, 40}}, 3)), false};
 }
 
 class AppModelLoop : public testing::Test {
@@ -55,10 +54,10 @@ TEST_F(AppModelLoop, PercentagesBecomeOneTargetPerFanWithinItsRange) {
         std::optional<double> first, second;
     };
     for (const auto& [percent, first, second] : std::vector<Case>{{150, 6000, 2001},
-                                                                   {-10, 1200, 1000},
-                                                                   {50, 3600, 1501},  // 1500.5 away from zero
-                                                                   {100, 6000, 2001},
-                                                                   {std::nullopt, std::nullopt, std::nullopt}}) {
+                                                                  {-10, 1200, 1000},
+                                                                  {50, 3600, 1501},  // 1500.5 away from zero
+                                                                  {100, 6000, 2001},
+                                                                  {std::nullopt, std::nullopt, std::nullopt}}) {
         const auto targets = AppModel::targets(fans, percent);
         ASSERT_EQ(targets.size(), 2u);
         EXPECT_EQ(targets[0], (FanTarget{0, first})) << percent.value_or(-1);

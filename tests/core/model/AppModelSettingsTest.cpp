@@ -13,7 +13,9 @@
 namespace morvane::test {
 namespace {
 
-Profile custom(std::string id, double percent = 40) { return {std::move(id), "Mine", ProfileMode::fixed(percent), false}; }
+Profile custom(std::string id, double percent = 40) {
+    return {std::move(id), "Mine", ProfileMode::fixed(percent), false};
+}
 
 std::string read(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -71,9 +73,7 @@ TEST_F(AppModelSettings, AnUnchangedAssignmentDoesNothingAtAll) {
 
 TEST_F(AppModelSettings, TelemetryConsentNeedsOnboarding) {
     auto& model = started();
-    change([](Settings& s) {
-        s.telemetry = false;
-    });
+    change([](Settings& s) { s.telemetry = false; });
     change([](Settings& s) { s.telemetry = true; });
     EXPECT_TRUE(world.telemetry->queuedEvents().empty()) << "consent without onboarding";
     EXPECT_TRUE(model.updater().installID().empty());
@@ -122,9 +122,12 @@ TEST_F(AppModelSettings, NotificationsAskForPermissionEachTimeTheyAreSwitchedOnA
         bool notifications, onboardingDone;
         int requests;
     };
-    for (const auto& [notifications, onboardingDone, requests] :
-         std::vector<Step>{{false, false, 0}, {true, false, 0}, {false, true, 0}, {true, true, 1},
-                           {false, true, 1}, {true, true, 2}}) {
+    for (const auto& [notifications, onboardingDone, requests] : std::vector<Step>{{false, false, 0},
+                                                                                   {true, false, 0},
+                                                                                   {false, true, 0},
+                                                                                   {true, true, 1},
+                                                                                   {false, true, 1},
+                                                                                   {true, true, 2}}) {
         change([&](Settings& s) {
             s.notifications = notifications;
             s.onboardingDone = onboardingDone;
@@ -214,8 +217,7 @@ TEST_F(AppModelSettings, DuplicatesAreCustomCopiesAtTheEnd) {
         EXPECT_FALSE(copy.builtIn);
     }
     EXPECT_EQ(list[1].mode, ProfileMode::curve(FanCurve(SensorGroup::hottest, {{55, 0}, {75, 50}, {90, 100}}, 3)));
-    EXPECT_EQ(list[1].name,
-              L10n::text("profile.copyOfBuiltIn", {{"name", BuiltInProfiles::system().displayName()}}));
+    EXPECT_EQ(list[1].name, L10n::text("profile.copyOfBuiltIn", {{"name", BuiltInProfiles::system().displayName()}}));
     EXPECT_EQ(list[2].mode, ProfileMode::fixed(100));
     EXPECT_EQ(list[2].name, L10n::text("profile.copyOfBuiltIn", {{"name", BuiltInProfiles::max().displayName()}}));
     EXPECT_EQ(list[3].mode, ProfileMode::fixed(40));
@@ -268,8 +270,8 @@ TEST_F(AppModelSettings, DeletingRemovesEveryReference) {
 
 TEST_F(AppModelSettings, ExportThenImportAddsNewProfilesEachTime) {
     auto& model = made();
-    const std::vector<Profile> mine{custom("a", 10), {"b", "Curve", BuiltInProfiles::balanced().mode, false},
-                                    custom("c", 90)};
+    const std::vector<Profile> mine{
+        custom("a", 10), {"b", "Curve", BuiltInProfiles::balanced().mode, false}, custom("c", 90)};
     change([&](Settings& s) { s.customProfiles = mine; });
     const auto file = world.root() / "out" / "profiles.json";
     ASSERT_EQ(model.exportProfiles(file), std::nullopt);
@@ -305,14 +307,15 @@ TEST_F(AppModelSettings, AnImportThatCannotBeReadAddsNothing) {
     struct Case {
         std::string name, content;
     };
-    for (const auto& [name, content] : std::vector<Case>{
-             {"not json", "{"},
-             {"no format", R"({"app":"x","profiles":[]})"},
-             {"one bad profile",
-              R"({"app":"x","format":1,"profiles":[{"id":"a","name":"A","mode":{"fixed":{"percent":5}},"builtIn":false},{"id":"b"}]})"},
-             {"an array", "[]"},
-             {"empty", ""},
-         }) {
+    for (
+        const auto& [name, content] : std::vector<Case>{
+            {"not json", "{"},
+            {"no format", R"({"app":"x","profiles":[]})"},
+            {"one bad profile",
+             R"({"app":"x","format":1,"profiles":[{"id":"a","name":"A","mode":{"fixed":{"percent":5}},"builtIn":false},{"id":"b"}]})"},
+            {"an array", "[]"},
+            {"empty", ""},
+        }) {
         const auto file = world.root() / "broken.json";
         std::ofstream(file) << content;
         const auto result = model.importProfiles(file);
@@ -323,7 +326,8 @@ TEST_F(AppModelSettings, AnImportThatCannotBeReadAddsNothing) {
     EXPECT_TRUE(model.importProfiles(world.root() / "missing.json").error);
     // Another application's file of another format is fine when its profiles decode.
     const auto other = world.root() / "other.json";
-    std::ofstream(other) << R"({"app":"Other","format":2,"profiles":[{"id":"a","name":"A","mode":{"system":{}},"builtIn":true}]})";
+    std::ofstream(other)
+        << R"({"app":"Other","format":2,"profiles":[{"id":"a","name":"A","mode":{"system":{}},"builtIn":true}]})";
     const auto result = model.importProfiles(other);
     EXPECT_EQ(result.imported, 1);
     EXPECT_FALSE(model.settings().customProfiles.back().builtIn);

@@ -4,8 +4,9 @@
 // telemetry that uploads nothing, a recording notification centre, and a
 // helper that answers in the process and records what it was asked.
 
-#include <QTemporaryDir>
 #include <stdlib.h>
+
+#include <QTemporaryDir>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +18,8 @@
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
-#include "MorvaneFanControl/core/settings/SettingsStore.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/protocol/HelperCoding.h"
@@ -195,8 +196,8 @@ public:
         options.firstFlush = std::chrono::hours(1);
         telemetry = std::make_unique<Telemetry>(options);
         center = std::make_shared<RecordingCenter>();
-        notifier = std::make_unique<Notifier>(center, clock, std::make_unique<UserDefaults>(defaultsFile()),
-                                              *telemetry);
+        notifier =
+            std::make_unique<Notifier>(center, clock, std::make_unique<UserDefaults>(defaultsFile()), *telemetry);
     }
 
     std::filesystem::path root() const { return dir_.path().toStdString(); }

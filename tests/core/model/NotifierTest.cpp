@@ -4,9 +4,9 @@
 
 #include <QTemporaryDir>
 
+#include "ModelWorld.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
-#include "ModelWorld.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::test {
@@ -29,9 +29,8 @@ protected:
         options.clock = &clock;
         options.firstFlush = std::chrono::hours(1);
         telemetry = std::make_unique<Telemetry>(options);
-        notifier = std::make_unique<Notifier>(center, clock,
-                                              std::make_unique<UserDefaults>(dir.filePath("d.json").toStdString()),
-                                              *telemetry);
+        notifier = std::make_unique<Notifier>(
+            center, clock, std::make_unique<UserDefaults>(dir.filePath("d.json").toStdString()), *telemetry);
     }
 
     // One reading at t seconds after the start.
@@ -71,16 +70,16 @@ TEST_F(NotifierRules, HotAfterTwoMinutesThenAtMostEveryHalfHour) {
         int posted;  // hot notices so far
     };
     const std::vector<Step> steps{
-        {0, 95.0, 0},       // exactly 95 counts as hot: the run starts
-        {60, 97, 0},        //
-        {119.9, 97, 0},     //
-        {120, 96.5, 1},     // two minutes: 97 °C rounded half away from zero, 2 minutes
-        {179, 97, 1},       //
-        {200, 94.9, 1},     // the run ends
-        {210, 99, 1},       // a new run
-        {400, 99, 1},       // 190 s into it, but only 280 s after the last notice
-        {1919.9, 99, 1},    //
-        {1920, 99, 2},      // 1800 s after the last notice, also across runs
+        {0, 95.0, 0},             // exactly 95 counts as hot: the run starts
+        {60, 97, 0},              //
+        {119.9, 97, 0},           //
+        {120, 96.5, 1},           // two minutes: 97 °C rounded half away from zero, 2 minutes
+        {179, 97, 1},             //
+        {200, 94.9, 1},           // the run ends
+        {210, 99, 1},             // a new run
+        {400, 99, 1},             // 190 s into it, but only 280 s after the last notice
+        {1919.9, 99, 1},          //
+        {1920, 99, 2},            // 1800 s after the last notice, also across runs
         {1930, std::nullopt, 2},  // no reading ends the run
         {1940, 99, 2},
         {2060, 99, 2},
@@ -149,9 +148,9 @@ TEST_F(NotifierRules, HelperFailureAfterThirtySecondsOncePerFailure) {
         int posted;
     };
     const std::vector<Step> steps{
-        {0, Health::failed, 0},  {29, Health::failed, 0}, {30, Health::failed, 1}, {60, Health::failed, 1},
-        {70, Health::other, 1},  // passing through missing or unknown keeps the failure
-        {80, Health::failed, 1}, {90, Health::ready, 1},  // ready re-arms
+        {0, Health::failed, 0},   {29, Health::failed, 0},  {30, Health::failed, 1},
+        {60, Health::failed, 1},  {70, Health::other, 1},  // passing through missing or unknown keeps the failure
+        {80, Health::failed, 1},  {90, Health::ready, 1},  // ready re-arms
         {100, Health::failed, 1}, {129, Health::failed, 1}, {130, Health::failed, 2},
     };
     for (const auto& [t, health, posted] : steps) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ReportFixture.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "Quellis/support/IsoDate.h"
+#include "ReportFixture.h"
 
 namespace morvane {
 
@@ -58,15 +58,29 @@ TEST_F(DiagnosticsTest, ProfileNamesBuiltInsOnlyAndCarriesModeAndCommand) {
     };
     const Profile custom{"0f8e-custom", "Quiet desk", ProfileMode::fixed(25), false};
     const std::vector<Case> cases = {
-        {"built-in, fans to the system", Profile{"system", "System", ProfileMode::system(), true}, "system",
+        {"built-in, fans to the system",
+         Profile{"system", "System", ProfileMode::system(), true},
+         "system",
          FanCommand::system(),
-         {{"active", "system"}, {"chosen", "system"}, {"mode", {{"system", Json::object()}}}, {"command", "system"},
+         {{"active", "system"},
+          {"chosen", "system"},
+          {"mode", {{"system", Json::object()}}},
+          {"command", "system"},
           {"customProfiles", 1}}},
-        {"custom, percent rounded half away", custom, custom.id, FanCommand::percent(62.5),
-         {{"active", "custom"}, {"chosen", custom.id}, {"mode", {{"fixed", {{"percent", 25}}}}}, {"command", 63},
+        {"custom, percent rounded half away",
+         custom,
+         custom.id,
+         FanCommand::percent(62.5),
+         {{"active", "custom"},
+          {"chosen", custom.id},
+          {"mode", {{"fixed", {{"percent", 25}}}}},
+          {"command", 63},
           {"customProfiles", 1}}},
-        {"mode JSON cannot carry", Profile{"x", "X", ProfileMode::fixed(std::nan("")), false}, "x",
-         FanCommand::percent(10.4), {{"active", "custom"}, {"chosen", "x"}, {"command", 10}, {"customProfiles", 1}}},
+        {"mode JSON cannot carry",
+         Profile{"x", "X", ProfileMode::fixed(std::nan("")), false},
+         "x",
+         FanCommand::percent(10.4),
+         {{"active", "custom"}, {"chosen", "x"}, {"command", 10}, {"customProfiles", 1}}},
     };
     inputs.settings.customProfiles = {custom};
     for (const auto& c : cases) {
@@ -88,8 +102,12 @@ TEST_F(DiagnosticsTest, HelperStateStatusAndLastReply) {
     status.clientCheck = "certificate";
     inputs.helperState = HelperState::ready();
     inputs.helperStatus = status;
-    EXPECT_EQ(diagnostics()["helper"], (Json{{"state", "ready"}, {"version", "2.1.0"}, {"manualFans", {0, 1}},
-                                              {"reverts", 3}, {"clientCheck", "certificate"}, {"lastError", ""}}));
+    EXPECT_EQ(diagnostics()["helper"], (Json{{"state", "ready"},
+                                             {"version", "2.1.0"},
+                                             {"manualFans", {0, 1}},
+                                             {"reverts", 3},
+                                             {"clientCheck", "certificate"},
+                                             {"lastError", ""}}));
 
     status.lastError = "set:1:0x10084";
     status.fuseUntil = IsoDate::parse("2026-03-01T12:05:00Z");
@@ -122,8 +140,11 @@ TEST_F(DiagnosticsTest, AppRulesSettingsAndRecentEvents) {
     const auto json = diagnostics();
     EXPECT_EQ(json["app"], (Json{{"version", "1.4.0"}, {"build", "?"}, {"sha", ""}, {"language", L10n::current()}}));
     EXPECT_EQ(json["rules"], (Json{{"enabled", true}, {"onPower", ""}, {"onBattery", "cool"}, {"apps", 2}}));
-    EXPECT_EQ(json["settings"], (Json{{"menuBar", "both"}, {"autoUpdate", false}, {"telemetry", false},
-                                      {"notifications", true}, {"onBattery", true}}));
+    EXPECT_EQ(json["settings"], (Json{{"menuBar", "both"},
+                                      {"autoUpdate", false},
+                                      {"telemetry", false},
+                                      {"notifications", true},
+                                      {"onBattery", true}}));
     ASSERT_EQ(json["recentEvents"].size(), 1u);
     EXPECT_EQ(json["recentEvents"][0]["type"], "theme");
     // No log: the key is left out, nothing else changes.

@@ -72,7 +72,8 @@ TEST_F(HelperLogTailTest, ALineCutByTheWindowIsLeftOut) {
         // The window starts in the middle of "long...": that line goes.
         {"cut line", "first\n" + std::string(window, 'y') + "\n" + last + "\n", {last}},
         // The window starts exactly at the beginning of a line: it stays.
-        {"window starts a line", "first\n" + std::string(window - last.size() - 1, 'z') + "\n" + last,
+        {"window starts a line",
+         "first\n" + std::string(window - last.size() - 1, 'z') + "\n" + last,
          {std::string(window - last.size() - 1, 'z'), last}},
         // A multibyte character cut in half belongs to the dropped line.
         {"cut character", "\xC3\xA9" + std::string(window - 5, 'e') + "\n" + "é\n", {"é"}},

@@ -23,9 +23,7 @@ struct ReportFixture {
         context.helperLog = (folder.path() + "/helper.log").toStdString();
     }
 
-    void writeLog(const std::string& text) const {
-        std::ofstream(context.helperLog, std::ios::binary) << text;
-    }
+    void writeLog(const std::string& text) const { std::ofstream(context.helperLog, std::ios::binary) << text; }
 
     // The recent events of one type.
     std::vector<Json> events(const std::string& type) const {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
 #include <optional>
 
 #include "../LocalWebService.h"
 #include "../MainLoop.h"
-#include <QNetworkAccessManager>
-#include "ReportFixture.h"
 #include "Quellis/l10n/L10n.h"
+#include "ReportFixture.h"
 
 namespace morvane {
 
@@ -25,8 +25,9 @@ protected:
     SendResult sendAndWait(std::optional<Json> diagnostics = std::nullopt, std::string message = "Fan stuck",
                            std::string email = "") {
         std::optional<SendResult> result;
-        Reporter::send(Category::sensors, message, email, std::move(diagnostics), "install-1",
-                       [&](SendResult r) { result = std::move(r); }, context);
+        Reporter::send(
+            Category::sensors, message, email, std::move(diagnostics), "install-1",
+            [&](SendResult r) { result = std::move(r); }, context);
         EXPECT_TRUE(spinUntil([&] { return result.has_value(); }));
         return result.value_or(SendResult::failure(ReportError::invalid));
     }
@@ -81,10 +82,18 @@ TEST_F(ReporterSendTest, PostsTwelveKeysWithTrimmedTextsAndNullDiagnostics) {
     EXPECT_EQ(request.path, Reporter::path);
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     const auto body = Json::parse(request.body);
-    const Json expected = {{"install", "install-1"},  {"version", "?"},        {"build", 0},
-                           {"sha", ""},               {"model", "Mac15,6"},    {"chip", "Apple M3 Pro"},
-                           {"macos", "14.5"},         {"lang", L10n::current()}, {"category", "sensors"},
-                           {"message", "Fan stuck\n\nat 100 %"}, {"email", ""}, {"diagnostics", nullptr}};
+    const Json expected = {{"install", "install-1"},
+                           {"version", "?"},
+                           {"build", 0},
+                           {"sha", ""},
+                           {"model", "Mac15,6"},
+                           {"chip", "Apple M3 Pro"},
+                           {"macos", "14.5"},
+                           {"lang", L10n::current()},
+                           {"category", "sensors"},
+                           {"message", "Fan stuck\n\nat 100 %"},
+                           {"email", ""},
+                           {"diagnostics", nullptr}};
     EXPECT_EQ(body, expected);
 
     const auto recorded = events("report");

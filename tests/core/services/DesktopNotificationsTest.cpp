@@ -48,7 +48,8 @@ private:
 class NotificationServer : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* program : {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-monitor", notificationDaemon}) {
+        for (const char* program :
+             {"/usr/bin/Xvfb", "/usr/bin/dbus-daemon", "/usr/bin/dbus-monitor", notificationDaemon}) {
             if (!QFile::exists(program)) GTEST_SKIP() << program << " is missing: run scripts/setup";
         }
         display = std::make_unique<Child>("Xvfb", QStringList{"-displayfd", "1", "-nolisten", "tcp"});
@@ -66,9 +67,8 @@ protected:
 
         connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "notification-test"));
         ASSERT_TRUE(connection->isConnected());
-        ASSERT_TRUE(spinUntil([&] {
-            return connection->interface()->isServiceRegistered("org.freedesktop.Notifications").value();
-        }));
+        ASSERT_TRUE(spinUntil(
+            [&] { return connection->interface()->isServiceRegistered("org.freedesktop.Notifications").value(); }));
     }
     void TearDown() override {
         connection.reset();

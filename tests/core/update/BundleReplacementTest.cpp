@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "MorvaneFanControl/core/update/BundleReplacement.h"
-#include "platform/admin/AppleScriptSource.h"
 #include "SignedBundles.h"
+#include "platform/admin/AppleScriptSource.h"
 
 namespace morvane::updatetest {
 namespace {
@@ -43,7 +43,8 @@ TEST_F(BundleReplacementTest, AppleScriptReadsBackAsTheShellCommand) {
     const auto fresh = hostile() / "unpack" / "Morvane Fan Control.app";
     const auto parsed = admin::parseShellScript(BundleReplacement::appleScript(old, fresh));
     ASSERT_TRUE(std::holds_alternative<admin::ShellScript>(parsed));
-    EXPECT_EQ(std::get<admin::ShellScript>(parsed), (admin::ShellScript{BundleReplacement::shellCommand(old, fresh), std::nullopt}));
+    EXPECT_EQ(std::get<admin::ShellScript>(parsed),
+              (admin::ShellScript{BundleReplacement::shellCommand(old, fresh), std::nullopt}));
 }
 
 TEST_F(BundleReplacementTest, BothWaysSwapInTheNewBundleAndRemoveTheOld) {

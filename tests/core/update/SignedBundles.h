@@ -43,8 +43,12 @@ inline std::string infoPlist(std::int64_t build) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
            "\t<key>CFBundleExecutable</key>\n\t<string>MorvaneFanControl</string>\n"
            "\t<key>CFBundleIdentifier</key>\n\t<string>dev.morvane.fancontrol</string>\n"
-           "\t<key>CFBundleShortVersionString</key>\n\t<string>2." + std::to_string(build) + "</string>\n"
-           "\t<key>CFBundleVersion</key>\n\t<string>" + std::to_string(build) + "</string>\n"
+           "\t<key>CFBundleShortVersionString</key>\n\t<string>2." +
+           std::to_string(build) +
+           "</string>\n"
+           "\t<key>CFBundleVersion</key>\n\t<string>" +
+           std::to_string(build) +
+           "</string>\n"
            "</dict>\n</plist>\n";
 }
 

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "UpdaterFixture.h"
 #include "Quellis/l10n/L10n.h"
+#include "UpdaterFixture.h"
 
 namespace morvane::updatetest {
 namespace {
@@ -30,7 +30,9 @@ struct AnswerCase {
 TEST_F(UpdaterTest, AnswersSetPhaseAndRelease) {
     Json noSha256 = newer;
     noSha256.erase("sha256");
-    const auto noServer = [](int status) { return UpdatePhase::failure(L10n::text("update.noServer", {{"status", status}})); };
+    const auto noServer = [](int status) {
+        return UpdatePhase::failure(L10n::text("update.noServer", {{"status", status}}));
+    };
     const std::vector<AnswerCase> cases = {
         {"equal build", ok(manifest(runningBuild)), false, UpdatePhase::upToDate, false},
         {"older build", ok(manifest(runningBuild - 1)), true, UpdatePhase::upToDate, false},
@@ -38,7 +40,8 @@ TEST_F(UpdaterTest, AnswersSetPhaseAndRelease) {
         {"no sha256, background", ok(noSha256), false, UpdatePhase::idle, true},
         {"no sha256, asked", ok(noSha256), true, noServer(200), true},
         {"build as text, asked", ok(manifest(runningBuild + 1, {{"build", "101"}})), true, noServer(200), true},
-        {"bad url, asked", ok(manifest(runningBuild + 1, {{"url", "http://exa mple.com/a b"}})), true, noServer(200), true},
+        {"bad url, asked", ok(manifest(runningBuild + 1, {{"url", "http://exa mple.com/a b"}})), true, noServer(200),
+         true},
         {"empty body, asked", {200, ""}, true, noServer(200), true},
         {"server error, background", {503, "busy"}, false, UpdatePhase::idle, true},
         {"server error, asked", {503, "busy"}, true, noServer(503), true},
@@ -178,7 +181,8 @@ TEST_F(UpdaterTest, LateAnswerDuringDownloadChangesNothing) {
     EXPECT_EQ(updater.phase(), UpdatePhase::failure(L10n::text("update.checksum")));
     EXPECT_EQ(std::count(phases.begin(), phases.end(), UpdatePhase::upToDate), 0);
     const auto received = service.received();
-    EXPECT_EQ(std::count_if(received.begin(), received.end(), [](const auto& r) { return r.path == "/archive.zip"; }), 1);
+    EXPECT_EQ(std::count_if(received.begin(), received.end(), [](const auto& r) { return r.path == "/archive.zip"; }),
+              1);
     EXPECT_EQ(std::count_if(received.begin(), received.end(), [](const auto& r) { return r.path == updatePath; }), 2);
 }
 

@@ -88,10 +88,12 @@ protected:
     // updater is done or asked the application to end.
     void checkAndInstall(Updater& updater) {
         updater.check(false);
-        ASSERT_TRUE(spinUntil([&] {
-            return terminated > 0 || updater.phase().kind() == UpdatePhase::failed ||
-                   updater.phase() == UpdatePhase::upToDate;
-        }, std::chrono::seconds(30)));
+        ASSERT_TRUE(spinUntil(
+            [&] {
+                return terminated > 0 || updater.phase().kind() == UpdatePhase::failed ||
+                       updater.phase() == UpdatePhase::upToDate;
+            },
+            std::chrono::seconds(30)));
     }
 
     std::vector<std::string> updateEvents() const {
@@ -192,8 +194,7 @@ TEST_F(UpdateInstallTest, RefusedUpdatesLeaveTheBundleAlone) {
         EXPECT_EQ(readFile(bundle / "Contents/Info.plist"), before);
         const auto events = updateEvents();
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(Json::parse(events.back()),
-                  (Json{{"ok", false}, {"to", newBuild}, {"reason", L10n::text(c.key)}}));
+        EXPECT_EQ(Json::parse(events.back()), (Json{{"ok", false}, {"to", newBuild}, {"reason", L10n::text(c.key)}}));
     }
 }
 

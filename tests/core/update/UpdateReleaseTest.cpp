@@ -7,8 +7,14 @@
 namespace morvane {
 namespace {
 
-const Json complete = {{"version", "2.1"}, {"build", 42}, {"sha", "abc"}, {"url", "https://example.com/a.zip"},
-                       {"sha256", "AB12"}, {"size", 10}, {"notes", {"one", "two"}}, {"update", true}};
+const Json complete = {{"version", "2.1"},
+                       {"build", 42},
+                       {"sha", "abc"},
+                       {"url", "https://example.com/a.zip"},
+                       {"sha256", "AB12"},
+                       {"size", 10},
+                       {"notes", {"one", "two"}},
+                       {"update", true}};
 
 TEST(UpdateReleaseTest, ReadsEveryFieldAndIgnoresUnknownKeys) {
     auto json = complete;
@@ -34,9 +40,9 @@ TEST(UpdateReleaseTest, OptionalFieldsMayBeMissingOrNull) {
 
 TEST(UpdateReleaseTest, AWrongKnownKeyMakesItUnreadable) {
     const std::vector<std::pair<const char*, Json>> changes = {
-        {"version", nullptr},        {"build", "42"},    {"build", 4.5},      {"sha", 1},
-        {"url", ""},                 {"url", "http://a b/"}, {"sha256", false}, {"size", "10"},
-        {"notes", {"one", 2}},       {"notes", "one"},   {"update", "yes"},
+        {"version", nullptr},  {"build", "42"},        {"build", 4.5},    {"sha", 1},
+        {"url", ""},           {"url", "http://a b/"}, {"sha256", false}, {"size", "10"},
+        {"notes", {"one", 2}}, {"notes", "one"},       {"update", "yes"},
     };
     for (const auto& [key, value] : changes) {
         auto json = complete;

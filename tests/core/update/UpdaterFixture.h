@@ -61,7 +61,9 @@ protected:
         return options;
     }
 
-    std::filesystem::path defaultsFile() const { return std::filesystem::path(folder.path().toStdString()) / "defaults.json"; }
+    std::filesystem::path defaultsFile() const {
+        return std::filesystem::path(folder.path().toStdString()) / "defaults.json";
+    }
     std::filesystem::path privateFolder() const {
         auto path = std::filesystem::path(folder.path().toStdString()) / "private";
         std::filesystem::create_directories(path);

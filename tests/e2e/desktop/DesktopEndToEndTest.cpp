@@ -58,8 +58,10 @@ Rect choose(DesktopSession& session, const std::string& id, const std::string& i
     EXPECT_TRUE(panel) << "the panel did not open\n" << session.appLog();
     if (!panel) return {};
     std::optional<Rect> row;
-    EXPECT_TRUE(eventually([&] { return (row = profileRow(session, *panel, builtIn(id), builtIn(inForce))).has_value(); }))
-        << "no tinted profile row in the panel; see " << session.keep(session.picture(*panel), "panel-unread");
+    EXPECT_TRUE(eventually([&] {
+        return (row = profileRow(session, *panel, builtIn(id), builtIn(inForce))).has_value();
+    })) << "no tinted profile row in the panel; see "
+        << session.keep(session.picture(*panel), "panel-unread");
     if (!row) return {};
     session.click(*row);
     return {row->x - panel->x, row->y - panel->y, row->width, row->height};
@@ -84,7 +86,8 @@ TEST(DesktopEndToEnd, RealLaunchTrayPanelMaxAndQuit) {
     session.launch();
     ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value() || !session.app().running(); }, 20s) &&
                 session.app().running())
-        << "no tray icon\n" << session.appLog();
+        << "no tray icon\n"
+        << session.appLog();
     ASSERT_TRUE(choose(session, "max", "system").height > 0);
     EXPECT_TRUE(eventually([&] { return bothAtMaximum(session.world()); }, 15s))
         << session.world().fan(0).dump() << session.world().fan(1).dump() << session.world().log();
@@ -104,7 +107,8 @@ TEST(DesktopEndToEnd, TrayMaxHoldsBothFansAndSystemHandsThemBack) {
     EXPECT_TRUE(eventually([&] {
         const auto runs = tintedStretches(session.picture(*panel), panelRowColumn);
         return runs.size() == 1 && std::abs(runs[0].top - row.y) <= 1;
-    })) << "see " << session.keep(session.picture(*panel), "panel-max");
+    })) << "see "
+        << session.keep(session.picture(*panel), "panel-max");
     session.keep(session.picture(*panel), "panel-max");
     // Held: when the machine's own thermal management takes a fan back, the
     // helper asserts the target again on its next tick.
@@ -115,7 +119,6 @@ TEST(DesktopEndToEnd, TrayMaxHoldsBothFansAndSystemHandsThemBack) {
     EXPECT_TRUE(eventually([&] { return bothAutomatic(session.world()); }, 15s)) << session.world().log();
     EXPECT_EQ(chosen(session), "system");
 }
-
 
 // Where a person clicks on the onboarding sheet, found in a picture of the
 // main window the way a person finds them: the sheet's accent line spans its
@@ -169,8 +172,7 @@ std::optional<OnboardingPlaces> onboardingPlaces(const QImage& window) {
     while (box < linkLeft && std::abs(qGray(card.pixel(box, termsY)) - qGray(background)) < 24) ++box;
     if (box >= linkLeft) return std::nullopt;
     const QPoint origin(left, waveY + 6);
-    return OnboardingPlaces{origin + QPoint(box + 6, termsY),
-                            origin + QPoint(middle + 24, answersBottom - 14),
+    return OnboardingPlaces{origin + QPoint(box + 6, termsY), origin + QPoint(middle + 24, answersBottom - 14),
                             origin + QPoint(card.width() - 40, start.top + start.height / 2),
                             origin + QPoint(card.width() - 8, start.top + start.height / 2)};
 }
@@ -211,15 +213,20 @@ TEST(DesktopEndToEnd, DISABLED_FirstLaunchOnboardingEndsReadyWithTheAnswersStore
     const auto shade = [&](QPoint p) { return qGray(session.picture(*window).pixel(p)); };
     const QPoint answerFill = places->dontSend - QPoint(0, 10);
     const int unanswered = qGray(sheet.pixel(answerFill));
-    EXPECT_TRUE(eventually([&] {
-        session.click(at.x() + places->dontSend.x(), at.y() + places->dontSend.y());
-        return eventually([&] { return shade(answerFill) < unanswered - 15; }, 3s);
-    }, 20s)) << "\"Don't Send\" not chosen";
+    EXPECT_TRUE(eventually(
+        [&] {
+            session.click(at.x() + places->dontSend.x(), at.y() + places->dontSend.y());
+            return eventually([&] { return shade(answerFill) < unanswered - 15; }, 3s);
+        },
+        20s))
+        << "\"Don't Send\" not chosen";
     const int disabledShade = qGray(sheet.pixel(places->startFill));
-    const bool enabled = eventually([&] {
-        session.click(at.x() + places->terms.x(), at.y() + places->terms.y());
-        return eventually([&] { return shade(places->startFill) < disabledShade - 30; }, 4s);
-    }, 20s);
+    const bool enabled = eventually(
+        [&] {
+            session.click(at.x() + places->terms.x(), at.y() + places->terms.y());
+            return eventually([&] { return shade(places->startFill) < disabledShade - 30; }, 4s);
+        },
+        20s);
     EXPECT_TRUE(enabled) << "the start button did not become enabled";
     session.keep(session.picture(*window), "onboarding-answered");
     EXPECT_FALSE(stored(session, "onboardingDone")) << "nothing is stored before the sheet ends";
@@ -229,10 +236,13 @@ TEST(DesktopEndToEnd, DISABLED_FirstLaunchOnboardingEndsReadyWithTheAnswersStore
     session.click(at.x() + places->start.x(), at.y() + places->start.y());
 
     Json settings;
-    ASSERT_TRUE(eventually([&] {
-        settings = session.settings();
-        return settings.is_object() && settings.value("onboardingDone", false);
-    }, 10s)) << session.appLog();
+    ASSERT_TRUE(eventually(
+        [&] {
+            settings = session.settings();
+            return settings.is_object() && settings.value("onboardingDone", false);
+        },
+        10s))
+        << session.appLog();
     EXPECT_TRUE(settings.value("acceptedTerms", false));
     EXPECT_FALSE(settings.value("telemetry", true)) << "the answer was not to send";
     EXPECT_TRUE(eventually([&] { return !onboardingPlaces(session.picture(*window)).has_value(); }, 10s))
@@ -241,7 +251,8 @@ TEST(DesktopEndToEnd, DISABLED_FirstLaunchOnboardingEndsReadyWithTheAnswersStore
     session.keep(done, "onboarding-done");
     // The sheet's dimmed layer covered the whole window, to its far corners.
     for (const QPoint corner : {QPoint(20, done.height() - 20), QPoint(done.width() - 30, done.height() - 20)})
-        EXPECT_LT(qGray(sheet.pixel(corner)), qGray(done.pixel(corner)) - 20) << "not dimmed at " << corner.x() << "," << corner.y();
+        EXPECT_LT(qGray(sheet.pixel(corner)), qGray(done.pixel(corner)) - 20)
+            << "not dimmed at " << corner.x() << "," << corner.y();
     // Nothing new installed: the same helper process, started once.
     EXPECT_EQ(session.world().recordedPid("dev.morvane.fancontrol.helper.pid"), helperPid);
     const std::string log = session.world().log();
@@ -261,10 +272,13 @@ TEST(DesktopEndToEnd, HotKeyCyclesTheChosenProfile) {
     ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value(); }, 20s)) << session.appLog();
     const auto& all = BuiltInProfiles::all();
     // The key is grabbed at start; typed until the choice moves (the grab may come after the icon).
-    ASSERT_TRUE(eventually([&] {
-        session.key("ctrl+alt+super+f");
-        return eventually([&] { return chosen(session) == all[1].id; }, 1s);
-    }, 15s)) << session.appLog();
+    ASSERT_TRUE(eventually(
+        [&] {
+            session.key("ctrl+alt+super+f");
+            return eventually([&] { return chosen(session) == all[1].id; }, 1s);
+        },
+        15s))
+        << session.appLog();
     session.key("ctrl+alt+super+f");
     EXPECT_TRUE(eventually([&] { return chosen(session) == all[2].id; }, 5s));
     // Without the modifiers it is an ordinary key, not the hot key.
@@ -285,9 +299,11 @@ int pillColoured(const QImage& picture) {
 }
 
 TEST(DesktopEndToEnd, RuleForALaunchedApplicationSwitchesTheProfileAndTheOverviewSaysWhy) {
-    DesktopSession session(Json{{"chosenProfileID", "system"},
-                            {"rules", {{"enabled", true},
-                                       {"apps", {{{"bundleID", "com.example.Render"}, {"appName", "Render"}, {"profileID", "max"}}}}}}});
+    DesktopSession session(
+        Json{{"chosenProfileID", "system"},
+             {"rules",
+              {{"enabled", true},
+               {"apps", {{{"bundleID", "com.example.Render"}, {"appName", "Render"}, {"profileID", "max"}}}}}}});
     session.launch();
     ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value(); }, 20s)) << session.appLog();
     // Re-opening the running application shows its main window, on the overview.
@@ -297,7 +313,10 @@ TEST(DesktopEndToEnd, RuleForALaunchedApplicationSwitchesTheProfileAndTheOvervie
     // The overview's header, right of the sidebar: the profile in force and its reason.
     const Rect header{window->x + 211, window->y, window->width - 211, 100};
     QImage before;
-    ASSERT_TRUE(eventually([&] { before = session.picture(header); return !before.isNull(); }));
+    ASSERT_TRUE(eventually([&] {
+        before = session.picture(header);
+        return !before.isNull();
+    }));
     session.keep(session.picture(*window), "overview-before");
     EXPECT_FALSE(session.world().manual(0));
 
@@ -319,11 +338,14 @@ TEST(DesktopEndToEnd, FuseReleasesTheFansAndTheNotificationArrives) {
     ASSERT_EQ(session.world().ctl({"temp", "Tp01", "105"}).status, 0);
     EXPECT_TRUE(eventually([&] { return bothAutomatic(session.world()); }, 10s)) << session.world().log();
     EXPECT_NE(session.world().log().find("bezpiecznik, 105"), std::string::npos) << session.world().log();
-    EXPECT_TRUE(eventually([&] {
-        const std::string sent = session.notifications();
-        return sent.find("member=Notify") != std::string::npos &&
-               sent.find("Temperature fuse tripped") != std::string::npos;
-    }, 15s)) << session.notifications() << session.appLog();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const std::string sent = session.notifications();
+            return sent.find("member=Notify") != std::string::npos &&
+                   sent.find("Temperature fuse tripped") != std::string::npos;
+        },
+        15s))
+        << session.notifications() << session.appLog();
     // While the fuse holds, the application's commands do not take the fans again.
     EXPECT_FALSE(eventually([&] { return session.world().manual(0); }, 5s));
 }
@@ -376,14 +398,24 @@ TEST(DesktopEndToEnd, KilledHelperIsShownAsNotRespondingAndTheApplicationRecover
 
     // The panel grows by the install button that a failed helper gets.
     std::optional<Rect> grown;
-    EXPECT_TRUE(eventually([&] { grown = session.panel(); return grown && grown->height > panel->height; }, 15s))
+    EXPECT_TRUE(eventually(
+        [&] {
+            grown = session.panel();
+            return grown && grown->height > panel->height;
+        },
+        15s))
         << session.appLog();
     if (grown) session.keep(session.picture(*grown), "panel-helper-failed");
 
     // Started again (as launchd would), the helper is found and takes the fans again.
     ASSERT_EQ(session.world().install().status, 0);
     EXPECT_TRUE(eventually([&] { return bothAtMaximum(session.world()); }, 20s)) << session.world().log();
-    EXPECT_TRUE(eventually([&] { const auto now = session.panel(); return now && now->height == panel->height; }, 15s));
+    EXPECT_TRUE(eventually(
+        [&] {
+            const auto now = session.panel();
+            return now && now->height == panel->height;
+        },
+        15s));
 }
 
 TEST(DesktopEndToEnd, EachSectionOfTheMainWindowIsShownFromTheSidebar) {
@@ -401,8 +433,11 @@ TEST(DesktopEndToEnd, EachSectionOfTheMainWindowIsShownFromTheSidebar) {
     const int column = 170;
     const char* sections[] = {"overview", "profiles", "sensors", "rules", "settings"};
     std::vector<Stretch> runs;
-    ASSERT_TRUE(eventually([&] { runs = tintedStretches(session.picture(*window), column); return runs.size() == 1; }))
-        << "see " << session.keep(session.picture(*window), "sidebar-unread");
+    ASSERT_TRUE(eventually([&] {
+        runs = tintedStretches(session.picture(*window), column);
+        return runs.size() == 1;
+    })) << "see "
+        << session.keep(session.picture(*window), "sidebar-unread");
     const Stretch first = runs[0];
     session.keep(session.picture(*window), sections[0]);
     for (int section = 1; section < 5; ++section) {
@@ -411,7 +446,8 @@ TEST(DesktopEndToEnd, EachSectionOfTheMainWindowIsShownFromTheSidebar) {
         EXPECT_TRUE(eventually([&] {
             runs = tintedStretches(session.picture(*window), column);
             return runs.size() == 1 && std::abs(runs[0].top - top) <= 2;
-        })) << sections[section] << " not selected; see " << session.keep(session.picture(*window), sections[section]);
+        })) << sections[section]
+            << " not selected; see " << session.keep(session.picture(*window), sections[section]);
         session.keep(session.picture(*window), sections[section]);
     }
 }

@@ -1,6 +1,7 @@
 #include "tests/e2e/desktop/DesktopSession.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -31,9 +32,8 @@ std::filesystem::path testOutput() {
 }
 
 Json settingsFor(const Json& overrides) {
-    Json settings = {{"onboardingDone", true}, {"acceptedTerms", true}, {"telemetry", false},
-                     {"autoUpdate", false},    {"notifications", true}, {"hotKeyEnabled", false},
-                     {"language", "en"},       {"appearance", "light"}};
+    Json settings = {{"onboardingDone", true}, {"acceptedTerms", true},  {"telemetry", false}, {"autoUpdate", false},
+                     {"notifications", true},  {"hotKeyEnabled", false}, {"language", "en"},   {"appearance", "light"}};
     settings.update(overrides);
     return settings;
 }
@@ -60,20 +60,21 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
         throw std::runtime_error("trayer did not start on " + display_);
 
     // The session bus, its notification service and a monitor of what is sent to it.
-    bus_ = std::make_unique<Process>(
-        DBUS_DAEMON_PROGRAM,
-        std::vector<std::string>{"--session", "--nofork", "--print-address=1",
-                                 "--address=unix:path=" + (home_ / "bus").string()},
-        Process::Options{{}, std::nullopt, output_ / "dbus.log", true});
+    bus_ = std::make_unique<Process>(DBUS_DAEMON_PROGRAM,
+                                     std::vector<std::string>{"--session", "--nofork", "--print-address=1",
+                                                              "--address=unix:path=" + (home_ / "bus").string()},
+                                     Process::Options{{}, std::nullopt, output_ / "dbus.log", true});
     const auto address = bus_->readLine(10s);
     if (!address || address->empty()) throw std::runtime_error("dbus-daemon did not start");
     busAddress_ = *address;
     const std::map<std::string, std::string> session{{"DISPLAY", display_}, {"DBUS_SESSION_BUS_ADDRESS", busAddress_}};
     monitor_ = std::make_unique<Process>(
-        DBUS_MONITOR_PROGRAM, std::vector<std::string>{"--address", busAddress_, "interface='org.freedesktop.Notifications'"},
+        DBUS_MONITOR_PROGRAM,
+        std::vector<std::string>{"--address", busAddress_, "interface='org.freedesktop.Notifications'"},
         Process::Options{session, std::nullopt, output_ / "monitor.log", false, false, output_ / "notifications.txt"});
-    notifications_ = std::make_unique<Process>(NOTIFICATION_DAEMON_PROGRAM, std::vector<std::string>{},
-                                               Process::Options{session, std::nullopt, output_ / "notification-daemon.log"});
+    notifications_ =
+        std::make_unique<Process>(NOTIFICATION_DAEMON_PROGRAM, std::vector<std::string>{},
+                                  Process::Options{session, std::nullopt, output_ / "notification-daemon.log"});
 
     service_ = std::make_unique<morvane::LocalWebService>();
 
@@ -199,7 +200,8 @@ std::optional<Rect> DesktopSession::openPanel() {
     // Open already: a click on the icon would close it.
     if (auto shown = panel()) return shown;
     std::optional<Rect> icon;
-    if (!eventually([&] { return (icon = trayIcon()).has_value() || !app_->running(); }, 20s) || !icon) return std::nullopt;
+    if (!eventually([&] { return (icon = trayIcon()).has_value() || !app_->running(); }, 20s) || !icon)
+        return std::nullopt;
     std::optional<Rect> shown;
     // The first click may come before the icon takes input.
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {

@@ -20,8 +20,8 @@ QImage grabScreen(const std::string& display) {
     if (!screens.rem) return {};
     const xcb_screen_t* screen = screens.data;
     if (screen->root_depth != 24) return {};
-    const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
-                                      screen->height_in_pixels, ~0u);
+    const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0,
+                                      screen->width_in_pixels, screen->height_in_pixels, ~0u);
     const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
         xcb_get_image_reply(connection, cookie, nullptr), std::free);
     if (!reply) return {};

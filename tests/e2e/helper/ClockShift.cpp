@@ -44,6 +44,7 @@ extern "C" int clock_gettime(clockid_t clock, timespec* time) {
     double wall = 0, monotonic = 0;
     shifts(wall, monotonic);
     if (clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE) add(time, wall);
-    if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_MONOTONIC_RAW) add(time, monotonic);
+    if (clock == CLOCK_MONOTONIC || clock == CLOCK_MONOTONIC_COARSE || clock == CLOCK_MONOTONIC_RAW)
+        add(time, monotonic);
     return result;
 }

@@ -2,6 +2,7 @@
 // signed client process. Each test has a machine of its own, so they run in parallel.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <fstream>
@@ -191,8 +192,7 @@ TEST(HelperEndToEnd, UnsignedAndTamperedClientsAreRefused) {
 TEST(HelperEndToEnd, AdHocHelperSaysSoAndChecksTheIdentifierOnly) {
     HelperWorld world;
     world.startHelper(adHocHelper);
-    EXPECT_TRUE(contains(world.log(), " " + HelperLines::adHocBuild() + "\n"))
-        << world.log();
+    EXPECT_TRUE(contains(world.log(), " " + HelperLines::adHocBuild() + "\n")) << world.log();
     Client client = world.client();
     const auto status = client.status();
     ASSERT_TRUE(status);

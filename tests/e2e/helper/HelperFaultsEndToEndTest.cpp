@@ -4,6 +4,7 @@
 // they seem, connections that hog it and lists too long to serve.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -45,7 +46,9 @@ std::filesystem::path startWithMovableClocks(HelperWorld& world) {
     shiftClocks(shift, 0, 0);
     std::filesystem::create_directories(world.helperLog().parent_path());
     world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()}, {"CLOCK_SHIFT_FILE", shift.string()}},
-                                      std::nullopt, world.helperLog(), false});
+                                      std::nullopt,
+                                      world.helperLog(),
+                                      false});
     return shift;
 }
 
@@ -69,7 +72,8 @@ TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
     EXPECT_TRUE(eventually([&] { return !world.manual(0); }, 5s)) << world.log();
     const std::string log = world.log();
     EXPECT_EQ(log.find(HelperLines::releaseFailed(0, "SMC 0x85")), log.rfind(HelperLines::releaseFailed(0, "SMC 0x85")))
-        << "logged once:\n" << log;
+        << "logged once:\n"
+        << log;
 }
 
 TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesWithinTwelveSeconds) {
@@ -259,7 +263,8 @@ TEST(HelperFaults, ListLongerThanFourTargetsPerFanIsBad) {
     Client client = world.client();
     auto list = [](int length) {
         std::string targets = "[";
-        for (int i = 0; i < length; ++i) targets += (i ? "," : "") + std::string(R"({"fan":)") + std::to_string(i % 2) + R"(,"rpm":2400})";
+        for (int i = 0; i < length; ++i)
+            targets += (i ? "," : "") + std::string(R"({"fan":)") + std::to_string(i % 2) + R"(,"rpm":2400})";
         return "apply " + targets + "]";
     };
     EXPECT_EQ(client.call(list(3000)), "apply bad");

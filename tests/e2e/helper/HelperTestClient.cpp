@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
     auto work = asio::make_work_guard(loop);
     std::thread thread([&] { loop.run(); });
 
-    auto connection = xpc::Connection::create(loop.get_executor(),
-                                              xpc::servicePath(SystemPaths::root(), HelperInfo::machService));
+    auto connection =
+        xpc::Connection::create(loop.get_executor(), xpc::servicePath(SystemPaths::root(), HelperInfo::machService));
     connection->setInvalidationHandler([](const xpc::Error&) {});
     connection->resume();
 
@@ -84,10 +84,14 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string_view operation;
-        if (command == "hello") operation = FanHelperProtocol::helloSelector;
-        else if (command == "apply") operation = FanHelperProtocol::applySelector;
-        else if (command == "status") operation = FanHelperProtocol::statusSelector;
-        else if (command == "release") operation = FanHelperProtocol::releaseAllSelector;
+        if (command == "hello")
+            operation = FanHelperProtocol::helloSelector;
+        else if (command == "apply")
+            operation = FanHelperProtocol::applySelector;
+        else if (command == "status")
+            operation = FanHelperProtocol::statusSelector;
+        else if (command == "release")
+            operation = FanHelperProtocol::releaseAllSelector;
         else {
             std::cout << "error unknown command " << command << std::endl;
             continue;
@@ -97,9 +101,12 @@ int main(int argc, char** argv) {
         connection->send(
             std::string(operation), xpc::Bytes(argument.begin(), argument.end()),
             [&](std::optional<xpc::Bytes> reply) {
-                if (command == "apply") answer.set_value(reply ? "apply " + text(*reply) : "apply ok");
-                else if (command == "release") answer.set_value("release ok");
-                else answer.set_value(command + " " + (reply ? text(*reply) : ""));
+                if (command == "apply")
+                    answer.set_value(reply ? "apply " + text(*reply) : "apply ok");
+                else if (command == "release")
+                    answer.set_value("release ok");
+                else
+                    answer.set_value(command + " " + (reply ? text(*reply) : ""));
             },
             [&](const xpc::Error& error) { answer.set_value("error " + error.description); });
         std::cout << answer.get_future().get() << std::endl;

@@ -21,7 +21,9 @@ std::map<std::string, std::string> withRoot(std::map<std::string, std::string> e
 // Whether the process runs the program (a script: its interpreter's first argument).
 bool runs(pid_t pid, const std::filesystem::path& program) {
     std::error_code error;
-    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string().starts_with(program.string()))
+    if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error)
+            .string()
+            .starts_with(program.string()))
         return true;
     std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
     std::string interpreter, script;
@@ -61,8 +63,7 @@ HelperWorld::HelperWorld(const std::string& machine) : folder_("morvane-helper")
         simmacProgram, std::vector<std::string>{"serve", "--root", root_.string(), "--machine", machine},
         Process::Options{{{"SIMMAC_ROOT", root_.string()}}, std::nullopt, root_ / "simmac.log", false});
     const auto smcSocket = root_ / "var/run/simmac/smc.sock";
-    if (!eventually([&] { return std::filesystem::exists(smcSocket) || !simmac_->running(); }) ||
-        !simmac_->running()) {
+    if (!eventually([&] { return std::filesystem::exists(smcSocket) || !simmac_->running(); }) || !simmac_->running()) {
         throw std::runtime_error("simmac serve did not start; see " + (root_ / "simmac.log").string());
     }
 }
@@ -73,7 +74,8 @@ HelperWorld::~HelperWorld() {
     // programs installed under this root. The supervisor first, or it would
     // start the helper again.
     const auto tools = root_ / "Library/PrivilegedHelperTools";
-    stopRecorded(recordedPid("dev.morvane.fancontrol.helper.supervisor.pid"), tools / "dev.morvane.fancontrol.helper.supervisor");
+    stopRecorded(recordedPid("dev.morvane.fancontrol.helper.supervisor.pid"),
+                 tools / "dev.morvane.fancontrol.helper.supervisor");
     stopRecorded(recordedPid("dev.morvane.fancontrol.helper.pid"), tools / "dev.morvane.fancontrol.helper");
     helper_.reset();
     simmac_.reset();

@@ -4,6 +4,7 @@
 // starts. The client's connection, timers and hops are the real ones.
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -63,11 +64,16 @@ protected:
         client->install();
         ASSERT_TRUE(client->installing());
         ASSERT_TRUE(spin([&] { return !client->installing() && client->state() == State::ready(); }))
-            << client->state().description() << " " << client->lastError().value_or("") << "\n" << world->log();
+            << client->state().description() << " " << client->lastError().value_or("") << "\n"
+            << world->log();
     }
 
-    std::filesystem::path installedHelper() const { return world->root() / "Library/PrivilegedHelperTools/dev.morvane.fancontrol.helper"; }
-    std::filesystem::path jobDescription() const { return world->root() / "Library/LaunchDaemons/dev.morvane.fancontrol.helper.plist"; }
+    std::filesystem::path installedHelper() const {
+        return world->root() / "Library/PrivilegedHelperTools/dev.morvane.fancontrol.helper";
+    }
+    std::filesystem::path jobDescription() const {
+        return world->root() / "Library/LaunchDaemons/dev.morvane.fancontrol.helper.plist";
+    }
     pid_t helperProcess() const {
         pid_t pid = 0;
         std::ifstream(world->root() / "var/run/dev.morvane.fancontrol.helper.pid") >> pid;
@@ -111,8 +117,7 @@ TEST_F(HelperClientEndToEnd, SendMovesTheFansAndStatusShowsThemHeld) {
     const double middle1 = std::round((fan1.at("minimum").get<double>() + fan1.at("maximum").get<double>()) / 2);
 
     client->send({{0, middle0}, {1, middle1}});
-    ASSERT_TRUE(spin([&] { return client->status() && client->status()->manualFans.size() == 2; }))
-        << world->log();
+    ASSERT_TRUE(spin([&] { return client->status() && client->status()->manualFans.size() == 2; })) << world->log();
     EXPECT_EQ(client->status()->manualFans, (std::vector<std::int64_t>{0, 1}));
     EXPECT_EQ(client->lastError(), std::nullopt);
     EXPECT_TRUE(world->manual(0));
@@ -132,7 +137,9 @@ TEST_F(HelperClientEndToEnd, KilledHelperFailsTheNextSendAndTheRecheckFindsItBac
     const pid_t helper = helperProcess();
     ASSERT_GT(helper, 1);
     ASSERT_EQ(::kill(helper, SIGKILL), 0);
-    ASSERT_TRUE(e2e::eventually([&] { return ::kill(helper, 0) != 0 || !std::filesystem::exists("/proc/" + std::to_string(helper) + "/exe"); }));
+    ASSERT_TRUE(e2e::eventually([&] {
+        return ::kill(helper, 0) != 0 || !std::filesystem::exists("/proc/" + std::to_string(helper) + "/exe");
+    }));
 
     client->send({{0, 2000.0}});
     const State notResponding = State::failed(L10n::text("helper.notResponding"));
@@ -202,9 +209,12 @@ TEST_F(HelperClientEndToEnd, FailingScriptShowsItsMessage) {
 TEST_F(HelperClientEndToEnd, CancelledAuthenticationChangesNothingButTheInstallEvent) {
     // An elevator whose dialog the user dismisses, as pkexec reports it.
     const auto dismissing = world->root() / "dismissing-elevator";
-    std::ofstream(dismissing) << "#!/bin/sh\necho 'Error executing command as another user: Request dismissed' >&2\nexit 126\n";
+    std::ofstream(dismissing)
+        << "#!/bin/sh\necho 'Error executing command as another user: Request dismissed' >&2\nexit 126\n";
     ::chmod(dismissing.c_str(), 0755);
-    make([dismissing](std::string_view source) { return admin::runAppleScript(source, admin::Runner{dismissing, false}); });
+    make([dismissing](std::string_view source) {
+        return admin::runAppleScript(source, admin::Runner{dismissing, false});
+    });
     client->check();
     ASSERT_EQ(client->state(), State::missing());
 

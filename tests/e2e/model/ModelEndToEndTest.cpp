@@ -3,6 +3,7 @@
 // this program (signed like the application) as the helper's client.
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include <QCoreApplication>
@@ -14,8 +15,8 @@
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
-#include "MorvaneFanControl/core/settings/SettingsStore.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/l10n/L10n.h"
 #include "tests/core/MainLoop.h"
@@ -46,9 +47,9 @@ public:
         telemetryOptions.firstFlush = std::chrono::hours(1);
         telemetry = std::make_unique<Telemetry>(telemetryOptions);
         services.telemetry = telemetry.get();
-        notifier = std::make_unique<Notifier>(std::make_shared<SilentCenter>(), Clock::system(),
-                                              std::make_unique<UserDefaults>(world.root() / "defaults.json"),
-                                              *telemetry);
+        notifier =
+            std::make_unique<Notifier>(std::make_shared<SilentCenter>(), Clock::system(),
+                                       std::make_unique<UserDefaults>(world.root() / "defaults.json"), *telemetry);
         services.notifier = notifier.get();
         HelperClient::Options helper;
         helper.machineRoot = world.root();
@@ -95,7 +96,9 @@ Settings withProfiles(std::vector<Profile> profiles, std::string chosen) {
 }
 
 // Lets the model run on the main loop for a while.
-void run(ModelOnTheMachine&, std::chrono::milliseconds time) { spinUntil([] { return false; }, time); }
+void run(ModelOnTheMachine&, std::chrono::milliseconds time) {
+    spinUntil([] { return false; }, time);
+}
 
 bool helperReady(AppModel& model) {
     return spinUntil([&] { return model.helper().state().isReady(); }, 20s);

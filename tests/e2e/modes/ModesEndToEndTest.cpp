@@ -117,8 +117,7 @@ TEST_F(Modes, SnapshotsWriteEveryPictureAtItsSizeDistinctPerLanguageAndTheme) {
     EXPECT_NE(bytes["theme-ocean-en.png"], bytes["theme-ocean-pl.png"]);
 }
 
-const std::regex readsLine(
-    R"(Odczyt czujników: \d+\.\d\d ms CPU \(\d+\.\d\d ms zegara\) na odczyt, (\d+) czujników)");
+const std::regex readsLine(R"(Odczyt czujników: \d+\.\d\d ms CPU \(\d+\.\d\d ms zegara\) na odczyt, (\d+) czujników)");
 const std::regex partsLine(
     R"(  w tym HID: \d+\.\d\d ms CPU \(\d+\.\d\d ms zegara\); sam SMC z wentylatorami: \d+\.\d\d ms CPU \(\d+\.\d\d ms zegara\))");
 const std::regex overviewLine(

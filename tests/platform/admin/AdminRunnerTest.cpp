@@ -4,6 +4,7 @@
 // (exit 126) and one that refuses (exit 127).
 
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +14,8 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/TemporaryFolder.h"
 #include "platform/admin/AdminRunner.h"
+#include "tests/support/TemporaryFolder.h"
 
 namespace {
 
@@ -96,7 +97,8 @@ TEST_F(AdminRunner, DismissedDialogIsUserCancelledAndRefusalIsAFailure) {
 
     const auto dismissed = admin::runAppleScript(
         script(command),
-        through(elevator("dismissed", "echo 'Error executing command as another user: Request dismissed' >&2; exit 126")));
+        through(
+            elevator("dismissed", "echo 'Error executing command as another user: Request dismissed' >&2; exit 126")));
     EXPECT_FALSE(dismissed.ok);
     EXPECT_NE(dismissed.message.find("-128"), std::string::npos) << dismissed.message;
 

@@ -28,7 +28,8 @@ TEST(AppleScriptSource, ReadsTheShellScriptForms) {
     };
     for (const auto& c : cases) {
         const auto parsed = parseShellScript(c.source);
-        ASSERT_TRUE(std::holds_alternative<ShellScript>(parsed)) << c.source << ": " << std::get<SyntaxError>(parsed).message;
+        ASSERT_TRUE(std::holds_alternative<ShellScript>(parsed))
+            << c.source << ": " << std::get<SyntaxError>(parsed).message;
         EXPECT_EQ(std::get<ShellScript>(parsed), c.expected) << c.source;
     }
 }

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/iokit/IOKit.h"
 #include "platform/events/EventStream.h"
+#include "platform/iokit/IOKit.h"
 #include "platform/power/PowerSources.h"
 #include "platform/power/SystemPower.h"
 #include "platform/workspace/Workspace.h"
@@ -40,7 +40,9 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
     void accept() { peer_ = ::accept(listener_, nullptr, nullptr); }
-    void write(const std::string& bytes) { ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size())); }
+    void write(const std::string& bytes) {
+        ASSERT_EQ(::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
     void hangUp() {
         ::close(peer_);
         peer_ = -1;
@@ -63,15 +65,18 @@ TEST(EventStream, HandsOverWholeObjectLinesInOrderAcrossReads) {
 
     EXPECT_TRUE(stream->readAvailable(collect)) << "nothing there yet is no end";
     machine.write("{\"a\":1}\n{\"b\":");
-    EXPECT_TRUE(stream->waitFor(collect, [](const auto& m) { return m.contains("a"); }, 5s));
+    EXPECT_TRUE(stream->waitFor(
+        collect, [](const auto& m) { return m.contains("a"); }, 5s));
     machine.write("2}\nnot json\n[3]\n\n{\"c\":3}\n");
-    EXPECT_TRUE(stream->waitFor(collect, [](const auto& m) { return m.contains("c"); }, 5s));
+    EXPECT_TRUE(stream->waitFor(
+        collect, [](const auto& m) { return m.contains("c"); }, 5s));
     EXPECT_EQ(seen, (std::vector<nlohmann::json>{{{"a", 1}}, {{"b", 2}}, {{"c", 3}}})) << "other lines are skipped";
 
     machine.write("{\"d\":4}\n");
     machine.hangUp();
     seen.clear();
-    EXPECT_FALSE(stream->waitFor(collect, [](const auto&) { return false; }, 5s));
+    EXPECT_FALSE(stream->waitFor(
+        collect, [](const auto&) { return false; }, 5s));
     EXPECT_EQ(seen, (std::vector<nlohmann::json>{{{"d", 4}}})) << "what came before the end is still handed over";
     EXPECT_FALSE(stream->isOpen());
     EXPECT_FALSE(stream->send({{"op", "query"}}));
@@ -99,7 +104,8 @@ TEST(EventStream, AHandlerThatSendsIntoAClosedStreamEndsTheReadSafely) {
     machine.write("{\"a\":1}\n{\"a\":2}\n");
     machine.hangUp();
     int seen = 0;
-    stream->waitFor([&](const auto&) {
+    stream->waitFor(
+        [&](const auto&) {
             ++seen;
             stream->send({{"op", "allow"}, {"id", seen}});  // the machine is gone: this closes the stream
         },

@@ -16,7 +16,8 @@ TEST(RequirementText, TheTwoFormsCompile) {
     };
     const std::vector<Case> cases{
         {R"(identifier "dev.morvane.fancontrol")", "dev.morvane.fancontrol", std::nullopt},
-        {R"(identifier "dev.morvane.fancontrol" and certificate leaf = H")" + hash + "\"", "dev.morvane.fancontrol", hash},
+        {R"(identifier "dev.morvane.fancontrol" and certificate leaf = H")" + hash + "\"", "dev.morvane.fancontrol",
+         hash},
         // Blanks are free between tokens; hexadecimal digits in either case.
         {"  identifier\t\"a b\"  and certificate leaf=H\"0123456789abcdef0123456789abcdef01234567\" ", "a b", hash},
     };

@@ -48,9 +48,9 @@ struct Peer {
         unsigned_,
         tampered,
         adHoc,
-        bundle,            // the main executable of a signed bundle
-        bundleChanged,     // ... whose resources changed after signing
-        bundleNotMain,     // another, unsigned program inside a signed bundle
+        bundle,         // the main executable of a signed bundle
+        bundleChanged,  // ... whose resources changed after signing
+        bundleNotMain,  // another, unsigned program inside a signed bundle
     } kind;
     bool served;
     bool requirementSet = true;
@@ -118,8 +118,7 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
 INSTANTIATE_TEST_SUITE_P(Peers, PeerCheck,
                          ::testing::Values(Peer{"signed", Peer::certificate, true},
                                            Peer{"unsigned", Peer::unsigned_, false},
-                                           Peer{"tampered", Peer::tampered, false},
-                                           Peer{"adhoc", Peer::adHoc, false},
+                                           Peer{"tampered", Peer::tampered, false}, Peer{"adhoc", Peer::adHoc, false},
                                            Peer{"bundle", Peer::bundle, true},
                                            Peer{"bundleChanged", Peer::bundleChanged, false},
                                            Peer{"bundleNotMain", Peer::bundleNotMain, false},

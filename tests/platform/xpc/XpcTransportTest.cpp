@@ -2,6 +2,7 @@
 // its (signed) client.
 
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>

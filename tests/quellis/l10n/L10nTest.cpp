@@ -50,9 +50,8 @@ TEST(L10n, SystemLanguageIsTheFirstSupportedPreference) {
         std::string code;
     };
     const Case cases[] = {
-        {{"nb-NO", "de-AT"}, "de"}, {{"nb-NO"}, "en"},   {{"pt-PT"}, "pt"},  {{"zh-Hans-CN"}, "zh"},
-        {{"en_GB"}, "en"},          {{"PL_pl"}, "pl"},   {{"_-pl"}, "pl"},   {{}, "en"},
-        {{"-", "ja"}, "ja"},
+        {{"nb-NO", "de-AT"}, "de"}, {{"nb-NO"}, "en"}, {{"pt-PT"}, "pt"}, {{"zh-Hans-CN"}, "zh"}, {{"en_GB"}, "en"},
+        {{"PL_pl"}, "pl"},          {{"_-pl"}, "pl"},  {{}, "en"},        {{"-", "ja"}, "ja"},
     };
     for (const auto& c : cases) EXPECT_EQ(L10n::supported(c.preferred), c.code) << testing::PrintToString(c.preferred);
 }
@@ -118,7 +117,8 @@ TEST(L10n, AMissingTableIsCachedEmptyUntilRestart) {
 }
 
 TEST(L10n, Locale) {
-    const std::pair<const char*, const char*> cases[] = {{"zh", "zh-Hans"}, {"pt", "pt-BR"}, {"ja", "ja"}, {"en", "en"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"zh", "zh-Hans"}, {"pt", "pt-BR"}, {"ja", "ja"}, {"en", "en"}};
     for (const auto& [code, locale] : cases) {
         Chosen chosen(code);
         EXPECT_EQ(L10n::locale(), locale);

@@ -25,7 +25,8 @@ std::vector<int> numbers(int first, int last) {
 TEST(BenchMeasure, WarmsUpThenMeasuresEightyRoundsOfTheView) {
     QWidget view;
     std::vector<int> rounds;
-    const auto result = Bench::measure(view, [&](int round) { rounds.push_back(round); }, std::nullopt);
+    const auto result = Bench::measure(
+        view, [&](int round) { rounds.push_back(round); }, std::nullopt);
     EXPECT_EQ(rounds, numbers(1, 85));
     EXPECT_GE(result.update, 0);
     EXPECT_GE(result.drawn, 0);
@@ -37,7 +38,8 @@ TEST(BenchMeasure, UntilInThePastRunsOnlyTheWarmUp) {
     QWidget view;
     SteppedClock clock;
     std::vector<int> rounds;
-    const auto result = Bench::measure(view, [&](int round) { rounds.push_back(round); }, clock.now_, clock);
+    const auto result = Bench::measure(
+        view, [&](int round) { rounds.push_back(round); }, clock.now_, clock);
     EXPECT_EQ(rounds, numbers(1, 5));
     EXPECT_EQ(result.update, 0);
     EXPECT_EQ(result.drawn, 0);

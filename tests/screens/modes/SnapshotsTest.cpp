@@ -89,10 +89,10 @@ TEST(Snapshots, WritesEveryLanguageAndThemePictureAndRestoresLanguageAndTheme) {
         dark[recorder.made[k].theme] = recorder.made[k].dark;
     }
     EXPECT_EQ(dark, (std::map<AppTheme::Value, bool>{{AppTheme::morvane, true},
-                                                    {AppTheme::graphite, false},
-                                                    {AppTheme::ocean, true},
-                                                    {AppTheme::terminal, true},
-                                                    {AppTheme::paper, false}}));
+                                                     {AppTheme::graphite, false},
+                                                     {AppTheme::ocean, true},
+                                                     {AppTheme::terminal, true},
+                                                     {AppTheme::paper, false}}));
 
     EXPECT_EQ(Theme::current(), AppTheme::morvane);
     EXPECT_EQ(L10n::current(), L10n::system());

@@ -22,14 +22,14 @@ TEST(ReportForm, EmailValidity) {
         {"  \t ", true},
         {"ann@example.org", true},
         {"  ann@example.org\t", true},
-        {local + "@mail.org", true},          // 199 characters
-        {local + "@mail.orgx", true},         // 200
-        {local + "@mail.orgxy", false},       // 201
-        {"ann@example", false},               // no dot
-        {"ann.example.org", false},           // no at sign
-        {"ann @example.org", false},          // a space inside
-        {"\n", false},                        // line breaks are not trimmed away
-        {"ann@example.org\n", true},          // and are no space character
+        {local + "@mail.org", true},                  // 199 characters
+        {local + "@mail.orgx", true},                 // 200
+        {local + "@mail.orgxy", false},               // 201
+        {"ann@example", false},                       // no dot
+        {"ann.example.org", false},                   // no at sign
+        {"ann @example.org", false},                  // a space inside
+        {"\n", false},                                // line breaks are not trimmed away
+        {"ann@example.org\n", true},                  // and are no space character
         {"é@" + std::string(196, 'e') + ".o", true},  // 200 characters, more bytes
     };
     for (const auto& c : cases) {

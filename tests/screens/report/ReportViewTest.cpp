@@ -3,10 +3,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QToolButton>
-#include <QNetworkAccessManager>
 #include <memory>
 
 #include "../../core/LocalWebService.h"
@@ -44,7 +44,8 @@ struct SheetFixture : ::testing::Test {
         source.diagnostics = [this] { return Json{{"fans", Json::array({{{"rpm", rpm}}})}}; };
         source.send = [this](Category category, std::string message, std::string email, std::optional<Json> diagnostics,
                              Reporter::Completion completion) {
-            sent.push_back({category, std::move(message), std::move(email), std::move(diagnostics), std::move(completion)});
+            sent.push_back(
+                {category, std::move(message), std::move(email), std::move(diagnostics), std::move(completion)});
         };
         view = std::make_unique<ReportView>(std::move(source), [this] { ++dismissed; });
         view->show();
@@ -90,7 +91,8 @@ TEST_F(SheetFixture, PreviewShowsTheDiagnosticsAndTurningThemOffSendsNone) {
     EXPECT_FALSE(view->preview()->isVisible());
     view->previewDisclosure()->click();
     ASSERT_TRUE(view->preview()->isVisible());
-    EXPECT_EQ(view->previewText()->text().toStdString(), Reporter::pretty(Json{{"fans", Json::array({{{"rpm", 1200}}})}}));
+    EXPECT_EQ(view->previewText()->text().toStdString(),
+              Reporter::pretty(Json{{"fans", Json::array({{{"rpm", 1200}}})}}));
 
     view->diagnosticsToggle()->click();
     EXPECT_FALSE(view->previewDisclosure()->isVisible());

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "tests/ui/KitTestSupport.h"
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
+#include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
 namespace {
@@ -76,7 +76,9 @@ TEST_F(CurveEditorTest, ProxyConvertsLinearlyAndFailsWithoutAPlot) {
 TEST_F(CurveEditorTest, PickTakesTheNearestPointAndTiesKeepTheLowerIndex) {
     const ChartProxy proxy(QRectF(40, 18, 450, 200), domain, {0, 100});
     const std::vector<CurvePoint> points{{40, 20}, {60, 40}, {80, 60}};
-    const auto at = [&](double c, double p) { return QPointF(40 + *proxy.positionForX(c), 18 + *proxy.positionForY(p)); };
+    const auto at = [&](double c, double p) {
+        return QPointF(40 + *proxy.positionForX(c), 18 + *proxy.positionForY(p));
+    };
     EXPECT_EQ(CurveEditor::pick(points, proxy, at(61, 41)), 1);
     EXPECT_EQ(CurveEditor::pick(points, proxy, at(50, 30)), 0) << "equal distance to 0 and 1";
     EXPECT_EQ(CurveEditor::pick(points, proxy, QPointF(2000, -500)), 2) << "no grab distance";
@@ -245,7 +247,8 @@ TEST_F(CurveEditorTest, DraggedPointIsDrawnLargerInAccent2) {
     // 7 points from the centre: inside the 220-point mark (radius 8.4), outside the 130-point one (6.4).
     EXPECT_TRUE(test::near(image.pixelColor((dragged + QPointF(0, 7.5)).toPoint()),
                            test::palette(Palette::Field::accent2, Appearance::light), 12));
-    EXPECT_TRUE(test::near(image.pixelColor(still.toPoint()), test::palette(Palette::Field::accent, Appearance::light), 12));
+    EXPECT_TRUE(
+        test::near(image.pixelColor(still.toPoint()), test::palette(Palette::Field::accent, Appearance::light), 12));
     EXPECT_FALSE(test::near(image.pixelColor((still + QPointF(0, 7.5)).toPoint()),
                             test::palette(Palette::Field::accent, Appearance::light), 12));
 }

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "tests/ui/KitTestSupport.h"
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
+#include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
 namespace {
@@ -73,7 +73,8 @@ TEST_F(HistoryChartTest, TimeDomainSpansAtLeastAMinute) {
     const Date now = ref(5000);
     EXPECT_EQ(HistoryChart::timeDomain({}, now), (HistoryChart::TimeDomain{ref(4940), now}));
     EXPECT_EQ(HistoryChart::timeDomain({sample(100), sample(110)}, now), (HistoryChart::TimeDomain{ref(50), ref(110)}));
-    EXPECT_EQ(HistoryChart::timeDomain({sample(100), sample(700)}, now), (HistoryChart::TimeDomain{ref(100), ref(700)}));
+    EXPECT_EQ(HistoryChart::timeDomain({sample(100), sample(700)}, now),
+              (HistoryChart::TimeDomain{ref(100), ref(700)}));
 }
 
 TEST_F(HistoryChartTest, TemperatureDomainWidensOnlyBeyondTheDefault) {
@@ -81,11 +82,8 @@ TEST_F(HistoryChartTest, TemperatureDomainWidensOnlyBeyondTheDefault) {
         std::vector<std::optional<double>> hottest;
         ClosedRange domain;
     } cases[] = {
-        {{}, {25, 85}},
-        {{std::nullopt, std::nullopt}, {25, 85}},
-        {{29, 60, 93}, {24, 98}},
-        {{30, 80}, {25, 85}},
-        {{30.5, std::nullopt, 80.5}, {25, 86}},
+        {{}, {25, 85}},       {{std::nullopt, std::nullopt}, {25, 85}}, {{29, 60, 93}, {24, 98}},
+        {{30, 80}, {25, 85}}, {{30.5, std::nullopt, 80.5}, {25, 86}},
     };
     for (const auto& c : cases) {
         std::vector<HistoryPoint> points;
@@ -104,12 +102,8 @@ TEST_F(HistoryChartTest, RpmDomainAndValueGrid) {
         ClosedRange domain;
         std::vector<double> ticks;
     } cases[] = {
-        {{25, 85}, {40, 60, 80}},
-        {{24, 98}, {40, 60, 80}},
-        {{0, 7000}, {0, 2000, 4000, 6000}},
-        {{0, 8800}, {0, 5000}},
-        {{0, 1}, {0, 0.5, 1}},
-        {{50, 50}, {}},
+        {{25, 85}, {40, 60, 80}}, {{24, 98}, {40, 60, 80}}, {{0, 7000}, {0, 2000, 4000, 6000}},
+        {{0, 8800}, {0, 5000}},   {{0, 1}, {0, 0.5, 1}},    {{50, 50}, {}},
         {{60, 50}, {}},
     };
     for (const auto& c : cases) {
@@ -219,8 +213,9 @@ TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
     clock.at = points.back().date;
     HistoryChart chart(points, clock);
     const QImage image = test::render(chart, {638, chart.sizeHint().height()});
-    const auto plot = HistoryChart::plot(chart.plotFrame(HistoryChart::Kind::temperature).size(),
-                                         HistoryChart::temperatureDomain(points), HistoryChart::timeDomain(points, clock.at));
+    const auto plot =
+        HistoryChart::plot(chart.plotFrame(HistoryChart::Kind::temperature).size(),
+                           HistoryChart::temperatureDomain(points), HistoryChart::timeDomain(points, clock.at));
     const auto at = [&](double seconds, double value) {
         return image.pixelColor(QPointF(plot.x(ref(seconds)), plot.y(value)).toPoint());
     };
@@ -228,7 +223,10 @@ TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
     const QColor cool = test::palette(Palette::Field::heatCool, Appearance::dark);
     EXPECT_TRUE(test::near(at(10, 60), hot, 30));
     EXPECT_FALSE(test::near(at(30, 60), hot, 60)) << "no stroke across the missing sample";
-    EXPECT_TRUE(test::near(at(30, 40), cool, 30)) << "the GPU line goes on " << at(30, 40).name().toStdString() << " " << cool.name().toStdString() << " " << at(10,40).name().toStdString()<< " " << at(30,41).name().toStdString()<< " " << at(30,39).name().toStdString();
+    EXPECT_TRUE(test::near(at(30, 40), cool, 30))
+        << "the GPU line goes on " << at(30, 40).name().toStdString() << " " << cool.name().toStdString() << " "
+        << at(10, 40).name().toStdString() << " " << at(30, 41).name().toStdString() << " "
+        << at(30, 39).name().toStdString();
 }
 
 TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {

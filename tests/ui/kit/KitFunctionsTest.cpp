@@ -6,13 +6,13 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/ui/KitTestSupport.h"
 #include "MorvaneFanControl/ui/kit/BrandMark.h"
 #include "MorvaneFanControl/ui/kit/FanRing.h"
 #include "MorvaneFanControl/ui/kit/HeatBar.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/TemperatureTile.h"
 #include "MorvaneFanControl/ui/kit/ThemeSwatch.h"
+#include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
 namespace {
@@ -30,8 +30,9 @@ TEST_F(KitFunctions, HeatBarFillsFrom20To110WithATwoPercentStub) {
     const struct {
         std::optional<double> value;
         double factor;
-    } cases[] = {{std::nullopt, 0.02}, {20, 0.02}, {21, 0.02}, {21.8, 0.02}, {22.7, 0.03},
-                 {65, 0.5},            {110, 1},   {130, 1},   {-5, 0.02},   {nan, 0.02}};
+    } cases[] = {{std::nullopt, 0.02}, {20, 0.02}, {21, 0.02}, {21.8, 0.02},
+                 {22.7, 0.03},         {65, 0.5},  {110, 1},   {130, 1},
+                 {-5, 0.02},           {nan, 0.02}};
     for (const auto& c : cases) {
         EXPECT_NEAR(HeatBar::widthFactor(c.value), c.factor, 1e-9) << (c.value ? std::to_string(*c.value) : "none");
     }

@@ -16,7 +16,8 @@ namespace morvane {
 namespace {
 
 void click(QWidget& widget, QPointF at) {
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);
@@ -53,7 +54,8 @@ TEST_F(KitInteraction, SwitchRowWritesTogglesAndShowsTheOwnersChanges) {
     bool on = false;
     int writes = 0;
     SwitchRow row("Open at login", QStringLiteral("A long explanation that wraps."),
-                  Binding<bool>{[&] { return on; }, [&](const bool& next) {
+                  Binding<bool>{[&] { return on; },
+                                [&](const bool& next) {
                                     on = next;
                                     ++writes;
                                 }});

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <QMouseEvent>
 #include <QApplication>
+#include <QMouseEvent>
 #include <cmath>
 
-#include "tests/ui/KitTestSupport.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 #include "MorvaneFanControl/ui/kit/FanRing.h"
 #include "MorvaneFanControl/ui/kit/HeatBar.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "MorvaneFanControl/ui/kit/ThemeSwatch.h"
+#include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
 namespace {
@@ -79,7 +79,8 @@ TEST_F(KitRendering, StoppedFanRingDrawsOnlyTheTrack) {
 TEST_F(KitRendering, SelectedSegmentIsFilledWithTheAccentGradientAndClicksWrite) {
     int selection = 2;
     int writes = 0;
-    Binding<int> binding{[&] { return selection; }, [&](const int& value) {
+    Binding<int> binding{[&] { return selection; },
+                         [&](const int& value) {
                              selection = value;
                              ++writes;
                          }};
@@ -88,7 +89,9 @@ TEST_F(KitRendering, SelectedSegmentIsFilledWithTheAccentGradientAndClicksWrite)
     const auto rects = choice.segmentRects();
     ASSERT_EQ(rects.size(), 3u);
     // Probe just inside the capsule's straight edge, left of the text.
-    const auto probe = [&](const QRectF& r) { return image.pixelColor(QPoint(int(r.left() + r.height() / 2), int(r.top() + 2))); };
+    const auto probe = [&](const QRectF& r) {
+        return image.pixelColor(QPoint(int(r.left() + r.height() / 2), int(r.top() + 2)));
+    };
     const QColor accent = test::palette(Field::accent, Appearance::light);
     const QColor accent2 = test::palette(Field::accent2, Appearance::light);
     const QColor selected = probe(rects[1]);
@@ -99,8 +102,10 @@ TEST_F(KitRendering, SelectedSegmentIsFilledWithTheAccentGradientAndClicksWrite)
     EXPECT_TRUE(test::near(probe(rects[0]), test::palette(Field::tile, Appearance::light)));
 
     const auto click = [&](QPointF at) {
-        QMouseEvent press(QEvent::MouseButtonPress, at, choice.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, choice.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, choice.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, choice.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
         QApplication::sendEvent(&choice, &press);
         QApplication::sendEvent(&choice, &release);
     };

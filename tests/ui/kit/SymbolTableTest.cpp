@@ -11,12 +11,12 @@
 #include <set>
 #include <sstream>
 
-#include "tests/ui/KitTestSupport.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "Quellis/profiles/Profile.h"
 #include "Quellis/readings/SensorGroup.h"
 #include "Quellis/support/Json.h"
+#include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
 namespace {
