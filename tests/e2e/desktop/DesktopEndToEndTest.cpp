@@ -191,10 +191,7 @@ int connectionsTo(const std::filesystem::path& socket) {
     return count;
 }
 
-// Left out of the runs for now: in about one run in three the main window of a
-// first launch takes no click at all for more than 20 s (the pictures show
-// the sheet untouched); run it with --gtest_also_run_disabled_tests.
-TEST(DesktopEndToEnd, DISABLED_FirstLaunchOnboardingEndsReadyWithTheAnswersStored) {
+TEST(DesktopEndToEnd, FirstLaunchOnboardingEndsReadyWithTheAnswersStored) {
     DesktopSession session(nullptr);
     const auto helperPid = session.world().recordedPid("dev.morvane.fancontrol.helper.pid");
     session.launch();
