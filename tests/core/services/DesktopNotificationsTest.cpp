@@ -8,7 +8,9 @@
 #include <QDBusConnectionInterface>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "MorvaneFanControl/core/services/DesktopNotifications.h"
@@ -75,17 +77,27 @@ protected:
         QDBusConnection::disconnectFromBus("notification-test");
     }
 
-    // Everything the monitor printed until what contains every text, or the deadline.
-    QString monitored(const QStringList& what) {
+    // Everything the monitor printed until done holds for it, or the deadline.
+    QString monitoredUntil(const std::function<bool(const QString&)>& done) {
         QString seen;
         spinUntil([&] {
             seen += QString::fromUtf8(monitor->process().readAllStandardOutput());
-            for (const auto& text : what) {
-                if (!seen.contains(text)) return false;
-            }
-            return true;
+            return done(seen);
         });
         return seen;
+    }
+
+    // The monitor's record of the answer to the first call of member: the message whose
+    // reply_serial is that call's serial, up to the next message. Empty while it has not come.
+    static QString replyTo(const QString& seen, const QString& member) {
+        const QRegularExpression call("^method call [^\\n]* serial=(\\d+) [^\\n]*member=" + member + "$",
+                                      QRegularExpression::MultilineOption);
+        const auto called = call.match(seen);
+        if (!called.hasMatch()) return {};
+        const QRegularExpression reply("^method return [^\\n]* reply_serial=" + called.captured(1) +
+                                           "\\n(?:[ \\t][^\\n]*\\n)+",
+                                       QRegularExpression::MultilineOption);
+        return reply.match(seen, called.capturedEnd()).captured(0);
     }
 
     std::unique_ptr<Child> display, bus, monitor, server;
@@ -96,15 +108,19 @@ protected:
 TEST_F(NotificationServer, ReceivesTitleBodyIdentifierAndTheSound) {
     DesktopNotifications center(*connection);
     center.add("vek-hot-1772366405", "Very hot — 97 °C", "For 2 minutes");
-    const auto seen = monitored({"member=Notify", "Very hot — 97 °C", "vek-hot-1772366405", "method return"});
+    QString reply;
+    const auto seen = monitoredUntil([&](const QString& text) {
+        reply = replyTo(text, "Notify");
+        return !reply.isEmpty();
+    });
     EXPECT_TRUE(seen.contains("string \"Morvane Fan Control\"")) << seen.toStdString();
     EXPECT_TRUE(seen.contains("string \"Very hot — 97 °C\""));
     EXPECT_TRUE(seen.contains("string \"For 2 minutes\""));
     EXPECT_TRUE(seen.contains("string \"x-morvane-identifier\""));
+    EXPECT_TRUE(seen.contains("string \"vek-hot-1772366405\""));
     EXPECT_TRUE(seen.contains("string \"sound-name\""));
-    // The server took it: its reply carries the notification's number.
-    const auto reply = seen.mid(seen.lastIndexOf("method return"));
-    EXPECT_TRUE(reply.contains("uint32")) << reply.toStdString();
+    // The server took it: its answer to the call carries the notification's number.
+    EXPECT_TRUE(reply.contains(QRegularExpression("\\n\\s+uint32 [1-9]"))) << reply.toStdString();
 }
 
 TEST_F(NotificationServer, PermissionIsGrantedWhileTheServiceAnswers) {
