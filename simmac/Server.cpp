@@ -77,7 +77,12 @@ class Server::DeviceSession : public std::enable_shared_from_this<DeviceSession>
 public:
     DeviceSession(Machine& machine, ClientCalls& calls, Device device, asio::local::stream_protocol::socket socket,
                   const ucred& peer)
-        : machine_(machine), calls_(calls), device_(device), socket_(std::move(socket)), pid_(peer.pid), uid_(peer.uid) {}
+        : machine_(machine),
+          calls_(calls),
+          device_(device),
+          socket_(std::move(socket)),
+          pid_(peer.pid),
+          uid_(peer.uid) {}
 
     void start() { readNext(); }
     void close() {

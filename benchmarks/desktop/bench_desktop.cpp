@@ -64,7 +64,8 @@ std::set<pid_t> threadsOf(pid_t pid) {
 long long liveThreadSwitches(pid_t pid) {
     long long switches = 0;
     for (const pid_t thread : threadsOf(pid)) {
-        const std::string status = slurp("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/status");
+        const std::string status =
+            slurp("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/status");
         switches += field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:");
     }
     return switches;
@@ -170,7 +171,7 @@ struct Span {
     std::unique_ptr<SwitchCounter> switches;
 };
 
-Span begin(pid_t pid) { return {cpuSeconds(pid), std::make_unique<SwitchCounter>(pid)}; }
+Span startSpan(pid_t pid) { return {cpuSeconds(pid), std::make_unique<SwitchCounter>(pid)}; }
 
 void report(const char* who, pid_t pid, const Span& span, const Calls& before, const Calls& after, double seconds,
             double tick) {
@@ -192,7 +193,7 @@ void measure(const char* state, DesktopSession& session, std::chrono::seconds sp
     }
     const pid_t app = session.app().pid();
     auto callsBefore = machineCalls(session.world());
-    const Span appSpan = begin(app), helperSpan = begin(*helper);
+    const Span appSpan = startSpan(app), helperSpan = startSpan(*helper);
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(span);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
