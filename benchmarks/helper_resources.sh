@@ -2,8 +2,8 @@
 # Resident memory and CPU time of the helper while it holds both fans of the
 # simulated two-fan laptop, with a signed client calling status every 2 s as the
 # application does, and the round trips to the machine's SMC and HID services
-# per tick (each request the helper sends on those sockets, counted by strace).
-# Measures; asserts nothing.
+# per tick (the requests the machine served the helper's process, from
+# `simmac ctl calls`, so nothing traces the helper). Measures; asserts nothing.
 #
 #   benchmarks/helper_resources.sh [BUILD_DIR] [SECONDS]    (defaults: build/default, 60)
 #
@@ -44,26 +44,28 @@ for _ in $(seq 200); do [ -S "$machine/var/run/xpc/dev.morvane.fancontrol.helper
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 memory() { awk -v key="$2" '$1 == key ":" { print $2 }' "/proc/$1/status"; }
 
-# CPU time over the first SECONDS; then, for 20 s more of the same, every
-# request on the machine's sockets with the socket's path (strace -yy), so that
-# the tracing does not count in the CPU time.
-traced=20
+# The requests the machine served the helper so far, "SMC HID", from its entry
+# in `simmac ctl calls` (a list of {"hid": N, "pid": P, "smc": N}).
+count() { grep -o "\"$1\":[0-9]*" <<<"$2" | cut -d: -f2 || echo 0; }
+served() {
+    local entry
+    entry=$("$simmac" ctl --root "$machine" calls | tr -d ' \n' | tr '}' '\n' | grep -E "\"pid\":$helper_pid(,|\$)" || true)
+    echo "$(count smc "$entry") $(count hid "$entry")"
+}
+
 {
     echo 'apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}]'
-    for _ in $(seq $(((seconds + traced) / 2))); do sleep 2; echo status; done
+    for _ in $(seq $((seconds / 2))); do sleep 2; echo status; done
 } | "$client" >"$machine/client.out" &
 pids+=($!)
 client_pid=$!
+read -r smc_start hid_start <<<"$(served)"
 start_ticks=$(cpu_ticks "$helper_pid")
 sleep "$seconds"
 end_ticks=$(cpu_ticks "$helper_pid")
+read -r smc_end hid_end <<<"$(served)"
 memory_now=$(memory "$helper_pid" VmRSS)
 memory_peak=$(memory "$helper_pid" VmHWM)
-timeout -s INT "$traced" strace -f -qq -yy -e trace=sendto,sendmsg,write -o "$machine/trace" -p "$helper_pid" \
-    2>/dev/null || true
-# Which machine socket each traced request went to: strace names the peer's
-# socket inode, ss the path that socket belongs to.
-ss -xa >"$machine/sockets"
 wait "$client_pid"
 
 hz=$(getconf CLK_TCK)
@@ -75,14 +77,7 @@ printf '  resident memory: %s kB now, %s kB peak\n' "$memory_now" "$memory_peak"
 printf '  CPU time: %s ms (user + system), %s%% of one core, %s ms per minute\n' "$cpu_ms" \
     "$(awk -v ms="$cpu_ms" -v s="$seconds" 'BEGIN { printf "%.3f", ms / (s * 10) }')" \
     "$(awk -v ms="$cpu_ms" -v s="$seconds" 'BEGIN { printf "%.0f", ms * 60 / s }')"
-requests_to() {
-    awk -v name="$1" 'NR == FNR { if ($5 ~ name) path[$6] = 1; next }
-        match($0, /->[0-9]+\]/) { if (substr($0, RSTART + 2, RLENGTH - 3) in path) n++ }
-        END { print n + 0 }' "$machine/sockets" "$machine/trace"
-}
-smc=$(requests_to '/smc\.sock$')
-hid=$(requests_to '/hid\.sock$')
-ticks=$((traced / 2))
-printf '  per tick (%s ticks traced): %s SMC and %s HID round trips\n' "$ticks" \
-    "$(awk -v n="$smc" -v t="$ticks" 'BEGIN { printf "%.1f", n / t }')" \
-    "$(awk -v n="$hid" -v t="$ticks" 'BEGIN { printf "%.1f", n / t }')"
+ticks=$((seconds / 2))
+printf '  per tick (%s ticks): %s SMC and %s HID round trips\n' "$ticks" \
+    "$(awk -v n="$((smc_end - smc_start))" -v t="$ticks" 'BEGIN { printf "%.1f", n / t }')" \
+    "$(awk -v n="$((hid_end - hid_start))" -v t="$ticks" 'BEGIN { printf "%.1f", n / t }')"

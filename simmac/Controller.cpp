@@ -40,7 +40,7 @@ ControlReply wrongArguments(const std::string& usage) { return ControlReply::fai
 }  // namespace
 
 bool Controller::isReadOnly(const std::vector<std::string>& args) {
-    return !args.empty() && (args[0] == "state" || args[0] == "read");
+    return !args.empty() && (args[0] == "state" || args[0] == "read" || args[0] == "calls");
 }
 
 std::optional<ControlReply> Controller::run(const std::vector<std::string>& args) {
@@ -59,6 +59,10 @@ std::optional<ControlReply> Controller::run(const std::vector<std::string>& args
         if (!key) return ControlReply::failure("no key \"" + args[1] + "\" (SMC result 0x84)");
         return ControlReply::success(smc::keyCodeText(key->key) + " [" + key->type + "] " +
                                      describeValue(key->type, key->bytes) + " (" + hexBytes(key->bytes) + ")");
+    }
+    if (command == "calls") {
+        if (count != 0) return wrongArguments("calls");
+        return ControlReply::success(calls_.json().dump(2));
     }
     if (command == "load") {
         const auto percent = count == 1 ? parseNumber(args[1]) : std::nullopt;
@@ -137,6 +141,7 @@ std::string controlUsage() {
     return "commands:\n"
            "  state                    fans, temperatures, power, sleep and applications as JSON\n"
            "  read KEY                 an SMC key's type, value and bytes\n"
+           "  calls                    SMC and HID requests served, per client process, as JSON\n"
            "  load PERCENT             set the load, 0...100\n"
            "  step SECONDS             move the machine's clock on\n"
            "  temp SENSOR CELSIUS      hold a temperature (SMC key or HID name)\n"

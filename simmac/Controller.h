@@ -1,13 +1,14 @@
 #pragma once
-// The control commands of `simmac ctl` that act on the machine at once, with
-// their argument checks and short answers. Changes others must hear of (power,
-// applications) go out through the sink. Sleep and wake take the system-power
-// clients' answers and are run by the event hub.
+// The control commands of `simmac ctl` that act on the machine at once or
+// report on it, with their argument checks and short answers. Changes others
+// must hear of (power, applications) go out through the sink. Sleep and wake
+// take the system-power clients' answers and are run by the event hub.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "simmac/ClientCalls.h"
 #include "simmac/Machine.h"
 
 namespace simmac {
@@ -30,9 +31,10 @@ struct ControlReply {
 
 class Controller {
 public:
-    Controller(Machine& machine, ControlSink& sink) : machine_(machine), sink_(sink) {}
+    Controller(Machine& machine, ControlSink& sink, const ClientCalls& calls)
+        : machine_(machine), sink_(sink), calls_(calls) {}
 
-    // True for commands that only look ("state", "read"): anyone may run them.
+    // True for commands that only look ("state", "read", "calls"): anyone may run them.
     static bool isReadOnly(const std::vector<std::string>& args);
     // Runs one command; none when it is not one of the commands run here
     // (sleep, wake, or an unknown word).
@@ -41,6 +43,7 @@ public:
 private:
     Machine& machine_;
     ControlSink& sink_;
+    const ClientCalls& calls_;
 };
 
 // The usage text listing every command.

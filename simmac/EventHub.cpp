@@ -108,8 +108,13 @@ private:
     bool closeAfterWrite_ = false;
 };
 
-EventHub::EventHub(asio::io_context& io, Machine& machine, Options options, uid_t owner)
-    : io_(io), machine_(machine), options_(options), owner_(owner), controller_(machine, *this), roundTimer_(io) {}
+EventHub::EventHub(asio::io_context& io, Machine& machine, const ClientCalls& calls, Options options, uid_t owner)
+    : io_(io),
+      machine_(machine),
+      options_(options),
+      owner_(owner),
+      controller_(machine, *this, calls),
+      roundTimer_(io) {}
 
 EventHub::~EventHub() { closeAll(); }
 

@@ -31,7 +31,7 @@ public:
     };
 
     // owner: besides root, the one user whose control commands may change the machine.
-    EventHub(asio::io_context& io, Machine& machine, Options options, uid_t owner);
+    EventHub(asio::io_context& io, Machine& machine, const ClientCalls& calls, Options options, uid_t owner);
     ~EventHub() override;
 
     // Takes over an accepted connection.

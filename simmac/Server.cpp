@@ -75,8 +75,14 @@ void writeFileAtomically(const fs::path& path, const std::string& content, fs::p
 // One client of the SMC or the HID socket: fixed-size requests, one reply each.
 class Server::DeviceSession : public std::enable_shared_from_this<DeviceSession> {
 public:
-    DeviceSession(Machine& machine, Device device, asio::local::stream_protocol::socket socket, uid_t uid)
-        : machine_(machine), device_(device), socket_(std::move(socket)), uid_(uid) {}
+    DeviceSession(Machine& machine, ClientCalls& calls, Device device, asio::local::stream_protocol::socket socket,
+                  const ucred& peer)
+        : machine_(machine),
+          calls_(calls),
+          device_(device),
+          socket_(std::move(socket)),
+          pid_(peer.pid),
+          uid_(peer.uid) {}
 
     void start() { readNext(); }
     void close() {
@@ -100,13 +106,16 @@ private:
     void answer() {
         reply_.clear();
         if (device_ == Device::smc) {
+            calls_.countSmc(pid_);
             iokit::SMCRecord input, output{};
             std::memcpy(input.data(), request_.data(), input.size());
             const kern_return_t result = machine_.smcCall(input, output, uid_ == 0);
             reply_.resize(iokit::wire::smcReplySize, 0);
             iokit::wire::putU32(reply_.data(), static_cast<std::uint32_t>(result));
             if (result == kIOReturnSuccess) std::memcpy(reply_.data() + 4, output.data(), output.size());
-        } else if (!answerHID()) {
+        } else if (answerHID()) {
+            calls_.countHid(pid_);
+        } else {
             close();  // an operation that does not exist: this client only is dropped
             return;
         }
@@ -147,8 +156,10 @@ private:
     }
 
     Machine& machine_;
+    ClientCalls& calls_;
     Device device_;
     asio::local::stream_protocol::socket socket_;
+    pid_t pid_;
     uid_t uid_;
     std::array<std::uint8_t, iokit::wire::smcRecordSize> request_{};
     std::vector<std::uint8_t> reply_;
@@ -159,7 +170,7 @@ Server::Server(asio::io_context& io, Machine& machine, Options options)
       machine_(machine),
       options_(std::move(options)),
       folder_(iokit::wire::socketFolder(options_.root)),
-      hub_(io, machine, EventHub::Options{options_.sleepTimeout, maxDeviceClients}, ::geteuid()),
+      hub_(io, machine, calls_, EventHub::Options{options_.sleepTimeout, maxDeviceClients}, ::geteuid()),
       tickTimer_(io),
       retryTimer_(io) {}
 
@@ -270,7 +281,7 @@ void Server::handle(Device device, asio::local::stream_protocol::socket socket) 
     ucred peer{};
     socklen_t length = sizeof peer;
     if (::getsockopt(socket.native_handle(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return;
-    auto session = std::make_shared<DeviceSession>(machine_, device, std::move(socket), peer.uid);
+    auto session = std::make_shared<DeviceSession>(machine_, calls_, device, std::move(socket), peer);
     sessions_.push_back(session);
     session->start();
 }

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "simmac/ClientCalls.h"
 #include "simmac/EventHub.h"
 #include "simmac/Machine.h"
 
@@ -60,6 +61,7 @@ private:
     Machine& machine_;
     Options options_;
     std::filesystem::path folder_;
+    ClientCalls calls_;
     EventHub hub_;
     struct Listener {
         Device device;

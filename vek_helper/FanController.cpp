@@ -22,6 +22,11 @@ std::string setCode(std::int64_t fan, const SMCError& error) {
     return "set:" + std::to_string(fan) + ":" + error.description();
 }
 
+// Applying targets looks at each fan's range alone, a re-assert at its mode
+// alone: every key read is a round trip to the SMC.
+constexpr FanReader::Keys rangeOnly{.speed = false, .range = true, .target = false, .mode = false};
+constexpr FanReader::Keys modeOnly{.speed = false, .range = false, .target = false, .mode = true};
+
 template <typename Duration = Date::duration>
 Duration seconds(double count) {
     return std::chrono::duration_cast<Duration>(Seconds(count));
@@ -67,7 +72,7 @@ std::optional<std::string> FanController::apply(const std::vector<FanTarget>& ta
     }
     status.fuseUntil.reset();
 
-    const std::vector<FanState> read = fans_.fans();
+    const std::vector<FanState> read = fans_.fans(rangeOnly);
     for (const FanTarget& target : targets) {
         const auto fan =
             std::find_if(read.begin(), read.end(), [&](const FanState& state) { return state.index == target.fan; });
@@ -113,7 +118,7 @@ void FanController::tick() {
         return;
     }
 
-    for (const FanState& fan : fans_.fans()) {
+    for (const FanState& fan : fans_.fans(modeOnly)) {
         const auto held = targets_.find(fan.index);
         if (held == targets_.end()) continue;
         if (!fan.manual) {

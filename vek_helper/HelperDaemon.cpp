@@ -12,6 +12,7 @@
 #include "Quellis/protocol/HelperInfo.h"
 #include "Quellis/smc/SMCError.h"
 #include "Quellis/support/SystemPaths.h"
+#include "platform/posix/ChildCall.h"
 #include "platform/xpc/Listener.h"
 #include "platform/xpc/ServiceSocket.h"
 #include "vek_helper/FanController.h"
@@ -37,12 +38,29 @@ std::vector<int> terminationSignals() {
     return numbers;
 }
 
+namespace {
+
+// The requirement its clients must meet, from the helper's own signature. It is
+// read in a child process, like every peer check (see run): reading a
+// signature loads the crypto library's code and tables, which the daemon would
+// otherwise keep resident for as long as it runs.
+CodeIdentity::Requirement clientRequirement() {
+    const auto answer = posix::callInChild([] {
+        const auto requirement = CodeIdentity::requirement(HelperInfo::appIdentifier);
+        return (requirement.strong ? "1" : "0") + requirement.text;
+    });
+    if (!answer || answer->empty()) return CodeIdentity::requirement(HelperInfo::appIdentifier);
+    return {answer->substr(1), answer->front() == '1'};
+}
+
+}  // namespace
+
 int run() {
     // Before the first log line: a log whose reader left gives a failed write, not an end.
     std::signal(SIGPIPE, SIG_IGN);
     MainQueue mainQueue;
 
-    const auto requirement = CodeIdentity::requirement(HelperInfo::appIdentifier);
+    const auto requirement = clientRequirement();
 
     std::optional<FanController> controller;
     try {
@@ -66,6 +84,8 @@ int run() {
         controller->releaseAll(std::nullopt);
         return 1;
     }
+    // The helper runs on one thread, as a check in a child requires.
+    listener->setPeerCheck(xpc::PeerCheck::inChild);
     listener->setDelegate([delegate](const std::shared_ptr<xpc::ServerConnection>& connection) {
         return delegate->shouldAcceptNewConnection(connection);
     });

@@ -38,18 +38,24 @@ std::optional<double> FanReader::value(const std::string& key) {
     return std::nullopt;
 }
 
-std::vector<FanState> FanReader::fans() {
+std::vector<FanState> FanReader::fans(Keys keys) {
     std::vector<FanState> fans;
     fans.reserve(static_cast<std::size_t>(count_));
     for (std::int64_t index = 0; index < count_; ++index) {
         FanState fan{.index = index};
-        fan.rpm = std::max(value(fanKey(index, "Ac")).value_or(0), 0.0);
-        fan.minimum = value(fanKey(index, "Mn")).value_or(0);
-        fan.maximum = value(fanKey(index, "Mx")).value_or(0);
-        fan.target = value(fanKey(index, "Tg")).value_or(0);
-        const auto mode = value(fanKey(index, "Md"));
-        fan.manual = mode && *mode >= 1;
+        if (keys.speed) fan.rpm = std::max(value(fanKey(index, "Ac")).value_or(0), 0.0);
+        if (keys.range) {
+            fan.minimum = value(fanKey(index, "Mn")).value_or(0);
+            fan.maximum = value(fanKey(index, "Mx")).value_or(0);
+        }
+        if (keys.target) fan.target = value(fanKey(index, "Tg")).value_or(0);
+        if (keys.mode) {
+            const auto mode = value(fanKey(index, "Md"));
+            fan.manual = mode && *mode >= 1;
+        }
         fans.push_back(fan);
     }
     return fans;
 }
+
+std::vector<FanState> FanReader::fans() { return fans(Keys{}); }

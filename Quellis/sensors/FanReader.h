@@ -15,12 +15,23 @@
 
 class FanReader {
 public:
+    // Which of each fan's keys a read asks for: its speed ("Ac"), range ("Mn",
+    // "Mx"), target ("Tg") and mode ("Md"). A field left out reads as 0 (the
+    // mode as automatic), so that a caller that needs one field pays one read per fan.
+    struct Keys {
+        bool speed = true;
+        bool range = true;
+        bool target = true;
+        bool mode = true;
+    };
+
     // Reads "FNum"; a machine whose count cannot be read has no fans.
     explicit FanReader(std::shared_ptr<const SMC> smc);
 
     std::int64_t count() const { return count_; }
     // One entry per fan, in index order. Never fails: an unreadable key reads
     // as 0 (the mode as automatic).
+    std::vector<FanState> fans(Keys keys);
     std::vector<FanState> fans();
 
 private:

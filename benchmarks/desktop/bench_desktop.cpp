@@ -3,24 +3,34 @@
 // private display with a tray host (the same session the desktop tests use).
 // For each state it measures both processes over the same span and prints CPU
 // time per minute (as a share of one core), wake-ups per second (context
-// switches of all threads, from /proc), resident memory, and the socket
-// writes per tick (every SMC call is one request on the machine's socket, so
-// this bounds the SMC calls from above; the application also writes to the X
-// server and the session bus).
+// switches of all their threads), resident memory, and the SMC calls and HID
+// sensor requests per tick of that process, as the simulated machine counted
+// them per client process (`simmac ctl calls`). HID sensor requests are no SMC
+// calls and are shown on their own.
 //
 //   bench_desktop [seconds]      60 s per state unless given
 //
 // The states: idle with only the tray item; the panel open; the main window
-// on the overview; a curve driving the fans under load.
+// on the overview; a curve driving the fans under load. Nothing traces or
+// stops the measured processes during a span.
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/desktop/DesktopSession.h"
 
@@ -28,13 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using e2e::DesktopSession;
-
-struct Sample {
-    double cpuSeconds = 0;
-    long long switches = 0;
-    long long writes = 0;
-    long long residentKiB = 0;
-};
 
 std::string slurp(const std::string& path) {
     std::ifstream file(path);
@@ -48,31 +51,138 @@ long long field(const std::string& text, const std::string& name) {
     return at == std::string::npos ? 0 : std::atoll(text.c_str() + at + name.size());
 }
 
-Sample sample(pid_t pid) {
-    Sample s;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    // utime and stime are the 14th and 15th fields, after the command in parentheses.
-    const std::string stat = slurp(proc + "/stat");
+std::set<pid_t> threadsOf(pid_t pid) {
+    std::set<pid_t> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+        threads.insert(static_cast<pid_t>(std::atoi(task.path().filename().c_str())));
+    return threads;
+}
+
+// The context switches of the threads alive now, from /proc/<pid>/task/*/status.
+// /proc keeps them per thread only: a thread that ends takes its count with it.
+long long liveThreadSwitches(pid_t pid) {
+    long long switches = 0;
+    for (const pid_t thread : threadsOf(pid)) {
+        const std::string status =
+            slurp("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/status");
+        switches += field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:");
+    }
+    return switches;
+}
+
+// The context switches of every thread of a process from now on, threads that
+// start or end meanwhile included: the kernel's software counter of context
+// switches on each thread there now, inherited by the threads each one starts;
+// a thread that ends adds its count to its parent's counter, and a counter of
+// a thread that ended keeps its count. It counts the same switches as
+// voluntary_ctxt_switches + nonvoluntary_ctxt_switches in /proc. The kernel
+// bumps the counter as it switches: nothing wakes the process. Where the
+// counters cannot be had (no perf events, not allowed), the live threads' sum
+// from /proc stands in, and the figure says so.
+class SwitchCounter {
+public:
+    explicit SwitchCounter(pid_t pid) : pid_(pid) {
+        // A thread that starts while the counters are being opened, from a
+        // thread that had none yet, would go uncounted: open them again then.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto before = threadsOf(pid);
+            if (!open(before)) break;
+            const auto after = threadsOf(pid);
+            if (std::includes(before.begin(), before.end(), after.begin(), after.end())) return;
+            close();
+        }
+        close();
+        proc_ = liveThreadSwitches(pid);
+    }
+    ~SwitchCounter() { close(); }
+    SwitchCounter(const SwitchCounter&) = delete;
+    SwitchCounter& operator=(const SwitchCounter&) = delete;
+
+    bool exact() const { return !counters_.empty(); }
+    long long count() const {
+        if (!exact()) return liveThreadSwitches(pid_) - proc_;
+        long long total = 0;
+        for (const int counter : counters_) {
+            std::uint64_t value = 0;
+            if (::read(counter, &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+                total += static_cast<long long>(value);
+        }
+        return total;
+    }
+
+private:
+    bool open(const std::set<pid_t>& threads) {
+        perf_event_attr attr{};
+        attr.size = sizeof attr;
+        attr.type = PERF_TYPE_SOFTWARE;
+        attr.config = PERF_COUNT_SW_CONTEXT_SWITCHES;
+        attr.inherit = 1;
+        for (const pid_t thread : threads) {
+            const long counter = ::syscall(SYS_perf_event_open, &attr, thread, -1, -1, PERF_FLAG_FD_CLOEXEC);
+            // A thread that ended since the listing has nothing left to count.
+            if (counter < 0 && errno == ESRCH) continue;
+            if (counter < 0) return false;
+            counters_.push_back(static_cast<int>(counter));
+        }
+        return !counters_.empty();
+    }
+    void close() {
+        for (const int counter : counters_) ::close(counter);
+        counters_.clear();
+    }
+
+    pid_t pid_;
+    std::vector<int> counters_;
+    long long proc_ = 0;
+};
+
+// CPU time of the whole process, ended threads included (utime and stime of
+// /proc/<pid>/stat, the 14th and 15th fields, after the command in parentheses).
+double cpuSeconds(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
     std::istringstream rest(stat.substr(stat.rfind(')') + 2));
     std::string skip;
     for (int i = 3; i < 14; ++i) rest >> skip;
     long long user = 0, system = 0;
     rest >> user >> system;
-    s.cpuSeconds = static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    for (const auto& task : std::filesystem::directory_iterator(proc + "/task")) {
-        const std::string status = slurp(task.path().string() + "/status");
-        s.switches += field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:");
-    }
-    s.writes = field(slurp(proc + "/io"), "syscw:");
-    s.residentKiB = field(slurp(proc + "/status"), "VmRSS:");
-    return s;
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-void report(const char* who, const Sample& a, const Sample& b, double seconds, double tick) {
+long long residentKiB(pid_t pid) { return field(slurp("/proc/" + std::to_string(pid) + "/status"), "VmRSS:"); }
+
+struct Calls {
+    long long smc = 0;
+    long long hid = 0;
+};
+
+// What the machine has served so far, per client process.
+std::map<pid_t, Calls> machineCalls(e2e::HelperWorld& world) {
+    std::map<pid_t, Calls> calls;
+    const auto result = world.ctl({"calls"});
+    if (result.status != 0) return calls;
+    for (const auto& entry : Json::parse(result.output))
+        calls[entry.at("pid").get<pid_t>()] = {entry.at("smc").get<long long>(), entry.at("hid").get<long long>()};
+    return calls;
+}
+
+struct Span {
+    double cpuSeconds = 0;
+    std::unique_ptr<SwitchCounter> switches;
+};
+
+Span startSpan(pid_t pid) { return {cpuSeconds(pid), std::make_unique<SwitchCounter>(pid)}; }
+
+void report(const char* who, pid_t pid, const Span& span, const Calls& before, const Calls& after, double seconds,
+            double tick) {
+    const double ticks = seconds / tick;
     std::printf(
-        "  %-12s CPU %6.3f %% of a core   wake-ups %6.2f /s   resident %6.1f MB   writes %5.1f per %.0f s tick\n", who,
-        100.0 * (b.cpuSeconds - a.cpuSeconds) / seconds, static_cast<double>(b.switches - a.switches) / seconds,
-        static_cast<double>(b.residentKiB) / 1024.0, static_cast<double>(b.writes - a.writes) / seconds * tick, tick);
+        "  %-12s CPU %6.3f %% of a core   wake-ups %6.2f /s%s   resident %6.1f MB   per %.0f s tick: SMC %5.1f   HID "
+        "%4.1f\n",
+        who, 100.0 * (cpuSeconds(pid) - span.cpuSeconds) / seconds,
+        static_cast<double>(span.switches->count()) / seconds, span.switches->exact() ? "" : " (live threads only)",
+        static_cast<double>(residentKiB(pid)) / 1024.0, tick, static_cast<double>(after.smc - before.smc) / ticks,
+        static_cast<double>(after.hid - before.hid) / ticks);
 }
 
 void measure(const char* state, DesktopSession& session, std::chrono::seconds span, double appTick) {
@@ -82,13 +192,15 @@ void measure(const char* state, DesktopSession& session, std::chrono::seconds sp
         return;
     }
     const pid_t app = session.app().pid();
-    const Sample appBefore = sample(app), helperBefore = sample(*helper);
+    auto callsBefore = machineCalls(session.world());
+    const Span appSpan = startSpan(app), helperSpan = startSpan(*helper);
     const auto started = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(span);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    auto callsAfter = machineCalls(session.world());
     std::printf("%s (%.0f s)\n", state, seconds);
-    report("application", appBefore, sample(app), seconds, appTick);
-    report("helper", helperBefore, sample(*helper), seconds, 2);
+    report("application", app, appSpan, callsBefore[app], callsAfter[app], seconds, appTick);
+    report("helper", *helper, helperSpan, callsBefore[*helper], callsAfter[*helper], seconds, 2);
     std::fflush(stdout);
 }
 
@@ -137,6 +249,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     session.world().ctl({"load", "60"});
-    measure("a curve driving the fans (tray item only)", session, span, 5);
+    measure("a curve driving the fans (tray item only)", session, span, 2);
     return 0;
 }

@@ -77,6 +77,10 @@ void Listener::setDelegate(Delegate delegate) {
     });
 }
 
+void Listener::setPeerCheck(PeerCheck where) {
+    asio::dispatch(strand_, [self = shared_from_this(), where] { self->peerCheck_ = where; });
+}
+
 void Listener::resume() {
     asio::dispatch(strand_, [self = shared_from_this()] {
         if (self->resumed_) return;
@@ -105,6 +109,7 @@ void Listener::accept() {
                     const Strand strand(socket.get_executor());
                     auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, std::move(*peer));
                     connection->stream_->setIncompleteFrameTimeout(self->limits_.incompleteFrame);
+                    connection->peerCheck_ = self->peerCheck_;
                     if (self->delegate_ && self->delegate_(connection)) {
                         self->live_.insert(connection);
                         std::weak_ptr<Listener> owner = self;

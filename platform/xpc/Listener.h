@@ -59,6 +59,9 @@ public:
     ~Listener();
 
     void setDelegate(Delegate delegate);
+    // Where the peers of connections accepted from now on are checked; in this
+    // process unless set.
+    void setPeerCheck(PeerCheck where);
     // Starts accepting.
     void resume();
     // Stops accepting and removes the socket; open connections stay.
@@ -79,6 +82,7 @@ private:
     asio::steady_timer retry_;
     std::pair<dev_t, ino_t> socketIdentity_{0, 0};
     Delegate delegate_;
+    PeerCheck peerCheck_ = PeerCheck::inProcess;
     std::set<std::shared_ptr<ServerConnection>> live_;
     bool resumed_ = false;
 };

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include "platform/posix/ChildCall.h"
 #include "platform/security/CodeSigning.h"
 
 #ifndef SO_PEERPIDFD
@@ -55,6 +56,18 @@ bool peerSatisfies(const PeerCredentials& peer, const std::string& requirementTe
     if (status == errSecCSRuntimeViolation) return fail(violation);
     if (status != errSecSuccess) return fail(SecCodeStatusDescription(status));
     return true;
+}
+
+bool peerSatisfies(PeerCheck where, const PeerCredentials& peer, const std::string& requirement, std::string* reason) {
+    if (where == PeerCheck::inProcess) return peerSatisfies(peer, requirement, reason);
+    // The answer: "1", or "0" and the reason.
+    const auto answer = posix::callInChild([&] {
+        std::string why;
+        return peerSatisfies(peer, requirement, &why) ? std::string("1") : "0" + why;
+    });
+    if (answer == "1") return true;
+    if (reason) *reason = answer && !answer->empty() ? answer->substr(1) : "the check did not finish";
+    return false;
 }
 
 }  // namespace xpc

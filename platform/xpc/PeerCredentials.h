@@ -37,4 +37,14 @@ bool peerStillRunning(const PeerCredentials& peer);
 // since the kernel names the process that connected, not later holders.
 bool peerSatisfies(const PeerCredentials& peer, const std::string& requirement, std::string* reason);
 
+// Where a server checks its peers: in its own process, or each check in a child
+// process forked for it (posix::callInChild), so that the crypto library's code
+// and tables that a check loads stay out of a long-lived server. The child
+// suits a server whose process has one thread.
+enum class PeerCheck { inProcess, inChild };
+
+// peerSatisfies, made where the check says. A check in a child that cannot be
+// started or does not finish refuses the peer.
+bool peerSatisfies(PeerCheck where, const PeerCredentials& peer, const std::string& requirement, std::string* reason);
+
 }  // namespace xpc

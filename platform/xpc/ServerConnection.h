@@ -72,6 +72,7 @@ private:
     std::shared_ptr<FrameStream> stream_;
     PeerCredentials peer_;
     std::optional<std::string> requirement_;
+    PeerCheck peerCheck_ = PeerCheck::inProcess;
     Handler handler_;
     std::function<void()> invalidation_;
     std::function<void()> released_;  // the listener lets go of the connection

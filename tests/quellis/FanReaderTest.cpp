@@ -113,4 +113,33 @@ TEST_F(FanReaderTest, KeyInformationIsAskedOnceButAgainAfterAFailedLookUp) {
     EXPECT_EQ(recorder.commands(), (std::vector<int>{5, 5, 5, 5, 9}));
 }
 
+TEST_F(FanReaderTest, AReadAsksOnlyForTheKeysItIsGiven) {
+    table.add("FNum", "ui8 ", T::ui8(1));
+    addFan(0, 2400, 1200, 5000, 2300);
+    table.add("F0Md", "ui8 ", T::ui8(1));
+    FanReader reader(open());
+    reader.fans();  // learns every key's information
+    struct Case {
+        const char* name;
+        FanReader::Keys keys;
+        FanState fan;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"speed", {.speed = true, .range = false, .target = false, .mode = false}, {0, 2400, 0, 0, 0, false}, {5}},
+        {"range",
+         {.speed = false, .range = true, .target = false, .mode = false},
+         {0, 0, 1200, 5000, 0, false},
+         {5, 5}},
+        {"target", {.speed = false, .range = false, .target = true, .mode = false}, {0, 0, 0, 0, 2300, false}, {5}},
+        {"mode", {.speed = false, .range = false, .target = false, .mode = true}, {0, 0, 0, 0, 0, true}, {5}},
+        {"all", {}, {0, 2400, 1200, 5000, 2300, true}, {5, 5, 5, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        recorder.calls.clear();
+        EXPECT_EQ(reader.fans(c.keys), std::vector<FanState>{c.fan}) << c.name;
+        EXPECT_EQ(recorder.commands(), c.commands) << c.name;
+    }
+}
+
 }  // namespace

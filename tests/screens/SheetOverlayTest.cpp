@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <utility>
+#include <vector>
 
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 
@@ -80,6 +84,36 @@ TEST(SheetOverlay, FixedSheetIgnoresEscapeAndOutsideClicks) {
     EXPECT_FALSE(sheet.overlay->isVisible());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(sheet.content.isNull()) << "the content goes with the sheet";
+}
+
+TEST(SheetOverlay, TabMovesAmongTheSheetsControlsOnlyAndWrapsAround) {
+    QWidget window;
+    window.resize(900, 700);
+    auto* behind = new QLineEdit(&window);
+    auto* overlay = new SheetOverlay(false, &window);
+    auto* content = new QWidget;
+    auto* first = new QPushButton("first", content);
+    auto* off = new QPushButton("off", content);
+    off->setEnabled(false);
+    auto* last = new QPushButton("last", content);
+    last->move(0, 40);
+    content->setFixedSize(300, 200);
+    window.show();
+    overlay->present(content);
+    EXPECT_EQ(window.focusWidget(), overlay);
+
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::sendEvent(window.focusWidget(), &event);
+        return window.focusWidget();
+    };
+    const std::vector<std::pair<Qt::Key, QWidget*>> steps = {
+        {Qt::Key_Tab, first}, {Qt::Key_Tab, last}, {Qt::Key_Tab, first}, {Qt::Key_Backtab, last}};
+    for (const auto& [key, expected] : steps) {
+        const QWidget* reached = press(key);
+        EXPECT_EQ(reached, expected) << (reached ? reached->metaObject()->className() : "none");
+        EXPECT_NE(reached, behind) << "the window behind the sheet is out of reach";
+    }
 }
 
 }  // namespace

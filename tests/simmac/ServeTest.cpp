@@ -1,7 +1,7 @@
 // `simmac serve` as a real process: a reader in this process sees its fans and
 // temperatures over the I/O Kit stand-in, `simmac ctl` changes the machine, an
-// unprivileged caller cannot write, bad input drops only its own client, and
-// SIGTERM stops it cleanly.
+// unprivileged caller cannot write, bad input drops only its own client, the
+// requests served are counted per client process, and SIGTERM stops it cleanly.
 
 #include <gtest/gtest.h>
 
@@ -126,6 +126,7 @@ TEST_F(Serve, ControlErrorsAreClearAndNonZero) {
         {{"power", "battery"}, 1, "no battery"},
         {{"takeback", "1"}, 1, "no fan 1"},
         {{"load", "150"}, 1, "usage: simmac ctl load"},
+        {{"calls", "1"}, 1, "usage: simmac ctl calls"},
         {{"temp", "Nope", "50"}, 1, "no sensor"},
         {{"fail", "F0Ac", "300"}, 1, "RESULT 1...255"},
         {{"quit", "com.apple.Terminal"}, 1, "not running"},
@@ -187,6 +188,42 @@ TEST_F(Serve, BadInputDropsOnlyThatClient) {
     }
     EXPECT_EQ(smc.number("FNum"), 2) << "the machine serves on";
     EXPECT_EQ(ctl(root_.path(), {"read", "FNum"}).status, 0);
+}
+
+TEST_F(Serve, RequestsAreCountedPerClientProcessAndOutliveTheConnection) {
+    start("two-fan-laptop");
+    // A child with connections of its own: three SMC calls and one HID request, then it ends.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const io_service_t service = IOServiceGetMatchingService(kIOMainPortDefault, "AppleSMC");
+        io_connect_t connection = 0;
+        if (service == 0 || IOServiceOpen(service, mach_task_self(), 0, &connection) != kIOReturnSuccess) ::_exit(11);
+        iokit::SMCRecord in{}, out{};
+        simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::smc::keyCode("FNum"));
+        in[simmac::smc::commandOffset] = simmac::smc::keyInfo;
+        for (int i = 0; i < 3; ++i) {
+            std::size_t size = out.size();
+            if (IOConnectCallStructMethod(connection, 2, in.data(), in.size(), out.data(), &size) != kIOReturnSuccess)
+                ::_exit(12);
+        }
+        // A HID connection left from an earlier test's machine in this program fails once, then reconnects.
+        ::_exit(iokit::hidServices() || iokit::hidServices() ? 0 : 13);
+    }
+    ASSERT_EQ(waitForExit(child, 10s), 0);
+    SmcClient smc;
+    EXPECT_EQ(smc.number("FNum"), 2);  // a key's information, then its value
+
+    const auto result = ctl(root_.path(), {"calls"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto calls = Json::parse(result.out);
+    const auto of = [&](pid_t pid) {
+        for (const auto& entry : calls)
+            if (entry["pid"] == pid) return entry;
+        return Json();
+    };
+    EXPECT_EQ(of(child), (Json{{"pid", child}, {"smc", 3}, {"hid", 1}})) << calls.dump();
+    EXPECT_EQ(of(::getpid()), (Json{{"pid", ::getpid()}, {"smc", 2}, {"hid", 0}})) << calls.dump();
+    EXPECT_EQ(calls.size(), 2u) << "a connection that sends nothing is no caller: " << calls.dump();
 }
 
 TEST_F(Serve, ConnectionsOnSeveralThreadsDoNotMixUpReplies) {

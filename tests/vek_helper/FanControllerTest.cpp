@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "Quellis/protocol/HelperInfo.h"
+#include "csmc/csmc.h"
 #include "tests/vek_helper/TestMachine.h"
 
 namespace {
@@ -112,6 +114,29 @@ TEST(FanController, TickWithNothingHeldReadsNothing) {
     h.advance(60);
     controller->tick();
     EXPECT_TRUE(h.machine.machine.commands().empty());
+}
+
+// Every key read is a round trip to the SMC: applying targets reads each fan's
+// range and a tick each fan's mode, and nothing else of the fans.
+TEST(FanController, ApplyAndTickReadOnlyTheFanKeysTheyUse) {
+    Harness h;
+    auto controller = h.controller();
+    auto fanKeysRead = [&] {
+        std::vector<std::string> keys;
+        for (const auto& command : h.machine.machine.commands()) {
+            const std::string key = FourCC(command.key).description();
+            if (command.command == CSMC_CMD_READ && key[0] == 'F' && std::isdigit(key[1])) keys.push_back(key);
+        }
+        h.machine.machine.clearCommands();
+        return keys;
+    };
+    fanKeysRead();
+    EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), std::nullopt);
+    EXPECT_EQ(fanKeysRead(), (std::vector<std::string>{"F0Mn", "F0Mx", "F1Mn", "F1Mx"}));
+    h.advance(2);
+    controller->tick();
+    EXPECT_EQ(fanKeysRead(), (std::vector<std::string>{"F0Md", "F1Md"}));
+    EXPECT_EQ(controller->status.manualFans, (std::vector<std::int64_t>{0, 1}));
 }
 
 TEST(FanController, WatchdogReleasesAfterMoreThanTenSecondsOfSilence) {

@@ -2,9 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -22,6 +26,7 @@
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -54,16 +59,36 @@ void tint(QWidget* widget, QPalette::ColorRole role, Palette::Field field) {
     widget->setPalette(tinted);
 }
 
-// The slider's filled part in palette accent.
+// The slider drawn in the theme: a thin track filled in accent up to a round
+// white knob, the rest of the track in a tint of muted that shows on light and
+// dark cards alike. The style still places the knob and takes the clicks.
 class AccentSlider : public QSlider {
 public:
-    AccentSlider() : QSlider(Qt::Horizontal) {}
+    AccentSlider() : QSlider(Qt::Horizontal) { setMinimumHeight(knob + 4); }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        tint(this, QPalette::Highlight, Palette::Field::accent);
-        QSlider::paintEvent(event);
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRectF handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) painter.setOpacity(0.5);
+        const double middle = height() / 2.0;
+        const QRectF track(knob / 2.0, middle - 2, width() - knob, 4);
+        QColor rest = kit::color(Palette::Field::muted, this);
+        rest.setAlphaF(0.3f);
+        painter.fillPath(kit::capsule(track), rest);
+        const double at = std::clamp(handle.center().x(), track.left(), track.right());
+        painter.fillPath(kit::capsule(QRectF(track.left(), track.top(), at - track.left(), track.height())),
+                         kit::color(Palette::Field::accent, this));
+        painter.setPen(QPen(QColor(0, 0, 0, hasFocus() ? 110 : 60), 1));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QPointF(at, middle), knob / 2.0 - 0.5, knob / 2.0 - 0.5);
     }
+
+private:
+    static constexpr int knob = 16;
 };
 
 // The name field's text in palette text, its placeholder in muted.

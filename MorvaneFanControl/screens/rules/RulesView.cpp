@@ -18,6 +18,7 @@
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
+#include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
 #include "Quellis/l10n/L10n.h"
@@ -111,14 +112,14 @@ void RulesView::build() {
     ruleRows_->setSpacing(12);
     appsCard_->contentLayout()->addLayout(ruleRows_);
     auto* addRow = new QHBoxLayout;
-    addRunning_ = new QPushButton(q(L10n::text("rules.addRunning")));
+    addRunning_ = new MorvaneButton(q(L10n::text("rules.addRunning")), false, "plus");
     addRunning_->setObjectName("rules.addRunning");
     addRunning_->setFixedWidth(240);
     addMenu_ = new QMenu(addRunning_);
     addMenu_->setObjectName("rules.addMenu");
     connect(addMenu_, &QMenu::aboutToShow, this, [this] { fillAddMenu(); });
     addRunning_->setMenu(addMenu_);
-    auto* pick = new QPushButton(q(L10n::text("rules.pickApp")));
+    auto* pick = new MorvaneButton(q(L10n::text("rules.pickApp")), false);
     pick->setObjectName("rules.pickApp");
     connect(pick, &QPushButton::clicked, this, [this] { pickApp(); });
     addRow->addWidget(addRunning_);

@@ -15,6 +15,8 @@ namespace morvane {
 SheetOverlay::SheetOverlay(bool dismissable, QWidget* parent)
     : QWidget(parent), dismissable_(dismissable), card_(new QScrollArea(this)) {
     card_->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own: Tab goes to the controls, and the card scrolls to show them.
+    card_->setFocusPolicy(Qt::NoFocus);
     card_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     card_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     card_->setWidgetResizable(true);
@@ -82,6 +84,22 @@ void SheetOverlay::mousePressEvent(QMouseEvent* event) {
 void SheetOverlay::keyPressEvent(QKeyEvent* event) {
     event->accept();
     if (dismissable_ && event->key() == Qt::Key_Escape) emit dismissRequested();
+}
+
+bool SheetOverlay::focusNextPrevChild(bool next) {
+    const auto reachable = [this](const QWidget* widget) {
+        return widget != this && isAncestorOf(widget) && (widget->focusPolicy() & Qt::TabFocus) &&
+               widget->isVisibleTo(this) && widget->isEnabled();
+    };
+    QWidget* const from = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    for (QWidget* widget = from;;) {
+        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (widget == from) return false;
+        if (reachable(widget)) {
+            widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 bool SheetOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -37,6 +37,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Backtab go round the sheet's own controls: the window behind it is out of reach.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();

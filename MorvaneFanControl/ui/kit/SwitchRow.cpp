@@ -36,12 +36,14 @@ void Switch::paintEvent(QPaintEvent*) {
     if (isChecked()) {
         painter.fillPath(kit::capsule(track), kit::color(Palette::Field::accent, this));
     } else {
-        painter.fillPath(kit::capsule(track), kit::color(Palette::Field::tile, this));
-        kit::innerBorder(painter, track, trackHeight / 2.0, kit::color(Palette::Field::line, this));
+        // A tint of muted shows on light and dark cards alike, where tile and line are faint.
+        QColor off = kit::color(Palette::Field::muted, this);
+        off.setAlphaF(0.3f);
+        painter.fillPath(kit::capsule(track), off);
     }
     const double knob = trackHeight - 2 * knobInset;
     const double x = isChecked() ? track.right() - knobInset - knob : track.left() + knobInset;
-    painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    painter.setPen(QPen(QColor(0, 0, 0, 60), 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + knobInset, knob, knob));
 }

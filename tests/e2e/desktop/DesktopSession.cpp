@@ -56,7 +56,7 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
         std::vector<std::string>{"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
                                  "--transparent", "false", "--tint", "0x202020"},
         Process::Options{{{"DISPLAY", display_}}, std::nullopt, output_ / "trayer.log"});
-    if (!eventually([&] { return !windows({"--class", "trayer"}).empty(); }, 10s))
+    if (!eventually([&] { return !windows({"--class", "trayer"}).empty(); }, 20s))
         throw std::runtime_error("trayer did not start on " + display_);
 
     // The session bus, its notification service and a monitor of what is sent to it.

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "XpcTestSupport.h"
 #include "platform/security/OpenSSL.h"
@@ -58,10 +59,11 @@ struct Peer {
 
 void PrintTo(const Peer& peer, std::ostream* out) { *out << peer.name; }
 
-class PeerCheck : public ::testing::TestWithParam<Peer> {};
+// Each peer is checked in the listener's process and in a child forked for the check.
+class PeerCheck : public ::testing::TestWithParam<std::tuple<Peer, xpc::PeerCheck>> {};
 
 TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
-    const Peer peer = GetParam();
+    const auto [peer, where] = GetParam();
     xpctest::TempRoot root;
     xpctest::EventLoop loop;
     xpctest::Monitor monitor;
@@ -91,6 +93,7 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
 
     const auto socket = xpc::servicePath(root.path(), "dev.morvane.tests.peercheck");
     auto listener = xpc::Listener::create(loop.executor(), socket);
+    listener->setPeerCheck(where);
     listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
         if (peer.requirementSet) connection->setCodeSigningRequirement(requirement);
         connection->setHandler([&](const std::string& operation, xpc::Bytes, xpc::Responder responder) {
@@ -115,15 +118,20 @@ TEST_P(PeerCheck, OnlyThePinnedSignedPeerReachesAnOperation) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, PeerCheck,
-                         ::testing::Values(Peer{"signed", Peer::certificate, true},
-                                           Peer{"unsigned", Peer::unsigned_, false},
-                                           Peer{"tampered", Peer::tampered, false}, Peer{"adhoc", Peer::adHoc, false},
-                                           Peer{"bundle", Peer::bundle, true},
-                                           Peer{"bundleChanged", Peer::bundleChanged, false},
-                                           Peer{"bundleNotMain", Peer::bundleNotMain, false},
-                                           // A connection resumed without a requirement serves nobody.
-                                           Peer{"signedWithoutRequirement", Peer::certificate, false, false}),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Peers, PeerCheck,
+    ::testing::Combine(::testing::Values(Peer{"signed", Peer::certificate, true},
+                                         Peer{"unsigned", Peer::unsigned_, false},
+                                         Peer{"tampered", Peer::tampered, false}, Peer{"adhoc", Peer::adHoc, false},
+                                         Peer{"bundle", Peer::bundle, true},
+                                         Peer{"bundleChanged", Peer::bundleChanged, false},
+                                         Peer{"bundleNotMain", Peer::bundleNotMain, false},
+                                         // A connection resumed without a requirement serves nobody.
+                                         Peer{"signedWithoutRequirement", Peer::certificate, false, false}),
+                       ::testing::Values(xpc::PeerCheck::inProcess, xpc::PeerCheck::inChild)),
+    [](const auto& instance) {
+        return std::string(std::get<0>(instance.param).name) +
+               (std::get<1>(instance.param) == xpc::PeerCheck::inChild ? "InChild" : "");
+    });
 
 }  // namespace

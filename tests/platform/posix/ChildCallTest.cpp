@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "platform/posix/ChildCall.h"
+
+namespace {
+
+TEST(ChildCall, HandsBackTheWholeAnswerAndKeepsTheChildsChangesThere) {
+    int changed = 0;
+    // Far more than a pipe holds at once: the parent must read while the child writes.
+    const std::string large(1 << 20, 'x');
+    const auto answer = posix::callInChild([&] {
+        changed = 1;
+        return large + "end";
+    });
+    EXPECT_EQ(answer, large + "end");
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(posix::callInChild([] { return std::string(); }), "");
+}
+
+TEST(ChildCall, WorkThatDoesNotReturnGivesNone) {
+    struct Case {
+        const char* name;
+        std::string (*work)();
+    };
+    const Case cases[] = {
+        {"crash", []() -> std::string { std::abort(); }},
+        // The exception must end the child, not unwind into this test inside it.
+        {"exception", []() -> std::string { throw std::runtime_error("in the child"); }},
+        {"exit", []() -> std::string { std::exit(0); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(posix::callInChild(c.work), std::nullopt) << c.name;
+}
+
+}  // namespace
