@@ -28,7 +28,15 @@ void SMCWriter::writeFloat(std::string_view key, float value) {
 }
 
 void SMCWriter::write(std::string_view key, const std::uint8_t* bytes, std::uint32_t length) {
-    if (const auto status = csmc_write(connection_, FourCC(key).raw, bytes, length); status != 0) {
+    const std::uint32_t code = FourCC(key).raw;
+    auto size = sizes_.find(code);
+    if (size == sizes_.end()) {
+        // A failed look-up keeps nothing: the next write asks again.
+        csmc_key_info info;
+        if (const auto status = csmc_key_info_for(connection_, code, &info); status != 0) throw SMCError(status);
+        size = sizes_.emplace(code, info.size).first;
+    }
+    if (const auto status = csmc_write_sized(connection_, code, size->second, bytes, length); status != 0) {
         throw SMCError(status);
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The helper's write channel to the SMC: a connection of its own, used only for
-// writes. Reads go through the controller's SMC object.
+// writes. Reads go through the controller's SMC object. Each key's size is
+// asked once, on its first write, so that every later write is one SMC call.
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 namespace vek {
 
@@ -24,6 +26,8 @@ private:
     void write(std::string_view key, const std::uint8_t* bytes, std::uint32_t length);
 
     std::uint32_t connection_ = 0;
+    // Key code -> size, for the keys whose information the SMC gave.
+    std::unordered_map<std::uint32_t, std::uint32_t> sizes_;
 };
 
 }  // namespace vek

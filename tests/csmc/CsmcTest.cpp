@@ -174,6 +174,16 @@ TEST_F(Csmc, WriteOnlyOfExactlyTheKeysSize) {
     EXPECT_EQ(recorder.calls.back().command, CSMC_CMD_WRITE);
     EXPECT_EQ(recorder.calls.back().data_size, 1u);
     EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }), std::vector<std::uint8_t>{1});
+
+    // With the size known, the same rule and only the write itself.
+    recorder.calls.clear();
+    EXPECT_EQ(csmc_write_sized(connection, key("F0Md"), 1, four, 4), CSMC_BAD_LENGTH);
+    EXPECT_EQ(csmc_write_sized(connection, key("BIG!"), 33, tooLong.data(), 33), CSMC_BAD_LENGTH);
+    EXPECT_TRUE(recorder.calls.empty());
+    const std::uint8_t zero = 0;
+    EXPECT_EQ(csmc_write_sized(connection, key("F0Md"), 1, &zero, 1), CSMC_SUCCESS);
+    EXPECT_EQ(recorder.commands(), std::vector<int>{CSMC_CMD_WRITE});
+    EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }), std::vector<std::uint8_t>{0});
 }
 
 TEST_F(Csmc, AClosedConnectionNoLongerAnswers) {

@@ -116,26 +116,40 @@ TEST(FanController, TickWithNothingHeldReadsNothing) {
     EXPECT_TRUE(h.machine.machine.commands().empty());
 }
 
-// Every key read is a round trip to the SMC: applying targets reads each fan's
-// range and a tick each fan's mode, and nothing else of the fans.
-TEST(FanController, ApplyAndTickReadOnlyTheFanKeysTheyUse) {
+// Every SMC call is a round trip: applying targets reads each fan's range and a
+// tick each fan's mode, nothing else of the fans, and a key's information is
+// asked once, not before every write.
+TEST(FanController, ApplyAndTickAskTheSMCOnlyForWhatTheyUse) {
     Harness h;
     auto controller = h.controller();
-    auto fanKeysRead = [&] {
-        std::vector<std::string> keys;
+    struct Asked {
+        std::vector<std::string> fanReads;
+        std::size_t keyInfos = 0;
+    };
+    auto asked = [&] {
+        Asked result;
         for (const auto& command : h.machine.machine.commands()) {
             const std::string key = FourCC(command.key).description();
-            if (command.command == CSMC_CMD_READ && key[0] == 'F' && std::isdigit(key[1])) keys.push_back(key);
+            if (command.command == CSMC_CMD_READ && key[0] == 'F' && std::isdigit(key[1]))
+                result.fanReads.push_back(key);
+            if (command.command == CSMC_CMD_KEY_INFO) ++result.keyInfos;
         }
         h.machine.machine.clearCommands();
-        return keys;
+        return result;
     };
-    fanKeysRead();
+    asked();
     EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), std::nullopt);
-    EXPECT_EQ(fanKeysRead(), (std::vector<std::string>{"F0Mn", "F0Mx", "F1Mn", "F1Mx"}));
+    EXPECT_EQ(asked().fanReads, (std::vector<std::string>{"F0Mn", "F0Mx", "F1Mn", "F1Mx"}));
     h.advance(2);
     controller->tick();
-    EXPECT_EQ(fanKeysRead(), (std::vector<std::string>{"F0Md", "F1Md"}));
+    EXPECT_EQ(asked().fanReads, (std::vector<std::string>{"F0Md", "F1Md"}));
+    // Every key is known by now.
+    h.advance(2);
+    controller->tick();
+    EXPECT_EQ(asked().keyInfos, 0u);
+    EXPECT_EQ(controller->apply(targets({{0, 2500}, {1, 3500}})), std::nullopt);
+    EXPECT_EQ(asked().keyInfos, 0u);
+    EXPECT_EQ(h.machine.target(1), 3500);
     EXPECT_EQ(controller->status.manualFans, (std::vector<std::int64_t>{0, 1}));
 }
 
