@@ -1,9 +1,11 @@
 #include "platform/iokit/UnixSocket.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +32,7 @@ std::optional<UnixSocket> UnixSocket::connect(const std::filesystem::path& path,
         result = ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
     if (result != 0) return std::nullopt;
+    socket.timeout_ = timeout;
     return socket;
 }
 
@@ -47,9 +50,29 @@ bool UnixSocket::sendAll(const void* data, std::size_t size) {
     return false;
 }
 
+bool UnixSocket::waitReadable() const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    for (;;) {
+        int wait = -1;
+        if (timeout_.count() >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
+        pollfd entry{fd_.get(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, wait);
+        if (ready > 0) return true;
+        if (ready == 0 || errno != EINTR) return false;
+    }
+}
+
 bool UnixSocket::receiveAll(void* data, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(data);
     while (size > 0 && fd_) {
+        // A thread asleep in recv is also woken each time the peer drains what
+        // was sent to it, only to find nothing and sleep again: a second
+        // context switch on every request and answer. poll wakes for input alone.
+        if (!waitReadable()) break;
         const ssize_t got = ::recv(fd_.get(), bytes, size, 0);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;

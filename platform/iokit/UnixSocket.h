@@ -15,6 +15,7 @@ namespace iokit {
 class UnixSocket {
 public:
     UnixSocket() = default;
+    // A socket made from a descriptor waits for its peer without a limit.
     explicit UnixSocket(posix::FileDescriptor fd) : fd_(std::move(fd)) {}
 
     // Connects to the socket at path; none when nothing listens there (or the
@@ -33,7 +34,11 @@ public:
     bool receiveAll(void* data, std::size_t size);
 
 private:
+    // Waits until a byte can be read, at most timeout_; false on time out or error.
+    bool waitReadable() const;
+
     posix::FileDescriptor fd_;
+    std::chrono::milliseconds timeout_{-1};
 };
 
 }  // namespace iokit

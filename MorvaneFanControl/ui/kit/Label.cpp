@@ -12,6 +12,7 @@ Label::Label(const QString& text, const QFont& font, Color color, QWidget* paren
 }
 
 void Label::setColor(Color color) {
+    if (color == color_) return;
     color_ = std::move(color);
     update();
 }

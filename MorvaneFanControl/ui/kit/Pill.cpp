@@ -43,6 +43,7 @@ void Pill::setSymbol(std::optional<std::string> symbol) {
 }
 
 void Pill::setColor(Color color) {
+    if (color == color_) return;
     color_ = std::move(color);
     update();
 }

@@ -20,6 +20,7 @@ void SymbolView::setName(std::string name) {
 }
 
 void SymbolView::setColor(Color color) {
+    if (color == color_) return;
     color_ = std::move(color);
     update();
 }

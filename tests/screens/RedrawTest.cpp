@@ -1,0 +1,73 @@
+// The views that follow the model's readings redraw only what changed: an
+// announcement that brings nothing new to a view paints nothing, while the
+// window watches the model once a second.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MorvaneFanControl/screens/overview/OverviewView.h"
+#include "MorvaneFanControl/screens/panel/MenuBarView.h"
+#include "MorvaneFanControl/screens/sensors/SensorsView.h"
+#include "tests/screens/ScreenWorld.h"
+
+namespace morvane {
+namespace {
+
+// Names the widgets that receive a paint event while it is installed.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget& root) : root_(&root) { qApp->installEventFilter(this); }
+    ~PaintRecorder() override { qApp->removeEventFilter(this); }
+
+    std::vector<std::string> painted;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Paint && widget && root_ && (widget == root_ || root_->isAncestorOf(widget))) {
+            painted.push_back(std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString());
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> root_;
+};
+
+TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
+    using Make = std::function<std::unique_ptr<QWidget>(screentest::ScreenWorld&)>;
+    const std::vector<std::pair<const char*, Make>> views = {
+        {"overview",
+         [](screentest::ScreenWorld& world) {
+             return std::make_unique<OverviewView>(*world.model, *world.helper, nullptr,
+                                                   OverviewView::standardTiles());
+         }},
+        {"sensors", [](screentest::ScreenWorld& world) { return std::make_unique<SensorsView>(*world.model); }},
+        {"panel",
+         [](screentest::ScreenWorld& world) {
+             return std::make_unique<MenuBarView>(*world.model, MenuBarView::Actions{});
+         }},
+    };
+    for (const auto& [name, make] : views) {
+        screentest::ScreenWorld world(true);
+        const auto view = make(world);
+        view->resize(900, 700);
+        PaintRecorder recorder(*view);
+        view->show();
+        for (int i = 0; i < 5; ++i) screentest::ScreenWorld::drain();
+        EXPECT_FALSE(recorder.painted.empty()) << name << ": the first showing paints";
+
+        recorder.painted.clear();
+        emit world.model->changed();
+        for (int i = 0; i < 5; ++i) screentest::ScreenWorld::drain();
+        EXPECT_EQ(recorder.painted, std::vector<std::string>{}) << name;
+    }
+}
+
+}  // namespace
+}  // namespace morvane
