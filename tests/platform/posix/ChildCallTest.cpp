@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,12 @@ TEST(ChildCall, WorkThatDoesNotReturnGivesNone) {
         std::string (*work)();
     };
     const Case cases[] = {
-        {"crash", []() -> std::string { std::abort(); }},
+        // Killed by a signal (one that leaves no core file behind).
+        {"signal",
+         []() -> std::string {
+             std::raise(SIGKILL);
+             return "not reached";
+         }},
         // The exception must end the child, not unwind into this test inside it.
         {"exception", []() -> std::string { throw std::runtime_error("in the child"); }},
         {"exit", []() -> std::string { std::exit(0); }},
