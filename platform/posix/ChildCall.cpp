@@ -62,11 +62,17 @@ std::optional<std::string> callInChild(const std::function<std::string()>& work)
         answer.append(buffer, static_cast<std::size_t>(count));
     }
     int status = 0;
+    bool exited = true;
     while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return std::nullopt;
+        if (errno == EINTR) continue;
+        // A process started with SIGCHLD ignored has its children reaped at
+        // once: then the closing mark alone tells that the work returned.
+        if (errno != ECHILD) return std::nullopt;
+        exited = false;
+        break;
     }
-    if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.empty() || answer.back() != finished)
-        return std::nullopt;
+    if (exited && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) return std::nullopt;
+    if (!whole || answer.empty() || answer.back() != finished) return std::nullopt;
     answer.pop_back();
     return answer;
 }

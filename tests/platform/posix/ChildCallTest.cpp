@@ -41,4 +41,17 @@ TEST(ChildCall, WorkThatDoesNotReturnGivesNone) {
     for (const Case& c : cases) EXPECT_EQ(posix::callInChild(c.work), std::nullopt) << c.name;
 }
 
+TEST(ChildCall, WorksWhenChildrenAreReapedAtOnce) {
+    // As in a process started with SIGCHLD ignored: there is no status to wait for.
+    const auto previous = std::signal(SIGCHLD, SIG_IGN);
+    const auto answer = posix::callInChild([] { return std::string("done"); });
+    const auto killed = posix::callInChild([]() -> std::string {
+        std::raise(SIGKILL);
+        return "not reached";
+    });
+    std::signal(SIGCHLD, previous);
+    EXPECT_EQ(answer, "done");
+    EXPECT_EQ(killed, std::nullopt);
+}
+
 }  // namespace
