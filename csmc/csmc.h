@@ -76,6 +76,11 @@ int32_t csmc_read_sized(uint32_t connection, uint32_t key, uint32_t size, uint8_
 // in °C from the HID temperature services; returns how many were filled.
 // Safe to call from any thread.
 int32_t csmc_hid_temperatures(char* names, double* values, int32_t n);
+// The same for the services whose product name accept takes (returns non-zero;
+// a service without a text name is offered as ""): only those are asked for
+// their temperature, the others use no slot and cost no call.
+int32_t csmc_hid_temperatures_of(int (*accept)(const char* name, const void* context), const void* context, char* names,
+                                 double* values, int32_t n);
 
 #ifdef __cplusplus
 }  // extern "C"

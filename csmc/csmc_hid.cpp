@@ -39,6 +39,11 @@ void refresh(ServiceList& list) {
 }  // namespace
 
 extern "C" int32_t csmc_hid_temperatures(char* names, double* values, int32_t n) {
+    return csmc_hid_temperatures_of(nullptr, nullptr, names, values, n);
+}
+
+extern "C" int32_t csmc_hid_temperatures_of(int (*accept)(const char* name, const void* context), const void* context,
+                                            char* names, double* values, int32_t n) {
     auto& list = serviceList();
     const std::lock_guard lock(list.mutex);
     if (!list.services || list.calls % refreshEvery == 0) refresh(list);
@@ -47,11 +52,13 @@ extern "C" int32_t csmc_hid_temperatures(char* names, double* values, int32_t n)
 
     int32_t filled = 0;
     for (std::size_t i = 0; i < list.services->size() && filled < n; ++i) {
+        const auto& product = list.products[i];
+        if (accept && !accept(product ? product->c_str() : "", context)) continue;
         const auto celsius = iokit::hidTemperature((*list.services)[i]);
         if (!celsius) continue;
         char* slot = names + static_cast<std::size_t>(filled) * CSMC_HID_NAME_SIZE;
         slot[0] = '\0';
-        if (const auto& product = list.products[i]; product && product->size() < CSMC_HID_NAME_SIZE) {
+        if (product && product->size() < CSMC_HID_NAME_SIZE) {
             std::memcpy(slot, product->c_str(), product->size() + 1);
         }
         values[filled] = *celsius;

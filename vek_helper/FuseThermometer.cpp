@@ -1,6 +1,7 @@
 #include "vek_helper/FuseThermometer.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "Quellis/sensors/HIDThermal.h"
 #include "Quellis/sensors/SensorReader.h"
@@ -14,9 +15,17 @@ void raise(std::optional<double>& hottest, double celsius, double lower) {
     if (!hottest || celsius > *hottest) hottest = celsius;
 }
 
+bool drives(std::string_view name) {
+    const SensorReader::HIDRule* rule = SensorReader::hidRuleFor(name);
+    return rule && rule->group.isDriving();
+}
+
 }  // namespace
 
-FuseThermometer::HIDSource FuseThermometer::defaultHID() { return HIDThermal::read; }
+FuseThermometer::HIDSource FuseThermometer::defaultHID() {
+    // Only the driving sensors are read: each one is a round trip to the HID service.
+    return [](std::int32_t max) { return HIDThermal::readAccepted(max, drives); };
+}
 
 FuseThermometer::FuseThermometer(std::shared_ptr<const SMC> smc, HIDSource hid)
     : smc_(std::move(smc)), hid_(std::move(hid)) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "csmc/csmc.h"
@@ -45,6 +46,24 @@ TEST_F(CsmcHid, FillsOneSlotPerServiceWithAnEventInServiceOrder) {
     Slots few(5);  // exactly five slots: ASan sees any write past them
     EXPECT_EQ(few.read(), 5);
     EXPECT_EQ(few.name(4), "PMU tdie5");
+}
+
+TEST_F(CsmcHid, AFilteredReadAsksOnlyTheServicesItAccepts) {
+    hid.list = {{"PMU tdie1", 50.0}, {"NAND CH0 temp", 35.0}, {std::nullopt, 36.0}, {"PMU tdie2", 51.0}};
+    ASSERT_TRUE(fetchListOf(hid));
+    std::vector<std::string> offered;
+    auto accept = [](const char* name, const void* context) {
+        static_cast<std::vector<std::string>*>(const_cast<void*>(context))->push_back(name);
+        return std::string_view(name).starts_with("PMU tdie") ? 1 : 0;
+    };
+    hid.asked.clear();
+    Slots slots(4);
+    ASSERT_EQ(csmc_hid_temperatures_of(accept, &offered, slots.names.data(), slots.values.data(), 4), 2);
+    EXPECT_EQ(offered, (std::vector<std::string>{"PMU tdie1", "NAND CH0 temp", "", "PMU tdie2"}));
+    EXPECT_EQ(hid.asked, (std::vector<iokit::HIDService>{hid.firstHandle, hid.firstHandle + 3}));
+    EXPECT_EQ(slots.name(0), "PMU tdie1");
+    EXPECT_EQ(slots.name(1), "PMU tdie2");
+    EXPECT_EQ(slots.values[1], 51.0);
 }
 
 TEST_F(CsmcHid, ANameThatDoesNotFitOrIsNoTextLeavesTheSlotEmpty) {

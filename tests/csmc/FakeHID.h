@@ -26,12 +26,14 @@ public:
         return found ? found->product : std::nullopt;
     }
     std::optional<double> temperature(iokit::HIDService service) override {
+        asked.push_back(service);
         const auto* found = find(service);
         return found ? found->celsius : std::nullopt;
     }
 
     std::vector<Service> list;
     int listCalls = 0;
+    std::vector<iokit::HIDService> asked;  // every service asked for its temperature, in order
     iokit::HIDService firstHandle = 100;
 
 private:
