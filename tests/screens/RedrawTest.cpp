@@ -12,7 +12,10 @@
 
 #include "MorvaneFanControl/screens/overview/OverviewView.h"
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
+#include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
+#include "MorvaneFanControl/screens/settings/SettingsView.h"
+#include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {
@@ -39,6 +42,11 @@ private:
     QPointer<QWidget> root_;
 };
 
+// Lets the queued updates turn into paint events.
+void settle() {
+    for (int i = 0; i < 5; ++i) screentest::ScreenWorld::drain();
+}
+
 TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
     using Make = std::function<std::unique_ptr<QWidget>(screentest::ScreenWorld&)>;
     const std::vector<std::pair<const char*, Make>> views = {
@@ -48,6 +56,11 @@ TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
                                                    OverviewView::standardTiles());
          }},
         {"sensors", [](screentest::ScreenWorld& world) { return std::make_unique<SensorsView>(*world.model); }},
+        {"profiles", [](screentest::ScreenWorld& world) { return std::make_unique<ProfilesView>(*world.model); }},
+        {"settings",
+         [](screentest::ScreenWorld& world) {
+             return std::make_unique<SettingsView>(*world.model, *world.helper, *world.updater);
+         }},
         {"panel",
          [](screentest::ScreenWorld& world) {
              return std::make_unique<MenuBarView>(*world.model, MenuBarView::Actions{});
@@ -59,13 +72,31 @@ TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
         view->resize(900, 700);
         PaintRecorder recorder(*view);
         view->show();
-        for (int i = 0; i < 5; ++i) screentest::ScreenWorld::drain();
+        settle();
         EXPECT_FALSE(recorder.painted.empty()) << name << ": the first showing paints";
 
         recorder.painted.clear();
         emit world.model->changed();
-        for (int i = 0; i < 5; ++i) screentest::ScreenWorld::drain();
+        settle();
         EXPECT_EQ(recorder.painted, std::vector<std::string>{}) << name;
+    }
+}
+
+TEST(Redraw, ASegmentedChoiceRedrawsWhenItsSelectionChangedBehindIt) {
+    int selection = 0;
+    SegmentedChoice<int> choice({{0, "A"}, {1, "B"}}, Binding<int>::of(selection));
+    PaintRecorder recorder(choice);
+    choice.show();
+    settle();
+    ASSERT_FALSE(recorder.painted.empty());
+
+    for (const int next : {0, 1, 1}) {
+        const bool changed = next != selection;
+        selection = next;
+        recorder.painted.clear();
+        choice.refresh();
+        settle();
+        EXPECT_EQ(!recorder.painted.empty(), changed) << "selection " << next;
     }
 }
 

@@ -366,7 +366,7 @@ void ProfileEditor::buildDetails() {
 
 void ProfileEditor::showDetails() {
     if (detailsKind_ != kind()) buildDetails();
-    modeChoice_->update();
+    modeChoice_->refresh();
     switch (kind()) {
         case Kind::system: break;
         case Kind::fixed: {

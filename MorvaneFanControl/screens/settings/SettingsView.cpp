@@ -372,7 +372,7 @@ void SettingsView::refresh() {
     for (ThemeSwatch* swatch : swatches_) swatch->setSelected(swatch->theme() == settings.theme);
     darkOnly_->setVisible(settings.theme.darkOnly());
     appearanceChoice_->setVisible(!settings.theme.darkOnly());
-    appearanceChoice_->update();
+    appearanceChoice_->refresh();
 
     refreshHelper();
     refreshUpdates();

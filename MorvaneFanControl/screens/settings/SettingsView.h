@@ -22,6 +22,7 @@ class Label;
 class MorvaneButton;
 class Picker;
 class SectionTitle;
+class SegmentedControl;
 class SwitchRow;
 class ThemeSwatch;
 class Updater;
@@ -71,7 +72,7 @@ private:
     SwitchRow* login_ = nullptr;
     Label* loginErrorText_ = nullptr;
     std::vector<ThemeSwatch*> swatches_;
-    QWidget* appearanceChoice_ = nullptr;
+    SegmentedControl* appearanceChoice_ = nullptr;
     Label* darkOnly_ = nullptr;
     SectionTitle* helperTitle_ = nullptr;
     QWidget* pills_ = nullptr;

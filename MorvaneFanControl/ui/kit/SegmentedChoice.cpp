@@ -53,6 +53,10 @@ QSize SegmentedControl::sizeHint() const {
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(segmentHeight() + 2 * padding))};
 }
 
+void SegmentedControl::refresh() {
+    if (selectedIndex() != drawnIndex_) update();
+}
+
 void SegmentedControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -61,6 +65,7 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     painter.fillPath(kit::capsule(bounds), kit::color(Palette::Field::tile, this));
 
     const int selected = selectedIndex();
+    drawnIndex_ = selected;
     const auto rects = segmentRects();
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const bool isSelected = static_cast<int>(i) == selected;

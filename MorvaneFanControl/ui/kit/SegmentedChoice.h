@@ -21,6 +21,8 @@ public:
     virtual int selectedIndex() const = 0;
     // The segments' rectangles, left to right, in the control's coordinates.
     std::vector<QRectF> segmentRects() const;
+    // Redraws after the owner changed the selection; nothing when it is the one drawn.
+    void refresh();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -35,6 +37,7 @@ protected:
 
 private:
     std::vector<QString> titles_;
+    int drawnIndex_ = -2;  // the selection the last drawing showed; -2 before the first
 };
 
 template <class T>
@@ -50,9 +53,6 @@ public:
         }
         return -1;
     }
-
-    // Redraws after the owner changed the selection.
-    void refresh() { update(); }
 
 protected:
     void choose(int index) override {
