@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -204,34 +205,35 @@ void measure(const char* state, DesktopSession& session, std::chrono::seconds sp
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::chrono::seconds span(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
-    {
-        DesktopSession session;
-        session.launch();
-        if (!e2e::eventually([&] { return session.trayIcon().has_value(); }, 30s)) {
-            std::fprintf(stderr, "bench_desktop: no tray icon\n%s", session.appLog().c_str());
-            return 1;
-        }
-        // Start-up settles before the first span.
-        std::this_thread::sleep_for(5s);
-        measure("idle, tray item only", session, span, 5);
-
-        if (!session.openPanel()) {
-            std::fprintf(stderr, "bench_desktop: the panel did not open\n");
-            return 1;
-        }
-        measure("panel open", session, span, 1);
-
-        session.key("Escape");
-        if (session.reopen() != 0 || !e2e::eventually([&] { return session.mainWindow().has_value(); }, 10s)) {
-            std::fprintf(stderr, "bench_desktop: the main window did not open\n");
-            return 1;
-        }
-        measure("main window on the overview", session, span, 1);
+// The three states of a session with the default settings; 0 when measured.
+int measureWindows(std::chrono::seconds span) {
+    DesktopSession session;
+    session.launch();
+    if (!e2e::eventually([&] { return session.trayIcon().has_value(); }, 30s)) {
+        std::fprintf(stderr, "bench_desktop: no tray icon\n%s", session.appLog().c_str());
+        return 1;
     }
+    // Start-up settles before the first span.
+    std::this_thread::sleep_for(5s);
+    measure("idle, tray item only", session, span, 5);
+
+    if (!session.openPanel()) {
+        std::fprintf(stderr, "bench_desktop: the panel did not open\n");
+        return 1;
+    }
+    measure("panel open", session, span, 1);
+
+    session.key("Escape");
+    if (session.reopen() != 0 || !e2e::eventually([&] { return session.mainWindow().has_value(); }, 10s)) {
+        std::fprintf(stderr, "bench_desktop: the main window did not open\n");
+        return 1;
+    }
+    measure("main window on the overview", session, span, 1);
+    return 0;
+}
+
+// A session whose chosen profile is a curve that drives the fans; 0 when measured.
+int measureCurve(std::chrono::seconds span) {
     // A curve from 45 °C on: above the idle machine, so it drives the fans at once.
     const Json curve = {{"id", "warm"},
                         {"name", "Warm"},
@@ -251,4 +253,26 @@ int main(int argc, char** argv) {
     session.world().ctl({"load", "60"});
     measure("a curve driving the fans (tray item only)", session, span, 2);
     return 0;
+}
+
+// A session that throws while it comes up or is looked at (a program of the
+// desktop that did not answer in time on a loaded machine) is made again once.
+int twice(const char* what, const std::function<int()>& sessionWork) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return sessionWork();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "bench_desktop: %s: %s%s\n", what, error.what(),
+                         attempt == 1 ? " (trying a new session)" : "");
+            if (attempt == 2) return 1;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::chrono::seconds span(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
+    if (twice("windows", [&] { return measureWindows(span); }) != 0) return 1;
+    return twice("curve", [&] { return measureCurve(span); });
 }
