@@ -1,6 +1,7 @@
 #pragma once
 // A web service on the loopback address for tests: serves every path, records
-// what it received and answers as scripted.
+// what it received and answers as scripted, also as a broken or hostile service
+// would: without end, stalling, or cut off after the head.
 
 #include <httplib.h>
 
@@ -25,6 +26,10 @@ public:
         std::multimap<std::string, std::string> headers;
         // The path with its query, as sent.
         std::string target;
+        // Body bytes the service got out to the client, and whether it is done
+        // with the answer (all sent, cut, or the client went away).
+        std::size_t sent = 0;
+        bool ended = false;
 
         std::string header(const std::string& name) const;
     };
@@ -32,8 +37,24 @@ public:
     struct Answer {
         int status = 200;
         std::string body = "{}";
-        // Holds the request open until release() or the end of the service.
+        // Holds the request open, sending nothing, until release() or the end of the service.
         bool hang = false;
+
+        // What follows a proper head.
+        enum class Delivery {
+            whole,    // body, with its length
+            stall,    // the head declares `declared` bytes; body goes out, then nothing until release()
+            cut,      // the head declares `declared` bytes; body goes out, then the connection closes
+            filler,   // `declared` bytes of filler, with that length
+            endless,  // filler without end (chunked), until the client goes
+        };
+        Delivery delivery = Delivery::whole;
+        std::size_t declared = 0;
+
+        static Answer stallAfter(std::string start, std::size_t declared);
+        static Answer cutAfter(std::string start, std::size_t declared);
+        static Answer huge(std::size_t bytes);
+        static Answer endless();
     };
 
     LocalWebService();
@@ -56,9 +77,15 @@ public:
     std::vector<Request> received() const;
     // Waits until count requests arrived or the deadline passed; true when they did.
     bool waitFor(std::size_t count, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
+    // Waits until the service is done with the answer to request index (from 0).
+    bool waitForEnd(std::size_t index, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
 
 private:
     void handle(const httplib::Request& request, httplib::Response& response);
+    // Sends the body of a misbehaving answer to request index.
+    void deliver(const Answer& answer, std::size_t index, httplib::Response& response);
+    void count(std::size_t index, std::size_t bytes, bool ended);
+    bool released(const std::string& path) const { return released_ || releasedPaths_.count(path) > 0; }
 
     httplib::Server server_;
     int port_ = 0;
