@@ -46,18 +46,28 @@ VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const Update
     fs::create_directories(folder, ignored);
     fs::permissions(folder, fs::perms::owner_all, ignored);
 
-    // An entry that cannot be unpacked is not a failure of its own: what is
-    // missing shows as a missing application or a broken signature.
-    const auto unpacked = ZipExtraction::extract(what.archive, folder);
-    if (unpacked.openError) return refused("update.unzip", {{"error", *unpacked.openError}});
+    const auto refusedHere = [&folder](RefusedUpdate refusal) {
+        std::error_code failed;
+        fs::remove_all(folder, failed);
+        return refusal;
+    };
+
+    // An entry that cannot be unpacked, or an archive past the bounds, is not
+    // a failure of its own: what is missing shows as a missing application
+    // or a broken signature.
+    const auto unpacked = ZipExtraction::extract(what.archive, folder, what.bounds);
+    if (unpacked.openError) return refusedHere(refused("update.unzip", {{"error", *unpacked.openError}}));
 
     const auto app = folder / Updater::appName;
-    if (!fs::exists(fs::symlink_status(app, ignored))) return refused("update.noApp");
+    const auto status = fs::symlink_status(app, ignored);
+    if (!fs::exists(status)) return refusedHere(refused("update.noApp"));
 
-    // Only code pinned to our own certificate is installed: an identifier
-    // alone is something anybody can sign with.
-    if (!what.requirement.strong || !CodeIdentity::check(app, what.requirement.text))
-        return refused("update.signature");
+    // The application itself, not a link to something else the archive holds:
+    // the check would follow the link, the replacement would not. Only code
+    // pinned to our own certificate is installed: an identifier alone is
+    // something anybody can sign with.
+    if (!fs::is_directory(status) || !what.requirement.strong || !CodeIdentity::check(app, what.requirement.text))
+        return refusedHere(refused("update.signature"));
     return VerifiedUpdate{app};
 }
 

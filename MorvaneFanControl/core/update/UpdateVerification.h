@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "MorvaneFanControl/core/update/UpdateRelease.h"
+#include "MorvaneFanControl/core/update/ZipExtraction.h"
 #include "Quellis/identity/CodeIdentity.h"
 
 namespace morvane {
@@ -19,6 +20,7 @@ struct UpdateVerification {
     // A folder of the user's own; the unpack folder "vek-update-<build>" goes inside.
     std::filesystem::path privateFolder;
     CodeIdentity::Requirement requirement;
+    ZipExtraction::Bounds bounds;
 };
 
 // The unpacked application, or the localized text of why it cannot be installed.
@@ -30,6 +32,7 @@ struct RefusedUpdate {
 };
 using VerificationOutcome = std::variant<VerifiedUpdate, RefusedUpdate>;
 
+// The unpack folder is gone after every refusal.
 VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const UpdateRelease& release);
 
 // Lowercase hexadecimal SHA-256 of a file; empty when it cannot be read.

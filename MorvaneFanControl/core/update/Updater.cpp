@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
@@ -70,7 +71,9 @@ Updater::Options Updater::Options::standard() {
 Updater::Updater(QObject* parent) : Updater(Options::standard(), parent) {}
 
 Updater::Updater(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), session_(std::make_unique<UpdateSession>()) {}
+    : QObject(parent),
+      options_(std::move(options)),
+      session_(std::make_unique<UpdateSession>(options_.networkTimeout)) {}
 
 Updater::~Updater() {
     // Stops the queue first, so that no outcome is on its way to this object.
@@ -127,13 +130,16 @@ void Updater::check(bool userInitiated) {
     auto url = options_.endpoint;
     url.setQuery(query);
 
-    session_->get(url, [this, userInitiated, periods = std::move(periods)](UpdateSession::Response response) {
-        Answer answer{response.status, std::nullopt, std::move(response.error)};
-        if (!response.body.isEmpty()) answer.release = Release::fromBody(response.body.toStdString());
-        MainThread::async(this, [this, answer = std::move(answer), userInitiated, periods] {
-            apply(answer, userInitiated, periods);
-        });
-    });
+    session_->get(url, manifestLimit,
+                  [this, userInitiated, periods = std::move(periods)](UpdateSession::Response response) {
+                      Answer answer{response.status, std::nullopt, std::move(response.error)};
+                      // A body that broke off is no manifest, even when its start reads as one.
+                      if (!answer.error && !response.body.isEmpty())
+                          answer.release = Release::fromBody(response.body.toStdString());
+                      MainThread::async(this, [this, answer = std::move(answer), userInitiated, periods] {
+                          apply(answer, userInitiated, periods);
+                      });
+                  });
 }
 
 void Updater::apply(const Answer& answer, bool userInitiated, const Periods& periods) {
@@ -154,7 +160,7 @@ void Updater::apply(const Answer& answer, bool userInitiated, const Periods& per
             release_.reset();
             phase_ = Phase::upToDate;
         }
-    } else if (answer.status == 404) {
+    } else if (answer.status == 404 && !answer.error) {
         phase_ = Phase::upToDate;
     } else if (userInitiated) {
         phase_ =
@@ -178,11 +184,12 @@ void Updater::install() {
     }
     setPhase(Phase::downloading);
 
-    const auto limit = release.size && *release.size > 0 ? *release.size : downloadLimit;
+    const auto limit =
+        release.size && *release.size > 0 ? std::min(*release.size, options_.downloadLimit) : options_.downloadLimit;
     session_->download(
         release.url, options_.privateFolder, limit,
-        [this, release, folder = options_.privateFolder,
-         requirement = options_.requirement](UpdateSession::Download download) {
+        [this, release, folder = options_.privateFolder, requirement = options_.requirement,
+         bounds = options_.unpackBounds](UpdateSession::Download download) {
             std::optional<fs::path> app;
             std::optional<Message> failure;
             bool verified = false;
@@ -194,9 +201,12 @@ void Updater::install() {
             } else {
                 // Right here, while the downloaded file still exists.
                 const UpdateVerification what{*download.file, folder,
-                                              requirement ? requirement() : CodeIdentity::Requirement{}};
+                                              requirement ? requirement() : CodeIdentity::Requirement{}, bounds};
                 auto outcome = verifyAndUnpack(what, release);
                 verified = true;
+                // Gone before the outcome is heard of; the application is unpacked.
+                std::error_code ignored;
+                fs::remove(*download.file, ignored);
                 if (auto* ok = std::get_if<VerifiedUpdate>(&outcome)) {
                     app = ok->app;
                 } else {
@@ -219,7 +229,13 @@ void Updater::install() {
 
 void Updater::replaceAndRelaunch(const fs::path& app, const Release& release) {
     const auto bundle = options_.bundle;
+    // Nothing is left of an attempt that failed: the unpacked copy may be large.
+    const auto removeUnpacked = [folder = app.parent_path()] {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    };
     if (bundle.empty()) {
+        session_->queue().async(removeUnpacked);
         setPhase(Phase::failure(L10n::text("update.replaceFailed")));
         return;
     }
@@ -230,10 +246,11 @@ void Updater::replaceAndRelaunch(const fs::path& app, const Release& release) {
     // all wait; they do it on the queue, not on the main thread.
     auto* telemetry = options_.telemetry;
     auto runAdministrator = options_.runAdministrator;
-    session_->queue().async([this, bundle, app, telemetry, runAdministrator] {
+    session_->queue().async([this, bundle, app, telemetry, runAdministrator, removeUnpacked] {
         if (telemetry) telemetry->flushAndWait(std::chrono::seconds(2));
         bool replaced = !BundleReplacement::replace(bundle, app).has_value();
         if (!replaced && runAdministrator) replaced = runAdministrator(BundleReplacement::appleScript(bundle, app)).ok;
+        if (!replaced) removeUnpacked();
         MainThread::async(this, [this, bundle, replaced] {
             if (!replaced) {
                 setPhase(Phase::failure(L10n::text("update.replaceFailed")));

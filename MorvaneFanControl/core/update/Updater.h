@@ -25,6 +25,7 @@
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "MorvaneFanControl/core/update/UpdatePhase.h"
 #include "MorvaneFanControl/core/update/UpdateRelease.h"
+#include "MorvaneFanControl/core/update/ZipExtraction.h"
 #include "Quellis/identity/CodeIdentity.h"
 #include "Quellis/support/Date.h"
 #include "platform/admin/AdminRunner.h"
@@ -54,8 +55,11 @@ public:
     static constexpr std::string_view appName = "Morvane Fan Control.app";
     // The bundle's main executable, started again after the replacement.
     static constexpr std::string_view executableName = "MorvaneFanControl";
-    // A download without a size in the manifest may not grow past this.
+    // No download grows past this, whatever size the manifest names; a
+    // smaller size in the manifest is the limit then.
     static constexpr std::int64_t downloadLimit = std::int64_t{512} << 20;
+    // A manifest larger than this is no manifest.
+    static constexpr std::int64_t manifestLimit = std::int64_t{1} << 20;
 
     // Where the updater takes time, files and the platform from; the standard
     // options are the real ones.
@@ -84,6 +88,10 @@ public:
         std::function<void()> terminate;
         std::chrono::milliseconds firstCheck{20'000};
         std::chrono::milliseconds checkInterval{21'600'000};
+        // A check or download that receives nothing for this long fails.
+        std::chrono::milliseconds networkTimeout{30'000};
+        std::int64_t downloadLimit = Updater::downloadLimit;
+        ZipExtraction::Bounds unpackBounds;
 
         static Options standard();
     };

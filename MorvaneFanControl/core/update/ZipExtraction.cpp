@@ -64,7 +64,7 @@ void emptyFolder(const fs::path& folder) {
 
 }  // namespace
 
-Result extract(const fs::path& archivePath, const fs::path& target) {
+Result extract(const fs::path& archivePath, const fs::path& target, const Bounds& bounds) {
     std::error_code error;
     const auto folder = fs::canonical(target, error);
     if (error) return {error.message(), std::nullopt};
@@ -81,11 +81,24 @@ Result extract(const fs::path& archivePath, const fs::path& target) {
 
     Result result;
     archive_entry* entry = nullptr;
+    std::int64_t entries = 0;
+    std::int64_t unpacked = 0;
+    const auto pastBytes = "the archive unpacks to more than " + std::to_string(bounds.bytes) + " bytes";
     while (!result.entryError) {
         const int status = archive_read_next_header(reader.get(), &entry);
         if (status == ARCHIVE_EOF) break;
         if (status < ARCHIVE_WARN) {
             result.entryError = errorOf(reader.get());
+            break;
+        }
+        if (++entries > bounds.entries) {
+            result.entryError = "the archive holds more than " + std::to_string(bounds.entries) + " entries";
+            break;
+        }
+        // A size the archive names is believed only as a reason to stop early;
+        // what is written is counted all the same.
+        if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > bounds.bytes - unpacked) {
+            result.entryError = pastBytes;
             break;
         }
         const char* name = archive_entry_pathname(entry);
@@ -123,9 +136,12 @@ Result extract(const fs::path& archivePath, const fs::path& target) {
         int read = ARCHIVE_OK;
         while (!result.entryError &&
                (read = archive_read_data_block(reader.get(), &block, &size, &offset)) == ARCHIVE_OK) {
-            if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN) {
+            if (static_cast<std::int64_t>(size) > bounds.bytes - unpacked) {
+                result.entryError = pastBytes;
+            } else if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN) {
                 result.entryError = errorOf(writer.get());
             }
+            unpacked += static_cast<std::int64_t>(size);
         }
         if (!result.entryError && read != ARCHIVE_EOF) result.entryError = errorOf(reader.get());
         if (!result.entryError && archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) {

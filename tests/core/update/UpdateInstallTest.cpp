@@ -6,110 +6,13 @@
 
 #include <unistd.h>
 
-#include <QCryptographicHash>
-
 #include "MorvaneFanControl/core/support/BundleInfo.h"
 #include "MorvaneFanControl/core/update/BundleReplacement.h"
 #include "Quellis/l10n/L10n.h"
-#include "SignedBundles.h"
-#include "UpdaterFixture.h"
-#include "ZipWriter.h"
+#include "UpdateInstallFixture.h"
 
 namespace morvane::updatetest {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr std::int64_t newBuild = runningBuild + 1;
-
-std::string sha256(const std::string& bytes) {
-    return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
-}
-
-struct Started {
-    std::string program;
-    std::vector<std::string> arguments;
-};
-
-class UpdateInstallTest : public UpdaterTest {
-protected:
-    fs::path root() const { return fs::path(folder.path().toStdString()); }
-
-    // A copy of the built bundle where the running application lives.
-    fs::path installedBundle() {
-        const auto bundle = root() / "Applications" / "Morvane Fan Control.app";
-        fs::create_directories(bundle.parent_path());
-        fs::copy(MORVANE_BUNDLE_DIR, bundle, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-        return bundle;
-    }
-
-    // The zip of a bundle, holding it under its own name.
-    std::string archiveOf(const fs::path& bundle) {
-        const auto zip = root() / "update.zip";
-        {
-            ZipWriter writer(zip);
-            writer.tree(bundle, bundle.filename().string());
-        }
-        return readFile(zip);
-    }
-
-    std::string signedArchive(const fs::path& signer, const std::string& name = "Morvane Fan Control.app") {
-        const auto made = root() / ("made-" + std::to_string(made_++));
-        const auto bundle = signedBundle(made, newBuild, signer, name);
-        EXPECT_FALSE(bundle.empty());
-        return archiveOf(bundle);
-    }
-
-    // Serves the manifest and the archive; the manifest names the digest given.
-    void serve(const std::string& archive, const std::string& digest, Json extra = Json::object(),
-               int archiveStatus = 200) {
-        Json release = manifest(newBuild, {{"url", service.base() + "/archive.zip"}, {"sha256", digest}});
-        release.update(extra);
-        service.script(updatePath, {{200, release.dump()}});
-        service.script("/archive.zip", {{archiveStatus, archive}});
-    }
-
-    Updater::Options installOptions(const CodeIdentity::Requirement& requirement) {
-        auto o = options();
-        o.requirement = [requirement] { return requirement; };
-        o.startDetached = [this](const std::string& program, const std::vector<std::string>& arguments) {
-            started.push_back({program, arguments});
-            return true;
-        };
-        o.terminate = [this] { ++terminated; };
-        o.runAdministrator = [this](std::string_view script) {
-            adminScripts.emplace_back(script);
-            return admin::Result{adminAnswers, adminAnswers ? "" : std::string(admin::userCancelledMessage)};
-        };
-        return o;
-    }
-
-    // Checks in the background (which installs by itself) and waits until the
-    // updater is done or asked the application to end.
-    void checkAndInstall(Updater& updater) {
-        updater.check(false);
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                return terminated > 0 || updater.phase().kind() == UpdatePhase::failed ||
-                       updater.phase() == UpdatePhase::upToDate;
-            },
-            std::chrono::seconds(30)));
-    }
-
-    std::vector<std::string> updateEvents() const {
-        std::vector<std::string> events;
-        for (const auto& record : telemetry->recentEvents()) {
-            if (record["type"] == "update") events.push_back(record["data"].dump());
-        }
-        return events;
-    }
-
-    std::vector<Started> started;
-    int terminated = 0;
-    std::vector<std::string> adminScripts;
-    bool adminAnswers = false;
-    int made_ = 0;
-};
 
 TEST_F(UpdateInstallTest, SignedUpdateReplacesTheBundleAndRelaunches) {
     const auto bundle = installedBundle();
@@ -192,6 +95,8 @@ TEST_F(UpdateInstallTest, RefusedUpdatesLeaveTheBundleAlone) {
         EXPECT_EQ(terminated, 0);
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(readFile(bundle / "Contents/Info.plist"), before);
+        // Neither the download nor the unpack folder is left behind.
+        EXPECT_TRUE(fs::is_empty(o.privateFolder));
         const auto events = updateEvents();
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(Json::parse(events.back()), (Json{{"ok", false}, {"to", newBuild}, {"reason", L10n::text(c.key)}}));
@@ -231,6 +136,7 @@ TEST_F(UpdateInstallTest, RefusedReplacementAsksForAdministratorRights) {
         } else {
             EXPECT_EQ(updater.phase(), UpdatePhase::failure(L10n::text("update.replaceFailed")));
             EXPECT_EQ(terminated, 0);
+            EXPECT_TRUE(fs::is_empty(o.privateFolder));
         }
     }
 }
@@ -245,6 +151,7 @@ TEST_F(UpdateInstallTest, NotRunningFromABundleReplacesNothing) {
     EXPECT_EQ(updater.phase(), UpdatePhase::failure(L10n::text("update.replaceFailed")));
     EXPECT_TRUE(adminScripts.empty());
     EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(spinUntil([&] { return fs::is_empty(o.privateFolder); }));
 }
 
 }  // namespace

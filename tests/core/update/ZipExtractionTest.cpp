@@ -21,14 +21,15 @@ protected:
     // The unpack folder sits two levels down, so that escapes have room to land.
     fs::path target() const { return root() / "private" / "unpack"; }
 
-    ZipExtraction::Result extract(const std::function<void(ZipWriter&)>& content) {
+    ZipExtraction::Result extract(const std::function<void(ZipWriter&)>& content,
+                                  const ZipExtraction::Bounds& bounds = {}) {
         const auto archive = root() / "archive.zip";
         {
             ZipWriter zip(archive);
             content(zip);
         }
         fs::create_directories(target());
-        return ZipExtraction::extract(archive, target());
+        return ZipExtraction::extract(archive, target(), bounds);
     }
 
     // Every path below the test folder, but the archive and the unpack folder's content.
@@ -89,6 +90,46 @@ TEST_F(ZipExtractionTest, HostileEntriesWriteNothingOutside) {
         EXPECT_TRUE(fs::is_empty(root() / "victim"));
         // What was unpacked before the refusal is gone too.
         EXPECT_TRUE(fs::is_empty(target()));
+    }
+}
+
+TEST_F(ZipExtractionTest, StopsAtTheBounds) {
+    const ZipExtraction::Bounds bounds{1 << 20, 3};
+    const std::string half((1 << 20) / 2, '\0');
+    struct Case {
+        const char* name;
+        std::function<void(ZipWriter&)> content;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"right at both bounds",
+         [&](ZipWriter& zip) {
+             zip.folder("App.app");
+             zip.file("App.app/a", half);
+             zip.file("App.app/b", half);
+         },
+         false},
+        {"a file larger than all may be", [](ZipWriter& zip) { zip.file("big", std::string(2 << 20, '\0')); }, true},
+        {"files larger together",
+         [&](ZipWriter& zip) {
+             zip.file("a", half);
+             zip.file("b", half);
+             zip.file("c", "x");
+         },
+         true},
+        {"one entry too many",
+         [](ZipWriter& zip) {
+             for (const char* name : {"a", "b", "c", "d"}) zip.folder(name);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(target());
+        const auto result = extract(c.content, bounds);
+        EXPECT_FALSE(result.openError);
+        EXPECT_EQ(result.entryError.has_value(), c.refused);
+        EXPECT_EQ(fs::is_empty(target()), c.refused);
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // Zip archives for tests, written with libarchive: whole folders with their
-// modes, and hand-made entries that a careful unpacker must refuse.
+// modes, and hand-made entries that a careful unpacker must refuse (or stop at).
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +33,21 @@ public:
         archive_entry_set_size(entry, static_cast<la_int64_t>(content.size()));
         archive_write_header(archive_, entry);
         archive_write_data(archive_, content.data(), content.size());
+        archive_entry_free(entry);
+    }
+
+    // A file of size zero bytes, written a piece at a time.
+    void zeros(const std::string& name, std::int64_t size) {
+        auto* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.c_str());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, size);
+        archive_write_header(archive_, entry);
+        const std::string piece(1 << 20, '\0');
+        for (std::int64_t left = size; left > 0; left -= static_cast<std::int64_t>(piece.size())) {
+            archive_write_data(archive_, piece.data(), static_cast<size_t>(std::min<std::int64_t>(left, piece.size())));
+        }
         archive_entry_free(entry);
     }
 
