@@ -16,7 +16,7 @@ namespace {
 using Answer = LocalWebService::Answer;
 
 // Long enough for a loaded machine to deliver what the service does send.
-constexpr std::chrono::milliseconds shortTimeout{500};
+constexpr std::chrono::milliseconds shortTimeout{1000};
 
 const std::vector<std::string> updateKeys = {"update.checksum",      "update.downloadFailed", "update.noApp",
                                              "update.replaceFailed", "update.signature",      "update.unreadable"};
