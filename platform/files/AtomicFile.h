@@ -1,7 +1,8 @@
 #pragma once
 // Writing a whole file so that a reader sees either the old or the new content:
 // written beside the target under a private name, flushed to the disk, then
-// renamed over it. A failure leaves the old file as it was.
+// renamed over it. A failure leaves the old file as it was. Both calls return
+// none on success, else what failed; the file's folder must exist.
 
 #include <filesystem>
 #include <optional>
@@ -10,11 +11,14 @@
 
 namespace files {
 
-// None on success, else what failed. The file gets mode (before the umask has
-// no say: it is set explicitly); its folder must exist.
-[[nodiscard]] std::optional<std::string> writeAtomically(
-    const std::filesystem::path& file, std::string_view bytes,
-    std::filesystem::perms mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+// Replaces whatever the path names (a symbolic link too) with a file of
+// exactly mode: the umask has no say.
+[[nodiscard]] std::optional<std::string> writeAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                                         std::filesystem::perms mode);
+
+// Writes a file of the user's as an editor saves it: through symbolic links to
+// the file they lead to, which keeps its mode; a new file gets what the umask
+// leaves of rw-rw-rw-.
+[[nodiscard]] std::optional<std::string> updateAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace files

@@ -11,7 +11,7 @@
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/settings/ProfileExport.h"
 #include "MorvaneFanControl/core/settings/SettingsStore.h"
-#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/l10n/L10n.h"
@@ -162,7 +162,7 @@ std::optional<std::string> AppModel::exportProfiles(const std::filesystem::path&
     } catch (const Json::exception& error) {  // a text that is not UTF-8
         return error.what();
     }
-    return AtomicFile::write(to, bytes);
+    return UserFile::write(to, bytes);
 }
 
 AppModel::ImportResult AppModel::importProfiles(const std::filesystem::path& from) {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/support/UserFile.h"
 #include "Quellis/support/Bundle.h"
 
 namespace morvane {
@@ -64,7 +64,7 @@ std::optional<std::string> set(bool on, const fs::path& program) {
         "\n"
         "Terminal=false\n"
         "X-GNOME-Autostart-enabled=true\n";
-    return AtomicFile::write(file, entry);
+    return UserFile::write(file, entry);
 }
 
 Status status() {

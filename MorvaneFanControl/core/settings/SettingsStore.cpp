@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
-#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
 
 namespace morvane {
@@ -36,7 +36,7 @@ void save(const Settings& settings) { save(settings, file(), Telemetry::shared()
 void save(const Settings& settings, const std::filesystem::path& path, Telemetry& telemetry) {
     std::optional<std::string> failure;
     try {
-        failure = AtomicFile::write(path, encode(settings));
+        failure = UserFile::write(path, encode(settings));
     } catch (const EncodeError& error) {
         failure = error.what();
     } catch (const nlohmann::json::exception& error) {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
 
 namespace morvane {
@@ -53,7 +53,7 @@ std::optional<std::string> UserDefaults::store(std::string_view key, Json value)
     } else {
         json[std::string(key)] = std::move(value);
     }
-    return AtomicFile::write(file_, json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    return UserFile::write(file_, json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 std::optional<std::string> UserDefaults::setInteger(std::string_view key, std::int64_t value) {

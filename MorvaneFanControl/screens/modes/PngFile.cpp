@@ -2,7 +2,7 @@
 
 #include <QBuffer>
 
-#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/support/UserFile.h"
 
 namespace morvane {
 
@@ -15,7 +15,7 @@ std::optional<QByteArray> encodePng(const QImage& image) {
 }
 
 std::optional<std::string> writeFile(const QByteArray& bytes, const std::filesystem::path& file) {
-    return AtomicFile::write(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return UserFile::write(file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::optional<std::string> writePng(const QImage& image, const std::filesystem::path& file) {

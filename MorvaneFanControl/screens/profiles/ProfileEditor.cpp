@@ -2,10 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,15 +15,15 @@
 #include "MorvaneFanControl/screens/common/SymbolIcon.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
+#include "MorvaneFanControl/ui/kit/AccentSlider.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
-#include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
-#include "MorvaneFanControl/ui/kit/Shapes.h"
+#include "MorvaneFanControl/ui/kit/ThemedLineEdit.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -48,61 +45,6 @@ QToolButton* symbolButton(const char* symbol, const std::string& tooltip) {
     button->setToolTip(q(tooltip));
     return button;
 }
-
-// Sets a palette role of widget to a theme colour as it is drawn, so that the
-// theme and appearance in force show; the palette changes only when it differs.
-void tint(QWidget* widget, QPalette::ColorRole role, Palette::Field field) {
-    const QColor color = kit::color(field, widget);
-    if (widget->palette().color(role) == color) return;
-    QPalette tinted = widget->palette();
-    tinted.setColor(role, color);
-    widget->setPalette(tinted);
-}
-
-// The slider drawn in the theme: a thin track filled in accent up to a round
-// white knob, the rest of the track in a tint of muted that shows on light and
-// dark cards alike. The style still places the knob and takes the clicks.
-class AccentSlider : public QSlider {
-public:
-    AccentSlider() : QSlider(Qt::Horizontal) { setMinimumHeight(knob + 4); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRectF handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled()) painter.setOpacity(0.5);
-        const double middle = height() / 2.0;
-        const QRectF track(knob / 2.0, middle - 2, width() - knob, 4);
-        QColor rest = kit::color(Palette::Field::muted, this);
-        rest.setAlphaF(0.3f);
-        painter.fillPath(kit::capsule(track), rest);
-        const double at = std::clamp(handle.center().x(), track.left(), track.right());
-        painter.fillPath(kit::capsule(QRectF(track.left(), track.top(), at - track.left(), track.height())),
-                         kit::color(Palette::Field::accent, this));
-        painter.setPen(QPen(QColor(0, 0, 0, hasFocus() ? 110 : 60), 1));
-        painter.setBrush(Qt::white);
-        painter.drawEllipse(QPointF(at, middle), knob / 2.0 - 0.5, knob / 2.0 - 0.5);
-    }
-
-private:
-    static constexpr int knob = 16;
-};
-
-// The name field's text in palette text, its placeholder in muted.
-class NameField : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        tint(this, QPalette::Text, Palette::Field::text);
-        tint(this, QPalette::PlaceholderText, Palette::Field::muted);
-        QLineEdit::paintEvent(event);
-    }
-};
 
 }  // namespace
 
@@ -128,7 +70,7 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
         name->setObjectName("editor.name");
         header->addWidget(name);
     } else {
-        nameField_ = new NameField(q(profile_.name));
+        nameField_ = new ThemedLineEdit(q(profile_.name));
         nameField_->setObjectName("editor.nameField");
         nameField_->setPlaceholderText(q(L10n::text("profiles.name")));
         nameField_->setFrame(false);

@@ -7,24 +7,19 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "MorvaneFanControl/screens/common/Page.h"
 
-class QHBoxLayout;
-class QVBoxLayout;
-
 namespace morvane {
 
+class AboutCard;
 class AppModel;
+class HelperCard;
 class HelperClient;
-class Label;
-class MorvaneButton;
-class Picker;
-class SectionTitle;
-class SegmentedControl;
-class SwitchRow;
-class ThemeSwatch;
+class LookCard;
+class MenuBarCard;
+class SettingSwitchCard;
+class UpdatesCard;
 class Updater;
 
 class SettingsView : public Page {
@@ -42,21 +37,9 @@ public:
     void setLoginItem(bool on);
     bool loginItem() const { return loginItem_; }
     const std::optional<std::string>& loginError() const { return loginError_; }
-    // Gives the fans back to macOS, then removes the helper.
-    void uninstallHelper();
-    // Opens the bundle resource name.ext; nothing when it does not exist.
-    void openResource(const std::string& name, const std::string& ext);
 
 private:
     void build();
-    void buildMenuBarCard();
-    void buildLookCard();
-    void buildHelperCard();
-    void buildUpdatesCard();
-    void buildHelpCard();
-    void buildAboutCard();
-    void refreshHelper();
-    void refreshUpdates();
 
     AppModel& model_;
     HelperClient& helper_;
@@ -66,27 +49,12 @@ private:
     std::optional<std::string> loginError_;
     std::string builtLanguage_;
 
-    Picker* menuBar_ = nullptr;
-    Picker* sensor_ = nullptr;
-    Picker* language_ = nullptr;
-    SwitchRow* login_ = nullptr;
-    Label* loginErrorText_ = nullptr;
-    std::vector<ThemeSwatch*> swatches_;
-    SegmentedControl* appearanceChoice_ = nullptr;
-    Label* darkOnly_ = nullptr;
-    SectionTitle* helperTitle_ = nullptr;
-    QWidget* pills_ = nullptr;
-    QHBoxLayout* pillRow_ = nullptr;
-    Label* helperError_ = nullptr;
-    Label* helperUpdate_ = nullptr;
-    MorvaneButton* install_ = nullptr;
-    MorvaneButton* uninstall_ = nullptr;
-    Label* updateLine_ = nullptr;
-    QWidget* available_ = nullptr;
-    Label* availableTitle_ = nullptr;
-    QVBoxLayout* notes_ = nullptr;
-    MorvaneButton* checkNow_ = nullptr;
-    std::vector<SwitchRow*> switches_;
+    MenuBarCard* menuBar_ = nullptr;
+    LookCard* look_ = nullptr;
+    HelperCard* helperCard_ = nullptr;
+    UpdatesCard* updates_ = nullptr;
+    SettingSwitchCard* notifications_ = nullptr;
+    SettingSwitchCard* telemetry_ = nullptr;
 };
 
 }  // namespace morvane

@@ -1,4 +1,4 @@
-#include "MorvaneFanControl/core/support/AtomicFile.h"
+#include "MorvaneFanControl/core/support/UserFile.h"
 
 #include <system_error>
 
@@ -6,15 +6,15 @@
 
 namespace morvane {
 
-namespace AtomicFile {
+namespace UserFile {
 
 std::optional<std::string> write(const std::filesystem::path& file, std::string_view bytes) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     if (error) return "Could not create the folder " + file.parent_path().string() + ": " + error.message();
-    return files::writeAtomically(file, bytes);
+    return files::updateAtomically(file, bytes);
 }
 
-}  // namespace AtomicFile
+}  // namespace UserFile
 
 }  // namespace morvane

@@ -1,0 +1,37 @@
+#pragma once
+// The settings card of the privileged helper: its state, what it reports
+// about itself as pills, its last error and an older version, and the buttons
+// that install or remove it.
+
+#include "MorvaneFanControl/ui/kit/Card.h"
+
+class QHBoxLayout;
+
+namespace morvane {
+
+class HelperClient;
+class Label;
+class MorvaneButton;
+class SectionTitle;
+
+class HelperCard : public Card {
+public:
+    explicit HelperCard(HelperClient& helper, QWidget* parent = nullptr);
+
+    // Shows the helper client's state again.
+    void refresh();
+    // Gives the fans back to macOS, then removes the helper.
+    void uninstall();
+
+private:
+    HelperClient& helper_;
+    SectionTitle* title_;
+    QWidget* pills_;
+    QHBoxLayout* pillRow_;
+    Label* error_;
+    Label* update_;
+    MorvaneButton* install_;
+    MorvaneButton* uninstall_;
+};
+
+}  // namespace morvane
