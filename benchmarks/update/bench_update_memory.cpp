@@ -7,7 +7,7 @@
 // is a link. For each it prints the peak resident memory (the kernel's high
 // water mark, set back before each), how far that lies above the idle size,
 // what is kept afterwards, the time and how the update ended. The limits are
-// the real ones, but for the stall timeout (1 s instead of 30 s: memory does
+// the real ones, but for the stall timeout (3 s instead of 30 s: memory does
 // not grow while nothing arrives). It measures; nothing is asserted.
 //
 //   build/default/benchmarks/bench_update_memory
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
     options.runAdministrator = [](std::string_view) { return admin::Result{false, "odmowa"}; };
     options.startDetached = [](const std::string&, const std::vector<std::string>&) { return true; };
     options.terminate = [] {};
-    options.networkTimeout = std::chrono::seconds(1);
+    options.networkTimeout = std::chrono::seconds(3);
     Updater updater(options);
     updater.setAutoInstall(false);
 
