@@ -4,6 +4,7 @@
 #include "MorvaneFanControl/core/report/JsonValidity.h"
 #include "MorvaneFanControl/core/report/Reporter.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/support/HomeRedaction.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/support/IsoDate.h"
 
@@ -152,6 +153,9 @@ Json diagnostics(const ReportInputs& inputs, const Context& context) {
                  {"settings", settings(inputs)},
                  {"recentEvents", context.recorder().recentEvents()}};
     if (auto log = helperLogTail(helperLogLines, context)) json["helperLog"] = std::move(*log);
+    // The installer's and the helper's texts quote paths as they are; none of
+    // them may carry the user's name, as in telemetry.
+    HomeRedaction::redact(json, context.homeFolder().string());
     return json;
 }
 

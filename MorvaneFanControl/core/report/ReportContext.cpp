@@ -2,6 +2,7 @@
 
 #include "MorvaneFanControl/core/report/Reporter.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/support/UserFolders.h"
 #include "Quellis/support/SystemPaths.h"
 
 namespace morvane {
@@ -19,6 +20,8 @@ std::filesystem::path Context::helperLogFile() const {
 }
 
 QUrl Context::reportAddress() const { return address.isEmpty() ? Reporter::address() : address; }
+
+std::filesystem::path Context::homeFolder() const { return home.empty() ? UserFolders::home() : home; }
 
 }  // namespace Reporter
 

@@ -22,12 +22,14 @@ struct Context {
     Telemetry* telemetry = nullptr;        // none: Telemetry::shared()
     std::filesystem::path helperLog;       // empty: the installed helper's log file
     QUrl address;                          // empty: the report address of the build
+    std::filesystem::path home;            // empty: UserFolders::home()
 
     BundleInfo bundleInfo() const;
     MachineInfo machineInfo() const;
     Telemetry& recorder() const;
     std::filesystem::path helperLogFile() const;
     QUrl reportAddress() const;
+    std::filesystem::path homeFolder() const;
 };
 
 }  // namespace Reporter

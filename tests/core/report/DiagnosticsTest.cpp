@@ -126,6 +126,25 @@ TEST_F(DiagnosticsTest, HelperStateStatusAndLastReply) {
     EXPECT_EQ(diagnostics()["helper"]["state"], R"(outdated("1.0"))");
 }
 
+TEST_F(DiagnosticsTest, TheHomeFolderIsNamedTildeEverywhere) {
+    context.home = "/home/ann";
+    inputs.helperState = HelperState::failed("cannot open /home/ann/.local/x");
+    inputs.helperLastError = "install-helper.sh: /home/ann/Apps/Morvane Fan Control.app: Permission denied";
+    HelperStatus status;
+    status.lastError = "set:0:/home/ann";
+    inputs.helperStatus = status;
+    writeLog("2026-03-01T12:00:00Z started from /home/ann/bin\n2026-03-01T12:00:01Z /home/anna stays\n");
+    telemetry->event("error", {{"place", "settings_save"}, {"message", "in /home/ann/x"}});
+
+    const auto json = diagnostics();
+    EXPECT_EQ(json["helper"]["state"], R"(failed("cannot open ~/.local/x"))");
+    EXPECT_EQ(json["helper"]["lastReply"], "install-helper.sh: ~/Apps/Morvane Fan Control.app: Permission denied");
+    EXPECT_EQ(json["helper"]["lastError"], "set:0:~");
+    EXPECT_EQ(json["helperLog"],
+              Json::array({"2026-03-01T12:00:00Z started from ~/bin", "2026-03-01T12:00:01Z /home/anna stays"}));
+    EXPECT_EQ(json.dump().find("/home/ann/"), std::string::npos) << json.dump();
+}
+
 TEST_F(DiagnosticsTest, AppRulesSettingsAndRecentEvents) {
     bundle = {{"CFBundleShortVersionString", "1.4.0"}};
     inputs.settings.rules.enabled = true;
