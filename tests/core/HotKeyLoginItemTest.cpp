@@ -11,6 +11,7 @@
 
 #include "MorvaneFanControl/core/services/HotKey.h"
 #include "MorvaneFanControl/core/services/LoginItem.h"
+#include "tests/core/MainLoop.h"
 
 namespace morvane {
 
@@ -39,11 +40,13 @@ public:
         ::close(fds[0]);
         if (!number.empty()) name_ = ":" + number;
     }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
+    ~VirtualDisplay() { stop(); }
+    // Ends the server as a crash would, without a goodbye to its clients.
+    void stop(int signal = SIGTERM) {
+        if (pid_ <= 0) return;
+        ::kill(pid_, signal);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
     const std::string& name() const { return name_; }
 
@@ -80,6 +83,23 @@ TEST(HotKey, HoldsTheCombinationUntilDropped) {
     first.reset();
     HotKey third([] {}, display.name());
     EXPECT_TRUE(third.registered()) << third.unavailable().value_or("");
+}
+
+TEST(HotKey, ALostXServerEndsTheWatchAndLeavesItUnavailable) {
+    VirtualDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "Xvfb did not start";
+    int presses = 0;
+    HotKey key([&] { ++presses; }, display.name());
+    ASSERT_TRUE(key.registered()) << key.unavailable().value_or("");
+    EXPECT_TRUE(key.watching());
+
+    display.stop(SIGKILL);
+    // The socket at its end wakes the loop; left watched, it would do so again at once, forever.
+    EXPECT_TRUE(spinUntil([&] { return !key.watching(); })) << "the watch stays on a closed connection";
+    EXPECT_FALSE(key.registered());
+    ASSERT_TRUE(key.unavailable().has_value());
+    EXPECT_NE(key.unavailable()->find("ended"), std::string::npos) << *key.unavailable();
+    EXPECT_EQ(presses, 0);
 }
 
 TEST(LoginItem, EntryIsCreatedAndRemovedInTheConfigurationFolder) {

@@ -4,9 +4,11 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <QMetaObject>
-#include <QSocketNotifier>
+#include <QObject>
 #include <cstdlib>
 #include <vector>
+
+#include "MorvaneFanControl/core/support/StreamNotifier.h"
 
 namespace morvane {
 
@@ -24,7 +26,8 @@ struct HotKey::Grab {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
     std::vector<xcb_keycode_t> keycodes;
-    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QObject> presses;
+    std::unique_ptr<StreamNotifier> notifier;
 
     ~Grab() {
         notifier.reset();
@@ -82,20 +85,33 @@ HotKey::HotKey(Action action, std::optional<std::string> display) : action_(std:
     }
 
     auto* connection = grab->connection;
-    grab->notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
-    auto* notifier = grab->notifier.get();
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this, connection, notifier] {
+    // The stream's owner: presses queued on it are dropped with the hot key.
+    grab->presses = std::make_unique<QObject>();
+    auto* presses = grab->presses.get();
+    grab->notifier = std::make_unique<StreamNotifier>(xcb_get_file_descriptor(connection), [this, connection, presses] {
         while (auto* event = xcb_poll_for_event(connection)) {
             const bool press = (event->response_type & 0x7F) == XCB_KEY_PRESS;
             std::free(event);
-            // Handed to the main queue and dropped with the hot key; the
-            // handler itself returns at once.
-            if (press && action_) QMetaObject::invokeMethod(notifier, action_, Qt::QueuedConnection);
+            // Handed to the main queue; the handler itself returns at once.
+            if (press && action_) QMetaObject::invokeMethod(presses, action_, Qt::QueuedConnection);
         }
+        if (!xcb_connection_has_error(connection)) return true;
+        // The X server went away (or closed the connection): the grab is gone
+        // with it, and a socket at its end would wake the loop without pause.
+        lost();
+        return false;
     });
     grab_ = std::move(grab);
 }
 
 HotKey::~HotKey() = default;
+
+bool HotKey::watching() const { return grab_ && grab_->notifier && grab_->notifier->active(); }
+
+void HotKey::lost() {
+    unavailable_ = "The global hot key is unavailable: the connection to the X server ended";
+    // The keys are released locally; the server that held them is gone.
+    grab_->keycodes.clear();
+}
 
 }  // namespace morvane

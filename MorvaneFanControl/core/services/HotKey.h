@@ -2,7 +2,8 @@
 // The one global hot key, control-option-command-F, that cycles the profiles.
 // Here it is a key grab on the X server's root window (control, Alt and Super
 // with F); where no X server runs the hot key is unavailable and presses never
-// come. Dropping the object releases the combination at once.
+// come. Dropping the object releases the combination at once. A connection
+// that ends stops the watch and leaves the hot key unavailable.
 
 #include <functional>
 #include <memory>
@@ -24,11 +25,16 @@ public:
 
     // Whether presses can arrive.
     bool registered() const { return !unavailable_; }
-    // Why presses cannot arrive: no X server, or another program holds the combination.
+    // Why presses cannot arrive: no X server, another program holds the
+    // combination, or the connection to the X server ended.
     const std::optional<std::string>& unavailable() const { return unavailable_; }
+    // Whether the X connection is watched for presses; off once it ended.
+    bool watching() const;
 
 private:
     struct Grab;
+
+    void lost();
 
     Action action_;
     std::unique_ptr<Grab> grab_;
