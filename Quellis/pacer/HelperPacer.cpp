@@ -30,6 +30,7 @@ HelperPacer::Action HelperPacer::next(const std::vector<FanTarget>& targets, con
     auto send = [&] {
         lastTargets_ = targets;
         lastContact_ = now;
+        unsent_ = false;
         return Action::send;
     };
     auto heartbeat = [&] {
@@ -43,11 +44,13 @@ HelperPacer::Action HelperPacer::next(const std::vector<FanTarget>& targets, con
         return Action::none;
     }
     const bool fuseHolds = status && status->fuseUntil && *status->fuseUntil > now;
-    const bool changed =
-        !lastTargets_ || (!fuseHolds && status && status->manualFans.empty()) || differ(targets, *lastTargets_);
-    if (changed) {
-        // While the fuse refuses targets, a changed command goes out at the heartbeat pace.
-        if (lastTargets_ && fuseHolds && !passed(manualHeartbeat)) return Action::none;
+    const bool differs = !lastTargets_ || differ(targets, *lastTargets_);
+    const bool changed = differs || (!fuseHolds && status && status->manualFans.empty());
+    if (changed || unsent_) {
+        // While the fuse refuses targets, a changed command goes out at the
+        // heartbeat pace; so do targets the helper refused, until it takes them.
+        const bool paced = lastTargets_ && (fuseHolds || (unsent_ && !differs));
+        if (paced && !passed(manualHeartbeat)) return Action::none;
         return send();
     }
     if (passed(manualHeartbeat)) return heartbeat();

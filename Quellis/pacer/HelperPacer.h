@@ -1,7 +1,8 @@
 #pragma once
 // Decides per evaluation whether the application sends its fan targets to the
 // helper, only keeps contact with a status call, or does nothing: changed
-// targets go out at once, and contact stays well inside the helper's watchdog.
+// targets go out at once, targets the helper refused go out again, and contact
+// stays well inside the helper's watchdog.
 
 #include <optional>
 #include <vector>
@@ -32,6 +33,12 @@ public:
     Action next(const std::vector<FanTarget>& targets, const std::optional<HelperStatus>& status, bool watched,
                 Date now);
 
+    // The helper answered the last send with an error (a fan key that could not
+    // be written, the fuse): its targets count as not sent, and go out again at
+    // the resend pace while some fan is commanded.
+    void sendFailed() { unsent_ = true; }
+    bool unsent() const { return unsent_; }
+
     // Whether two target lists differ by a meaningful amount.
     static bool differ(const std::vector<FanTarget>& a, const std::vector<FanTarget>& b);
 
@@ -41,4 +48,5 @@ public:
 private:
     std::optional<std::vector<FanTarget>> lastTargets_;
     Date lastContact_ = distantPast;
+    bool unsent_ = false;
 };

@@ -32,11 +32,14 @@ struct Step {
     std::optional<HelperStatus> status;
     bool watched;
     Action action;
+    // The helper answers this step's send with an error.
+    bool refused = false;
 };
 
 void run(const std::vector<Step>& steps, HelperPacer pacer = {}) {
     for (const auto& step : steps) {
         EXPECT_EQ(pacer.next(step.targets, step.status, step.watched, at(step.t)), step.action) << "t = " << step.t;
+        if (step.refused) pacer.sendFailed();
     }
 }
 
@@ -51,6 +54,38 @@ TEST(HelperPacer, SmallChangesWaitForTheHeartbeat) {
         {6, rpm(2435), noStatus, false, Action::none},
         {7, rpm(2460), noStatus, false, Action::send},  // exactly 25 counts
     });
+}
+
+TEST(HelperPacer, RefusedTargetsGoOutAgainEveryFourSecondsUntilTaken) {
+    // A write failed half-way: the helper still lists a fan as held.
+    const auto partly = status({1});
+    run({
+        {0, rpm(2400), noStatus, false, Action::send, true},
+        {1, rpm(2400), partly, false, Action::none},
+        {3.9, rpm(2400), partly, true, Action::none},
+        {4, rpm(2400), partly, false, Action::send, true},
+        {6, rpm(2400), partly, false, Action::none},
+        {8, rpm(2400), partly, false, Action::send},  // taken
+        {9, rpm(2400), status({0}), false, Action::none},
+        {12, rpm(2400), status({0}), false, Action::heartbeat},
+        // A new command after a refusal is not held back by it.
+        {13, rpm(3000), status({0}), false, Action::send, true},
+        {14, rpm(3600), status({0}), false, Action::send, true},
+        {15, rpm(3600), status({0}), false, Action::none},
+        {18, rpm(3600), status({0}), false, Action::send},
+        {19, rpm(3600), status({0}), false, Action::none},
+    });
+}
+
+TEST(HelperPacer, AFreshPacerForgetsARefusal) {
+    HelperPacer pacer;
+    EXPECT_EQ(pacer.next(rpm(2400), noStatus, false, at(0)), Action::send);
+    pacer.sendFailed();
+    EXPECT_TRUE(pacer.unsent());
+    pacer.reset();
+    EXPECT_FALSE(pacer.unsent());
+    EXPECT_EQ(pacer.next(rpm(2400), noStatus, false, at(1)), Action::send);
+    EXPECT_EQ(pacer.next(rpm(2400), status({0}), false, at(2)), Action::none);
 }
 
 TEST(HelperPacer, StatusWithoutHeldFansResendsUntilItListsThem) {

@@ -149,19 +149,22 @@ void HelperClient::requestStatus(FanHelperProtocol& helper) {
     });
 }
 
-void HelperClient::send(const std::vector<FanTarget>& targets) {
+void HelperClient::send(const std::vector<FanTarget>& targets, std::function<void(bool applied)> applied) {
     if (!state_.isReady()) return;
     std::string data;
     try {
         data = HelperCoding::encodeTargets(targets);
     } catch (const EncodeError&) {
+        if (applied) applied(false);
         return;
     }
     auto helper = proxy(lostConnectionHandler());
     if (!helper) return;
-    helper->apply(std::move(data), [hop = MainThreadHop::to(this)](std::optional<std::string> reply) {
-        hop([reply = std::move(reply)](HelperClient& client) {
+    helper->apply(std::move(data), [hop = MainThreadHop::to(this),
+                                    applied = std::move(applied)](std::optional<std::string> reply) mutable {
+        hop([reply = std::move(reply), applied = std::move(applied)](HelperClient& client) {
             client.setLastError(reply ? std::optional<std::string>(describe(*reply)) : std::nullopt);
+            if (applied) applied(!reply);
         });
     });
     // Right behind the apply, without waiting for its reply.

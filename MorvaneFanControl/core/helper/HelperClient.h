@@ -87,7 +87,10 @@ public:
     // arrives later in state and olderVersion.
     void check();
     // Applies the targets in the helper, then refreshes status. Only when ready.
-    void send(const std::vector<FanTarget>& targets);
+    // applied, when given, learns on the main thread whether the helper took
+    // them (false for an error reply or targets that cannot be encoded); it is
+    // not called when the call is lost with the connection.
+    void send(const std::vector<FanTarget>& targets, std::function<void(bool applied)> applied = {});
     // Refreshes status; also the application's sign of life for the helper's
     // watchdog. Only when ready.
     void heartbeat();

@@ -148,7 +148,13 @@ void AppModel::evaluate() {
         wanted = targets(fans_, std::nullopt);
     }
     switch (pacer_.next(wanted, helper_->status(), !watchers_.empty(), now())) {
-        case HelperPacer::Action::send: helper_->send(wanted); break;
+        case HelperPacer::Action::send:
+            // A refused apply leaves the fans elsewhere than commanded: the
+            // pacer sends again instead of only keeping contact.
+            helper_->send(wanted, [model = QPointer<AppModel>(this)](bool applied) {
+                if (model && !applied) model->pacer_.sendFailed();
+            });
+            break;
         case HelperPacer::Action::heartbeat: helper_->heartbeat(); break;
         case HelperPacer::Action::none: break;
     }

@@ -89,6 +89,41 @@ TEST_F(AppModelLoop, AFixedProfileDrivesBothFansThroughTheHelper) {
     EXPECT_EQ(world.helper.count(FanHelperProtocol::statusSelector), 2u);
 }
 
+TEST_F(AppModelLoop, ARefusedApplyIsSentAgainEveryFourSecondsUntilTaken) {
+    Settings settings;
+    settings.customProfiles = {fixedProfile("full", 100), fixedProfile("half", 50)};
+    settings.chosenProfileID = "full";
+    auto model = started(settings);
+    run(*model, 1, 1);
+    ASSERT_EQ(world.helper.status.manualFans, (std::vector<std::int64_t>{0, 1}));
+
+    // A fan key that cannot be written: the helper answers the apply with an
+    // error and still holds both fans at full speed.
+    world.helper.applyError = "set:0:0x85";
+    world.helper.clear();
+    choose(*model, "half");
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(world.helper.applied().size(), 1u);
+    ASSERT_TRUE(model->helper().lastError());
+    run(*model, 1, 1);
+    run(*model, 1, 2);
+    EXPECT_EQ(world.helper.applied().size(), 1u) << "resent sooner than every 4 s";
+    run(*model, 1, 1);
+    EXPECT_EQ(world.helper.applied().size(), 2u) << "a refused apply was taken for sent";
+
+    // The fault clears: the next resend is taken, and only heartbeats follow.
+    world.helper.applyError.reset();
+    run(*model, 2, 2);
+    ASSERT_EQ(world.helper.applied().size(), 3u);
+    EXPECT_EQ(world.helper.applied().back(), (std::vector<FanTarget>{{0, 3490}, {1, 3721}}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(model->helper().lastError());
+    const auto statuses = world.helper.count(FanHelperProtocol::statusSelector);
+    run(*model, 4, 2);
+    EXPECT_EQ(world.helper.applied().size(), 3u);
+    EXPECT_EQ(world.helper.count(FanHelperProtocol::statusSelector), statuses + 2);
+}
+
 TEST_F(AppModelLoop, TheIntervalFollowsWatchersAndADrivingCurve) {
     Settings settings;
     settings.customProfiles = {eagerCurve("curve"), fixedProfile("fixed", 30)};

@@ -88,6 +88,8 @@ public:
     bool answers = true;
     std::string version = std::string(HelperInfo::version);
     HelperStatus status;
+    // The reply to every apply while set: refused, the held fans stay as they were.
+    std::optional<std::string> applyError;
 
     std::shared_ptr<HelperConnection> connect();
 
@@ -129,6 +131,7 @@ public:
         // Like the helper: the fans with a speed are held, the others given back.
         {
             std::lock_guard lock(helper_.mutex_);
+            if (operation == FanHelperProtocol::applySelector && helper_.applyError) return reply(*helper_.applyError);
             auto& held = helper_.status.manualFans;
             if (operation == FanHelperProtocol::releaseAllSelector) held.clear();
             if (operation == FanHelperProtocol::applySelector) {

@@ -176,6 +176,37 @@ TEST(ModelEndToEnd, SleepReleasesAndWakeStartsAfresh) {
     EXPECT_TRUE(spinUntil([&] { return on.manual(0) && on.manual(1); }, 20s)) << on.world.log();
 }
 
+TEST(ModelEndToEnd, FansReachTheCommandedTargetsOnceAFailingKeyWorksAgain) {
+    ModelOnTheMachine on(withProfiles({{"sixty", "Sixty", ProfileMode::fixed(60), false}}, "max"));
+    on.model->start();
+    ASSERT_TRUE(helperReady(*on.model));
+    ASSERT_TRUE(spinUntil([&] { return on.manual(0) && on.manual(1); }, 20s)) << on.world.log();
+
+    // Fan 0's target key refuses writes: the helper gives fan 0 back and
+    // answers the apply with an error, fan 1 keeps its old full speed.
+    on.ctl({"fail", "F0Tg", "0x85"});
+    auto settings = on.model->settings();
+    settings.chosenProfileID = "sixty";
+    on.model->setSettings(settings);
+    ASSERT_TRUE(spinUntil([&] { return on.model->helper().lastError().has_value(); }, 10s)) << on.world.log();
+    const auto wanted = AppModel::targets(on.model->fans(), 60);
+    ASSERT_EQ(wanted.size(), 2u);
+    run(on, 5s);
+    EXPECT_NE(on.target(1), *wanted[1].rpm) << "the refused apply was not a refusal";
+
+    on.ctl({"fail", "F0Tg", "off"});
+    EXPECT_TRUE(spinUntil(
+        [&] {
+            return on.manual(0) && on.manual(1) && on.target(0) == *wanted[0].rpm && on.target(1) == *wanted[1].rpm;
+        },
+        20s))
+        << "targets " << on.target(0) << ", " << on.target(1) << " for " << *wanted[0].rpm << ", " << *wanted[1].rpm
+        << "\n"
+        << on.world.log();
+    // The reply that took them follows the writes.
+    EXPECT_TRUE(spinUntil([&] { return !on.model->helper().lastError(); }, 10s));
+}
+
 TEST(ModelEndToEnd, StopHandsTheFansBackBeforeItReturns) {
     ModelOnTheMachine on(withProfiles({}, "max"));
     on.model->start();
