@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
@@ -241,16 +243,63 @@ TEST_F(SettingsStoreTest, UnreadableEntriesSurviveTheNextSave) {
     EXPECT_EQ(again.unread.profiles.size(), 1u);
 }
 
-TEST_F(SettingsStoreTest, NotAnObjectOrNotJsonGivesTheDefaults) {
+TEST_F(SettingsStoreTest, NotAnObjectOrNotJsonGivesTheDefaultsAndSaysWhy) {
     fs::create_directories(file.parent_path());
-    for (const char* text : {"[]", "{\"menuBar\": ", "", "\"text\""}) {
-        std::ofstream(file) << text;
+    struct Case {
+        const char* text;
+        std::optional<std::string> why;
+    };
+    for (const auto& [text, why] : std::vector<Case>{{"[]", "is not a JSON object"},
+                                                     {"\"text\"", "is not a JSON object"},
+                                                     {"{\"menuBar\": ", "is not JSON"},
+                                                     {"{\"telemetry\": NaN}", "is not JSON"},
+                                                     {"1e999", "is not JSON"},
+                                                     {"{\"telemetry\": 1e999}", "is not JSON"},
+                                                     {"", "is empty"},
+                                                     {"{}", std::nullopt}}) {
+        std::ofstream(file, std::ios::trunc) << text;
         Settings defaults;
-        auto read = SettingsStore::read(file);
-        defaults.installID = read.installID;
-        EXPECT_EQ(read, defaults) << text;
+        auto read = SettingsStore::load(file);
+        defaults.installID = read.settings.installID;
+        EXPECT_EQ(read.settings, defaults) << text;
+        EXPECT_EQ(read.unreadable, why) << text;
     }
-    EXPECT_EQ(SettingsStore::read(root / "missing.json").chosenProfileID, "system");
+    const auto missing = SettingsStore::load(root / "missing.json");
+    EXPECT_EQ(missing.settings.chosenProfileID, "system");
+    EXPECT_EQ(missing.unreadable, std::nullopt) << "a first start has nothing to keep";
+    if (::geteuid() != 0) {
+        fs::permissions(file, fs::perms::none);
+        EXPECT_NE(SettingsStore::load(file).unreadable, std::nullopt);
+    }
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableFileIsKeptBesideItAsTheNewestCopy) {
+    fs::create_directories(file.parent_path());
+    const auto copy = file.parent_path() / "settings.unreadable.json";
+    EXPECT_EQ(SettingsStore::unreadableCopy(file), copy);
+    auto probe = telemetry();
+
+    std::ofstream(file, std::ios::binary) << "older";
+    ASSERT_TRUE(SettingsStore::keepUnreadable(file, "is not JSON", *probe));
+    const std::string bytes = "{\"customProfiles\": [{\"id\": \"mine\", \"na\xffme";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(SettingsStore::keepUnreadable(file, "is not JSON", *probe));
+    EXPECT_EQ(contents(copy), bytes) << "one copy, the newest";
+    EXPECT_EQ(contents(file), bytes) << "the file itself stays for the save to replace";
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 2);
+
+    const auto events = probe->recentEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["type"], "error");
+    EXPECT_EQ(events[1]["data"]["place"], "settings_read");
+    EXPECT_EQ(events[1]["data"]["message"],
+              "settings.json is not JSON; kept as settings.unreadable.json before the defaults replace it");
+
+    // Nothing to keep where the copy cannot go: the file must not be written over.
+    fs::remove(copy);
+    fs::create_directories(copy / "in the way");
+    EXPECT_FALSE(SettingsStore::keepUnreadable(file, "is not JSON", *probe));
+    EXPECT_EQ(contents(file), bytes);
 }
 
 TEST_F(SettingsStoreTest, UnwritableFolderGivesOneTelemetryErrorAndLosesNothing) {

@@ -45,7 +45,9 @@ AppModel::AppModel(bool preview, Services services, QObject* parent)
         fillPreview();
         return;
     }
-    settings_ = SettingsStore::read(services_.settingsFile.value_or(SettingsStore::file()));
+    auto reading = SettingsStore::load(services_.settingsFile.value_or(SettingsStore::file()));
+    settings_ = std::move(reading.settings);
+    unreadableSettings_ = std::move(reading.unreadable);
     L10n::set(settings_.language);
     Theme::setCurrent(settings_.theme);
 }

@@ -224,6 +224,9 @@ private:
     // Fields, in the order of the state they hold.
     Services services_;
     Settings settings_;
+    // Why the settings file gave the defaults, until it is kept aside before
+    // the first save.
+    std::optional<std::string> unreadableSettings_;
     std::vector<FanState> fans_;
     ThermalSnapshot snapshot_;
     std::vector<HistoryPoint> history_;

@@ -35,8 +35,13 @@ void AppModel::setSettings(Settings settings) {
 
 void AppModel::settingsChanged(const Settings& old) {
     if (preview_) return;
-    // Saved before any effect runs.
-    SettingsStore::save(settings_, services_.settingsFile.value_or(SettingsStore::file()), telemetry());
+    // Saved before any effect runs; a file that could not be read is kept
+    // aside first, and while that fails it is not written over.
+    const auto file = services_.settingsFile.value_or(SettingsStore::file());
+    if (unreadableSettings_ && SettingsStore::keepUnreadable(file, *unreadableSettings_, telemetry())) {
+        unreadableSettings_.reset();
+    }
+    if (!unreadableSettings_) SettingsStore::save(settings_, file, telemetry());
 
     const bool allowed = telemetryAllowed(settings_);
     if (allowed != telemetryAllowed(old)) {

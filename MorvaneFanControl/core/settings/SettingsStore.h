@@ -2,10 +2,13 @@
 // The settings file: "settings.json" in the folder "Morvane Fan Control" of
 // the user's Application Support folder, pretty-printed with sorted keys and
 // written atomically. A failed save is reported as the telemetry "error"
-// event and never towards the caller.
+// event and never towards the caller. A file that gave the defaults because it
+// could not be read is kept beside it before anything is written over it.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "MorvaneFanControl/core/settings/Settings.h"
 
@@ -18,9 +21,26 @@ namespace SettingsStore {
 std::filesystem::path folder();
 std::filesystem::path file();
 
+// A settings file as read: the settings, and why a file that is there gave
+// the defaults as a whole (it cannot be read, is not JSON or not an object).
+struct Reading {
+    Settings settings;
+    std::optional<std::string> unreadable;
+};
+
 // The settings in a file; the defaults when it is missing, unreadable, not
 // JSON or not an object. Nothing is reported or written back.
+Reading load(const std::filesystem::path& file = SettingsStore::file());
 Settings read(const std::filesystem::path& file = SettingsStore::file());
+
+// Where an unreadable settings file is kept: "settings.unreadable.json" beside it.
+std::filesystem::path unreadableCopy(const std::filesystem::path& file);
+
+// Keeps the unreadable file (why: what load said of it) as unreadableCopy,
+// replacing an older copy, and records that in the log and as the telemetry
+// "error" event (place "settings_read"). True when the bytes are safe, so that
+// the file may be written over; a missing file counts as safe.
+bool keepUnreadable(const std::filesystem::path& file, std::string_view why, Telemetry& telemetry);
 
 // Pretty-printed JSON with the keys of every object sorted.
 std::string encode(const Settings& settings);

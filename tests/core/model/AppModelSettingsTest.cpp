@@ -32,8 +32,9 @@ bool lowercaseUUID(const std::string& id) {
 class AppModelSettings : public testing::Test {
 protected:
     // A started model with its first reading.
-    AppModel& started(Settings settings = Settings()) {
-        world.writeSettings(settings);
+    // The settings file is left as it is without settings.
+    AppModel& started(std::optional<Settings> settings = Settings()) {
+        if (settings) world.writeSettings(*settings);
         owned = std::make_unique<AppModel>(false, world.services());
         EXPECT_TRUE(startAndRead(*owned));
         return *owned;
@@ -69,6 +70,31 @@ TEST_F(AppModelSettings, AnUnchangedAssignmentDoesNothingAtAll) {
     change([](Settings& s) { s.menuBar = MenuBarDisplay::rpm; });
     EXPECT_EQ(saved().menuBar, MenuBarDisplay::rpm);
     EXPECT_EQ(model.status().text(), model.menuBarText());
+}
+
+TEST_F(AppModelSettings, AnUnreadableFileIsKeptAsItWasBeforeTheFirstSave) {
+    // Cut off in the middle of a write: every profile and rule is in it, but it is no JSON.
+    const std::string bytes =
+        R"({"chosenProfileID": "mine", "customProfiles": [{"builtIn": false, "id": "mine", "mode": {"fixed": )";
+    std::ofstream(world.settingsFile(), std::ios::binary) << bytes;
+    const auto copy = world.settingsFile().parent_path() / "settings.unreadable.json";
+    auto& model = started(std::nullopt);
+    EXPECT_EQ(model.settings().chosenProfileID, "system");
+    EXPECT_EQ(read(world.settingsFile()), bytes) << "written at start";
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_TRUE(world.events("error").empty());
+
+    change([](Settings& s) { s.menuBar = MenuBarDisplay::rpm; });
+    EXPECT_EQ(read(copy), bytes);
+    EXPECT_EQ(saved().menuBar, MenuBarDisplay::rpm);
+    const auto errors = world.events("error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]["place"], "settings_read");
+
+    // Once kept, the copy stays as it is and nothing more is said.
+    change([](Settings& s) { s.menuBar = MenuBarDisplay::both; });
+    EXPECT_EQ(read(copy), bytes);
+    EXPECT_EQ(world.events("error").size(), 1u);
 }
 
 TEST_F(AppModelSettings, TelemetryConsentNeedsOnboarding) {
