@@ -30,14 +30,23 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     if (auto status = delegate.applicationWillFinishLaunching(arguments)) return *status;
 
-    ReopenChannel reopen;
-    if (reopen.askRunningInstance()) return 0;
-    if (!reopen.listen()) {
-        std::fputs("MorvaneFanControl: cannot claim the instance socket; is another instance starting?\n", stderr);
-        return 1;
+    const auto place = ReopenChannel::standardPlace();
+    std::unique_ptr<ReopenChannel> reopen;
+    if (!place.refusal.isEmpty()) {
+        // Only a folder of the user's own is safe for the channel; without one
+        // this instance runs alone and a later start does not find it.
+        std::fprintf(stderr, "MorvaneFanControl: no instance channel: %s; running without it\n",
+                     place.refusal.toLocal8Bit().constData());
+    } else {
+        reopen = std::make_unique<ReopenChannel>(place.name);
+        if (reopen->askRunningInstance()) return 0;
+        if (!reopen->listen()) {
+            std::fputs("MorvaneFanControl: cannot claim the instance socket; is another instance starting?\n", stderr);
+            return 1;
+        }
+        QObject::connect(reopen.get(), &ReopenChannel::reopen, &delegate,
+                         [&delegate] { delegate.applicationShouldHandleReopen(); });
     }
-    QObject::connect(&reopen, &ReopenChannel::reopen, &delegate,
-                     [&delegate] { delegate.applicationShouldHandleReopen(); });
 
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, [] { QApplication::quit(); });

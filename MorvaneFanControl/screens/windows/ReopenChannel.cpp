@@ -1,9 +1,15 @@
 #include "MorvaneFanControl/screens/windows/ReopenChannel.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <cerrno>
+#include <cstring>
 
 namespace morvane {
 namespace {
@@ -13,10 +19,31 @@ constexpr char answer[] = "ok\n";
 
 }  // namespace
 
-QString ReopenChannel::standardName() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("dev.morvane.fancontrol.reopen"));
+ReopenChannel::Place ReopenChannel::standardPlace() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {{}, QStringLiteral("the user has no runtime folder of their own")};
+    if (QString why = refusal(folder); !why.isEmpty()) return {{}, why};
+    return {QDir(folder).filePath(QStringLiteral("dev.morvane.fancontrol.reopen")), {}};
+}
+
+QString ReopenChannel::refusal(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0) {
+        return QStringLiteral("the runtime folder %1 cannot be examined: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (S_ISLNK(info.st_mode)) return QStringLiteral("the runtime folder %1 is a symbolic link").arg(folder);
+    if (!S_ISDIR(info.st_mode)) return QStringLiteral("the runtime folder %1 is not a folder").arg(folder);
+    if (info.st_uid != ::geteuid()) {
+        return QStringLiteral("the runtime folder %1 belongs to user %2").arg(folder).arg(info.st_uid);
+    }
+    if ((info.st_mode & 07777) != S_IRWXU) {
+        return QStringLiteral("the runtime folder %1 has mode %2, not 0700")
+            .arg(folder)
+            .arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    }
+    return {};
 }
 
 ReopenChannel::ReopenChannel(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
@@ -40,8 +67,8 @@ bool ReopenChannel::listen() {
     if (server_) return true;
     auto* server = new QLocalServer(this);
     // No socket options: with them Qt binds elsewhere and renames the socket
-    // into place, which would replace a running instance's socket. The runtime
-    // folder is the user's alone (mode 0700).
+    // into place, which would replace a running instance's socket. The folder
+    // is the user's alone (standardPlace refuses any other).
     if (!server->listen(name_)) {
         // A socket nobody can connect to is a file left by an instance that
         // did not end cleanly; one that takes connections, even a busy one

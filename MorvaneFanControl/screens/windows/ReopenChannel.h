@@ -13,10 +13,23 @@ namespace morvane {
 class ReopenChannel : public QObject {
     Q_OBJECT
 public:
-    // "dev.morvane.fancontrol.reopen" in the user's runtime folder.
-    static QString standardName();
+    // Where the channel's socket goes, or why it has no place.
+    struct Place {
+        QString name;
+        // Empty when name may be used.
+        QString refusal;
+    };
 
-    explicit ReopenChannel(QString name = standardName(), QObject* parent = nullptr);
+    // "dev.morvane.fancontrol.reopen" in the user's runtime folder. Another
+    // user who could reach the socket could answer in the instance's place,
+    // so a folder that is not the user's alone is refused: there is no shared
+    // fallback.
+    static Place standardPlace();
+    // Why folder is no place for the channel; empty when it is the user's
+    // alone: a folder itself (no link), owned by the user, mode 0700.
+    static QString refusal(const QString& folder);
+
+    explicit ReopenChannel(QString name, QObject* parent = nullptr);
     ~ReopenChannel() override;
 
     // Asks a running instance to reopen; true when one answered.
