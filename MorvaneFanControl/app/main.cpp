@@ -11,6 +11,7 @@
 #include "MorvaneFanControl/app/QuitSignals.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/screens/windows/ReopenChannel.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "platform/security/HardenedRuntime.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Morvane Fan Control"));
     QApplication::setOrganizationDomain(QStringLiteral("dev.morvane.fancontrol"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    kit::useInterfaceFont();
 
     AppDelegate delegate(std::make_unique<AppModel>(false));
     const std::vector<std::string> arguments(argv, argv + argc);

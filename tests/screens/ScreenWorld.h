@@ -71,6 +71,13 @@ public:
             drain();
         }
     }
+    // The helper is installed but its connection fails with error.
+    void helperFailed(const std::string& error) {
+        installHelper(true);
+        helper->check();
+        connections.back()->fail(FanHelperProtocol::helloSelector, error);
+        drain();
+    }
     // Starts the installer, which runs until releaseInstaller().
     void installerRunning() {
         helper->run({});

@@ -12,12 +12,22 @@ QSize ElidedLabel::minimumSizeHint() const {
             whole.height()};
 }
 
+QString ElidedLabel::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
 void ElidedLabel::paintEvent(QPaintEvent*) {
+    const QString shown = shownText();
+    // The whole text in the tooltip while it is shortened; a tooltip the
+    // screen set stays.
+    const QString wanted = shown == text() ? QString() : text();
+    if (toolTip() == ownTooltip_ && wanted != ownTooltip_) {
+        ownTooltip_ = wanted;
+        setToolTip(wanted);
+    }
     QPainter painter(this);
     painter.setPen(kit::resolve(color(), this));
-    const QRect area = contentsRect();
-    painter.drawText(area, static_cast<int>(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shown);
 }
 
 }  // namespace morvane

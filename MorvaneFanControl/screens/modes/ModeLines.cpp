@@ -1,7 +1,8 @@
 #include "MorvaneFanControl/screens/modes/ModeLines.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "MorvaneFanControl/core/theme/FormatPrintf.h"
 
 namespace morvane::ModeLines {
 namespace {
@@ -9,12 +10,7 @@ namespace {
 [[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
     va_list arguments;
     va_start(arguments, pattern);
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(nullptr, 0, pattern, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, pattern, arguments);
+    std::string text = Format::vprintf(pattern, arguments);
     va_end(arguments);
     return text;
 }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,6 +12,7 @@
 
 #include "MorvaneFanControl/screens/modes/PngFile.h"
 #include "MorvaneFanControl/screens/modes/Snapshots.h"
+#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 
 namespace morvane::Snapshots {
@@ -46,10 +48,28 @@ std::optional<QImage> windowDrawing(QWidget& view, QSize pixels) {
     return drawn.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The desktop's colours in light or dark while a picture is drawn, so that
+// the platform's own controls (scroll bars, pickers) take the theme's palette.
+class DesktopPalette {
+public:
+    explicit DesktopPalette(Appearance appearance) : previous_(QGuiApplication::palette()) {
+        QApplication::setPalette(WindowAppearance::palette(appearance));
+    }
+    ~DesktopPalette() { QApplication::setPalette(previous_); }
+    DesktopPalette(const DesktopPalette&) = delete;
+    DesktopPalette& operator=(const DesktopPalette&) = delete;
+
+private:
+    QPalette previous_;
+};
+
 }  // namespace
 
 std::optional<QByteArray> render(QWidget& view, const Shot& shot, bool dark) {
-    kit::setAppearance(&view, dark ? Appearance::dark : Appearance::light);
+    const Appearance appearance = dark ? Appearance::dark : Appearance::light;
+    const DesktopPalette desktop(appearance);
+    view.setPalette(WindowAppearance::palette(appearance));
+    kit::setAppearance(&view, appearance);
     const int width = shot.width;
     const int height = shot.height > 0 ? shot.height : contentHeight(view, width);
 

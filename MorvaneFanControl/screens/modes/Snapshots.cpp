@@ -8,12 +8,14 @@
 #include "MorvaneFanControl/screens/modes/ModeLines.h"
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
 #include "MorvaneFanControl/screens/windows/MainView.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::Snapshots {
 
 bool run(const std::filesystem::path& folder) {
     Theme::registerFonts();
+    kit::useInterfaceFont();
     AppModel model(true);
     Job job;
     job.view = [&model](const std::string& shot) -> std::unique_ptr<QWidget> {

@@ -112,7 +112,7 @@ void OnboardingView::build() {
     column->setSpacing(18);
     column->addWidget(new BrandMark(22), 0, Qt::AlignLeft);
     column->addWidget(new WaveLine(3));
-    title_ = new Label({}, Theme::display(22, QFont::Bold), Theme::hex(Palette::Field::text));
+    title_ = new Label({}, kit::displayFont(22, QFont::Bold), Theme::hex(Palette::Field::text));
     title_->setWordWrap(true);
     column->addWidget(title_);
 

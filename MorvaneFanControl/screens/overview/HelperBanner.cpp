@@ -32,6 +32,8 @@ HelperBanner::HelperBanner(HelperClient& helper, QWidget* parent)
     text_->setObjectName("helperBanner.text");
     button_->setObjectName("helperBanner.button");
     text_->setWordWrap(true);
+    // A failure's title carries the error's own words, which may be long.
+    title_->setWordWrap(true);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(14);

@@ -22,6 +22,7 @@
 #include "MorvaneFanControl/ui/kit/ProfileChip.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/TabularLabel.h"
 #include "MorvaneFanControl/ui/kit/TemperatureTile.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -47,7 +48,7 @@ public:
           ring_(new FanRing(fan, 92)),
           name_(new Label({}, kit::displayFont(16, QFont::DemiBold), role(Palette::Field::text))),
           speed_(new Label({}, kit::systemFont(12), role(Palette::Field::muted))),
-          range_(new Label({}, kit::systemFont(11), role(Palette::Field::muted))),
+          range_(new TabularLabel({}, kit::systemFont(11), role(Palette::Field::muted))),
           pill_(new Pill({}, std::nullopt, role(Palette::Field::accent2))) {
         setObjectName(QString("overview.fan.%1").arg(fan.index));
         name_->setObjectName("overview.fan.name");
@@ -107,7 +108,7 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
       profileName_(new Label({}, kit::displayFont(26, QFont::Bold), role(Palette::Field::text))),
       command_(new Label({}, kit::systemFont(13), role(Palette::Field::muted))),
       reason_(new Pill({}, "wand.and.stars", role(Palette::Field::accent2))),
-      hottest_(new Label({}, kit::displayFont(30, QFont::Bold), Theme::heat(std::nullopt))),
+      hottest_(new TabularLabel({}, kit::displayFont(30, QFont::Bold), Theme::heat(std::nullopt))),
       hottestCaption_(new Label({}, kit::systemFont(11), role(Palette::Field::muted))),
       smcCard_(new Card(16)),
       smcText_(new Label({}, kit::systemFont(13), role(Palette::Field::accent2))),

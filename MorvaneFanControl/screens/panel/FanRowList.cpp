@@ -10,6 +10,7 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/TabularLabel.h"
 
 namespace morvane {
 
@@ -62,7 +63,7 @@ void FanRowList::show(const std::vector<MenuBarContent::FanRow>& rows) {
             row->addWidget(new SymbolView("fanblades", Theme::hex(Palette::Field::accent), 12));
             auto* name = new Label({}, kit::systemFont(12), Theme::hex(Palette::Field::text));
             auto* bar = new SpeedBar;
-            auto* speed = new Label({}, Theme::display(12, QFont::DemiBold), Theme::hex(Palette::Field::text));
+            auto* speed = new TabularLabel({}, kit::displayFont(12, QFont::DemiBold), Theme::hex(Palette::Field::text));
             speed->setFixedWidth(44);
             speed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             row->addWidget(name);

@@ -9,6 +9,7 @@
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/ElidedLabel.h"
 #include "MorvaneFanControl/screens/panel/FanRowList.h"
 #include "MorvaneFanControl/screens/panel/MenuBarContent.h"
 #include "MorvaneFanControl/screens/panel/PanelTiles.h"
@@ -55,9 +56,11 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->addWidget(new BrandMark(14));
-    header->addStretch(1);
-    control_ = new Label({}, kit::systemFont(11), Theme::hex(Palette::Field::muted));
-    header->addWidget(control_);
+    // The control text takes what the brand mark leaves, shortened when it must be.
+    control_ = new ElidedLabel({}, kit::systemFont(11), Theme::hex(Palette::Field::muted));
+    control_->setObjectName("menu.control");
+    control_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    header->addWidget(control_, 1);
     column->addLayout(header);
     column->addWidget(new WaveLine(2));
 
@@ -97,8 +100,8 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
 
 RowButton* MenuBarView::footerButton(Label*& label, bool tide) {
     auto* button = new RowButton(4, QMargins(2, 2, 2, 2), 0);
-    label =
-        new Label({}, kit::systemFont(12, QFont::Medium), tide ? Theme::tideText() : Theme::hex(Palette::Field::muted));
+    label = new ElidedLabel({}, kit::systemFont(12, QFont::Medium),
+                            tide ? Theme::tideText() : Theme::hex(Palette::Field::muted));
     button->add(label);
     return button;
 }

@@ -5,10 +5,12 @@
 #include <QVBoxLayout>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
+#include "MorvaneFanControl/ui/kit/TabularLabel.h"
 
 namespace morvane {
 namespace {
@@ -33,8 +35,11 @@ PanelTiles::PanelTiles(QWidget* parent) : QWidget(parent) {
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(9, 9, 9, 9);
         column->setSpacing(2);
-        titles_[i] = new Label({}, kit::systemFont(10.5), Theme::hex(Palette::Field::muted));
-        values_[i] = new Label({}, Theme::display(17, QFont::DemiBold), Theme::heat(std::nullopt));
+        // Equal shares of the row whatever the titles' lengths; a title too
+        // long for its share ends with "…" (the tile's tooltip tells it whole).
+        box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        titles_[i] = new ElidedLabel({}, kit::systemFont(10.5), Theme::hex(Palette::Field::muted));
+        values_[i] = new TabularLabel({}, kit::displayFont(17, QFont::DemiBold), Theme::heat(std::nullopt));
         column->addWidget(titles_[i]);
         column->addWidget(values_[i]);
         row->addWidget(box, 1);

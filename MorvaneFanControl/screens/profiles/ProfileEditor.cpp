@@ -23,6 +23,7 @@
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "MorvaneFanControl/ui/kit/TabularLabel.h"
 #include "MorvaneFanControl/ui/kit/ThemedLineEdit.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -223,7 +224,7 @@ void ProfileEditor::buildDetails() {
             row->addWidget(
                 new Label(q(L10n::text("profiles.speed")), kit::systemFont(12), role(Palette::Field::muted)));
             row->addStretch();
-            speedText_ = new Label({}, kit::displayFont(14, QFont::DemiBold), role(Palette::Field::text));
+            speedText_ = new TabularLabel({}, kit::displayFont(14, QFont::DemiBold), role(Palette::Field::text));
             speedText_->setObjectName("editor.speed");
             row->addWidget(speedText_);
             details_->addLayout(row);

@@ -11,6 +11,7 @@
 
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/ElidedButton.h"
 #include "MorvaneFanControl/screens/common/Page.h"
 #include "MorvaneFanControl/screens/common/SymbolIcon.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
@@ -168,7 +169,7 @@ void ProfilesView::build() {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(10, 10, 10, 10);
     bar->setSpacing(6);
-    newButton_ = new QPushButton(q(L10n::text("profiles.newFromSelected")));
+    newButton_ = new ElidedButton(q(L10n::text("profiles.newFromSelected")));
     newButton_->setObjectName("profiles.newFromSelected");
     setSymbolIcon(newButton_, "plus", Palette::Field::text, 12);
     connect(newButton_, &QPushButton::clicked, this, [this] { duplicateSelected(); });

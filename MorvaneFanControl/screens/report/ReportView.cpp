@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -184,9 +183,7 @@ QWidget* ReportView::buildForm() {
     preview_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     preview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     preview_->viewport()->setAutoFillBackground(false);
-    auto mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPixelSize(10);
-    previewText_ = new Label({}, mono, themeColor(Palette::Field::muted));
+    previewText_ = new Label({}, kit::monospacedFont(10), themeColor(Palette::Field::muted));
     previewText_->setTextFormat(Qt::PlainText);
     previewText_->setWordWrap(true);
     previewText_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -114,7 +114,7 @@ void RulesView::build() {
     auto* addRow = new QHBoxLayout;
     addRunning_ = new MorvaneButton(q(L10n::text("rules.addRunning")), false, "plus");
     addRunning_->setObjectName("rules.addRunning");
-    addRunning_->setFixedWidth(240);
+    addRunning_->setMinimumWidth(240);
     addMenu_ = new QMenu(addRunning_);
     addMenu_->setObjectName("rules.addMenu");
     connect(addMenu_, &QMenu::aboutToShow, this, [this] { fillAddMenu(); });

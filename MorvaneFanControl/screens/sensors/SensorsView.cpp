@@ -1,6 +1,5 @@
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/TabularLabel.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -31,18 +31,22 @@ public:
     explicit ReadingTile(QWidget* parent = nullptr)
         : QWidget(parent),
           label_(new ElidedLabel({}, kit::systemFont(11.5, QFont::Medium), role(Palette::Field::text))),
-          id_(new ElidedLabel({}, monospaced(9.5), role(Palette::Field::muted))),
-          value_(new Label({}, kit::systemFont(11), role(Palette::Field::text))) {
+          id_(new ElidedLabel({}, kit::monospacedFont(9.5), role(Palette::Field::muted))),
+          value_(new TabularLabel({}, kit::systemFont(11), role(Palette::Field::text))) {
         label_->setObjectName("sensors.reading.label");
         id_->setObjectName("sensors.reading.id");
         value_->setObjectName("sensors.reading.value");
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 5, 8, 5);
         row->setSpacing(8);
-        row->addWidget(label_);
+        // The label takes the room the raw key and the value leave: a key is
+        // short and shown whole, a long label ends with "…" (the tile's
+        // tooltip tells it whole).
+        id_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        row->addWidget(label_, 1);
         row->addWidget(id_);
         row->addSpacing(4);
-        row->addStretch();
         row->addWidget(value_);
         setMinimumWidth(sensors::tileMinimumWidth);
     }
@@ -63,12 +67,6 @@ protected:
     }
 
 private:
-    static QFont monospaced(double size) {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSizeF(size);
-        return font;
-    }
-
     ElidedLabel* label_;
     ElidedLabel* id_;
     Label* value_;
@@ -81,7 +79,7 @@ public:
         : Card(16, nullptr, parent),
           symbol_(new SymbolView(std::string(group.symbol()), role(Palette::Field::accent), 15)),
           title_(new Label({}, kit::displayFont(15, QFont::DemiBold), role(Palette::Field::text))),
-          value_(new Label({}, kit::displayFont(17, QFont::DemiBold), Theme::heat(std::nullopt))),
+          value_(new TabularLabel({}, kit::displayFont(17, QFont::DemiBold), Theme::heat(std::nullopt))),
           grid_(new AdaptiveGrid(sensors::tileMinimumWidth, sensors::tileColumnSpacing, 6)) {
         grid_->setObjectName("sensors.group.grid");
         setObjectName(texts::q("sensors.group." + std::string(group.id())));

@@ -1,5 +1,6 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -7,18 +8,34 @@
 #include <algorithm>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "Quellis/l10n/L10n.h"
 
 namespace morvane::kit {
 
 namespace {
 
+const QString interfaceFamily = QStringLiteral("Inter");
+
 // Qt sizes fonts in typographic points at the screen's logical resolution;
 // the interface is laid out with one point per device-independent pixel.
-QFont inPoints(QFont font, double size) {
+double dotsPerInch() {
     const auto* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    font.setPointSizeF(size * 72.0 / (dpi > 0 ? dpi : 96.0));
+    return dpi > 0 ? dpi : 96.0;
+}
+
+QFont inPoints(QFont font, double size, QFont::Weight weight) {
+    font.setPointSizeF(size * 72.0 / dotsPerInch());
+    font.setWeight(weight);
     return font;
+}
+
+// The CJK family whose glyph forms the language in force expects.
+QString cjkFamily() {
+    const std::string language = L10n::current();
+    if (language == "zh") return QStringLiteral("Noto Sans CJK SC");
+    if (language == "ko") return QStringLiteral("Noto Sans CJK KR");
+    return QStringLiteral("Noto Sans CJK JP");
 }
 
 double widestDigit(const QFontMetricsF& metrics) {
@@ -30,13 +47,37 @@ double widestDigit(const QFontMetricsF& metrics) {
 
 }  // namespace
 
-QFont systemFont(double size, QFont::Weight weight) {
-    QFont font(QStringLiteral("Inter"));
-    font.setWeight(weight);
-    return inPoints(font, size);
+QStringList families(const QString& first) {
+    QStringList list{first};
+    if (first != interfaceFamily) list << interfaceFamily;
+    list << cjkFamily();
+    return list;
 }
 
-QFont displayFont(double size, QFont::Weight weight) { return inPoints(Theme::display(size, weight), size); }
+void useInterfaceFont() { QGuiApplication::setFont(systemFont(13)); }
+
+QFont systemFont(double size, QFont::Weight weight) {
+    QFont font;
+    font.setFamilies(families(interfaceFamily));
+    return inPoints(font, size, weight);
+}
+
+QFont displayFont(double size, QFont::Weight weight) {
+    QFont font = Theme::display(size, weight);
+    font.setFamilies(families(font.family()));
+    return inPoints(font, size, weight);
+}
+
+QFont monospacedFont(double size, QFont::Weight weight) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies(families(font.family()));
+    return inPoints(font, size, weight);
+}
+
+double points(const QFont& font) {
+    if (font.pointSizeF() > 0) return font.pointSizeF() * dotsPerInch() / 72.0;
+    return font.pixelSize();
+}
 
 double tabularWidth(const QFont& font, const QString& text) {
     const QFontMetricsF metrics(font);

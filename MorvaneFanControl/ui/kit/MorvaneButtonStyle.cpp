@@ -88,9 +88,16 @@ void MorvaneButton::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font);
     painter.setPen(foreground);
-    painter.drawText(
-        QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
-        metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - MorvaneButtonStyle::paddingX - x)));
+    const QString shown =
+        metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - MorvaneButtonStyle::paddingX - x));
+    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()), shown);
+    // The whole title in the tooltip while it is shortened; a tooltip the
+    // screen set stays.
+    const QString wanted = shown == text() ? QString() : text();
+    if (toolTip() == ownTooltip_ && wanted != ownTooltip_) {
+        ownTooltip_ = wanted;
+        setToolTip(wanted);
+    }
 }
 
 }  // namespace morvane

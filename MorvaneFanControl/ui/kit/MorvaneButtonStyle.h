@@ -51,6 +51,8 @@ protected:
 private:
     MorvaneButtonStyle style_;
     std::optional<std::string> symbol_;
+    // The tooltip this button set itself, to tell the whole of a shortened title.
+    QString ownTooltip_;
 };
 
 }  // namespace morvane

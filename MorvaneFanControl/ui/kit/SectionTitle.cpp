@@ -73,12 +73,28 @@ void SectionTitle::paintEvent(QPaintEvent*) {
     painter.setPen(kit::color(Palette::Field::text, this));
     const QString heading = titleMetrics.elidedText(text_, Qt::ElideRight, width());
     painter.drawText(QPointF(0, baseline), heading);
-    if (!detail_) return;
+    if (!detail_) {
+        tellWhole(heading != text_);
+        return;
+    }
     const double x = titleMetrics.horizontalAdvance(heading) + spacing;
-    if (x >= width()) return;
+    if (x >= width()) {
+        tellWhole(true);
+        return;
+    }
     painter.setFont(detail);
     painter.setPen(kit::color(Palette::Field::muted, this));
-    painter.drawText(QPointF(x, baseline), detailMetrics.elidedText(*detail_, Qt::ElideRight, width() - x));
+    const QString shown = detailMetrics.elidedText(*detail_, Qt::ElideRight, width() - x);
+    painter.drawText(QPointF(x, baseline), shown);
+    tellWhole(heading != text_ || shown != *detail_);
+}
+
+void SectionTitle::tellWhole(bool shortened) {
+    const QString wanted = shortened ? (detail_ ? text_ + QStringLiteral(" ") + *detail_ : text_) : QString();
+    // A tooltip the screen set stays.
+    if (toolTip() != ownTooltip_ || wanted == ownTooltip_) return;
+    ownTooltip_ = wanted;
+    setToolTip(wanted);
 }
 
 }  // namespace morvane

@@ -23,8 +23,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Tells the whole heading and detail in the tooltip while either is shortened.
+    void tellWhole(bool shortened);
+
     QString text_;
     std::optional<QString> detail_;
+    QString ownTooltip_;
 };
 
 }  // namespace morvane
