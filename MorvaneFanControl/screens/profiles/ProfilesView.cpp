@@ -118,7 +118,7 @@ ProfilesView::ProfilesView(AppModel& model, FilePanel* panels, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     build();
-    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
+    connect(&model_, &AppModel::changed, this, [this] { later_.request(); });
 }
 
 ProfilesView::~ProfilesView() = default;
@@ -207,6 +207,7 @@ void ProfilesView::showRows() {
     std::vector<Profile> profiles = allProfiles(settings);
     if (profiles != shownProfiles_) {
         shownProfiles_ = std::move(profiles);
+        ++rowBuilds_;
         deleteLayout(rows_);
         for (const Profile& profile : shownProfiles_) {
             auto* row = new ProfileRow(profile);
@@ -224,6 +225,7 @@ void ProfilesView::showRows() {
 }
 
 void ProfilesView::refresh() {
+    later_.cancel();
     if (L10n::current() != builtLanguage_) {
         build();
         return;
