@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QScrollBar>
 #include <fstream>
 
@@ -238,12 +239,17 @@ TEST_F(SettingsViewTest, ChoosingALanguageKeepsThePageAtTheLanguagePicker) {
     const int scrolled = page->verticalScrollBar()->value();
     ASSERT_GT(scrolled, 0) << "the page scrolls";
     const int seenAt = picker()->mapTo(page->viewport(), QPoint()).y();
+    // The picker has the focus, as after a choice in its list.
+    QApplication::setActiveWindow(page.get());
+    picker()->setFocus();
+    ASSERT_TRUE(picker()->hasFocus());
 
     for (const std::optional<std::string>& code : {std::optional<std::string>("de"), std::optional<std::string>()}) {
         choose(code);
         ASSERT_EQ(world.model->settings().language, code);
         EXPECT_NEAR(picker()->mapTo(page->viewport(), QPoint()).y(), seenAt, 1) << code.value_or("system");
         EXPECT_NEAR(page->verticalScrollBar()->value(), scrolled, 40) << code.value_or("system");
+        EXPECT_TRUE(picker()->hasFocus()) << code.value_or("system");
     }
 }
 
