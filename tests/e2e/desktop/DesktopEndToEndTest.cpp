@@ -41,10 +41,21 @@ std::string chosen(DesktopSession& session) {
 // stands out there.
 constexpr int panelRowColumn = 200;
 
+// The tinted stretches of that column in the panel's coordinates, read inside
+// the panel's round corners and border so that the panel's own background is
+// the one compared with.
+std::vector<Stretch> panelRows(DesktopSession& session, const Rect& panel) {
+    constexpr int inset = 6;
+    const QImage inside = session.picture(panel).copy(inset, inset, panel.width - 2 * inset, panel.height - 2 * inset);
+    std::vector<Stretch> runs = tintedStretches(inside, panelRowColumn - inset);
+    for (Stretch& run : runs) run.top += inset;
+    return runs;
+}
+
 // The panel's row of a profile, found from the tinted row of the profile in
 // force: the rows have one height and lie 2 points apart.
 std::optional<Rect> profileRow(DesktopSession& session, const Rect& panel, std::size_t row, std::size_t active) {
-    const auto runs = tintedStretches(session.picture(panel), panelRowColumn);
+    const auto runs = panelRows(session, panel);
     if (runs.size() != 1) return std::nullopt;
     const int pitch = runs[0].height + 2;
     const int top = runs[0].top + (static_cast<int>(row) - static_cast<int>(active)) * pitch;
@@ -105,7 +116,7 @@ TEST(DesktopEndToEnd, TrayMaxHoldsBothFansAndSystemHandsThemBack) {
     const auto panel = session.panel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(eventually([&] {
-        const auto runs = tintedStretches(session.picture(*panel), panelRowColumn);
+        const auto runs = panelRows(session, *panel);
         return runs.size() == 1 && std::abs(runs[0].top - row.y) <= 1;
     })) << "see "
         << session.keep(session.picture(*panel), "panel-max");

@@ -1,6 +1,7 @@
-// The application's drop-down lists on a plain X display, without a
-// compositor: a list opened by a click shows its entries, drawn in the
-// window's palette.
+// The application on a plain X display, without a compositor (nothing can be
+// drawn translucent there): a drop-down list opened by a click shows its
+// entries, and the panel has round corners and its 1-point border, in the
+// light and the dark appearance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +127,34 @@ void expectAnOpenedListShowsItsEntries(const std::string& appearance) {
 
 TEST(DesktopEndToEnd, DropDownListOpenedByAClickShowsItsEntries) {
     for (const char* appearance : {"light", "dark"}) expectAnOpenedListShowsItsEntries(appearance);
+}
+
+TEST(DesktopEndToEnd, PanelHasRoundCornersAndALineBorderOnAPlainDisplay) {
+    for (const char* appearance : {"light", "dark"}) {
+        SCOPED_TRACE(appearance);
+        DesktopSession session(Json{{"appearance", appearance}});
+        session.launch();
+        ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value(); }, 20s)) << session.appLog();
+        const auto panel = session.openPanel();
+        ASSERT_TRUE(panel) << session.appLog();
+        // Drawn once the row of the profile in force is tinted.
+        QImage picture;
+        ASSERT_TRUE(eventually([&] {
+            picture = session.picture(*panel);
+            return tintedStretches(picture.copy(6, 6, panel->width - 12, panel->height - 12), 194).size() == 1;
+        })) << "see "
+            << session.keep(picture, std::string("panel-unread-") + appearance);
+        session.keep(picture, std::string("panel-") + appearance);
+        const QImage screen = grabScreen(session.display());
+        const QRgb inside = picture.pixel(8, panel->height / 2);
+        // The corner shows what lies behind the panel, not the panel's fill.
+        EXPECT_TRUE(apart(picture.pixel(0, 0), inside)) << "a square corner";
+        EXPECT_FALSE(apart(picture.pixel(0, 0), screen.pixel(panel->x - 1, panel->y)));
+        // The edges are the border's line, set apart from the fill on either appearance.
+        for (const QPoint edge : {QPoint(0, panel->height / 2), QPoint(panel->width - 1, panel->height / 2),
+                                  QPoint(panel->width / 2, panel->height - 1)})
+            EXPECT_TRUE(apart(picture.pixel(edge), inside)) << "no border at " << edge.x() << "," << edge.y();
+    }
 }
 
 }  // namespace
