@@ -11,10 +11,10 @@
 namespace e2e {
 namespace {
 
-// Opens the main window from the panel's "menu.open" and shows the settings
-// section from the sidebar: the tinted row is the section shown, the rows lie
-// 4 points apart, settings is the fifth.
-std::optional<Rect> openSettings(DesktopSession& session) {
+// Opens the main window from the panel's "menu.open" and shows a section
+// from the sidebar: the tinted row is the section shown, the rows lie 4
+// points apart (overview, profiles, sensors, rules, settings).
+std::optional<Rect> openSection(DesktopSession& session, int section) {
     const auto panel = session.openPanel();
     if (!panel) return std::nullopt;
     session.click(panel->x + 30, panel->y + panel->height - 24);
@@ -24,7 +24,7 @@ std::optional<Rect> openSettings(DesktopSession& session) {
     std::vector<Stretch> runs;
     if (!eventually([&] { return (runs = tintedStretches(session.picture(*window), column)).size() == 1; }))
         return std::nullopt;
-    const int top = runs[0].top + 4 * (runs[0].height + 4);
+    const int top = runs[0].top + section * (runs[0].height + 4);
     if (!eventually([&] {
             session.click(window->x + 60, window->y + top + runs[0].height / 2);
             return eventually(
@@ -83,15 +83,17 @@ std::optional<Rect> changed(const QImage& before, const QImage& after) {
     return Rect{left, top, right - left + 1, bottom - top + 1};
 }
 
-void expectAnOpenedListShowsItsEntries(const std::string& appearance) {
-    SCOPED_TRACE(appearance);
-    DesktopSession session(Json{{"appearance", appearance}});
+// The first picker of a section: the settings page's menu-bar choice, or the
+// rules page's profile on power, inside a card that fades while the rules are off.
+void expectAnOpenedListShowsItsEntries(const std::string& appearance, int section) {
+    SCOPED_TRACE(appearance + " in section " + std::to_string(section));
+    DesktopSession session(Json{{"appearance", appearance}, {"rules", {{"enabled", true}, {"apps", Json::array()}}}});
     session.launch();
     ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value(); }, 20s)) << session.appLog();
-    const auto window = openSettings(session);
+    const auto window = openSection(session, section);
     ASSERT_TRUE(window) << session.appLog();
     const QImage page = session.picture(*window);
-    session.keep(page, "dropdown-settings-" + appearance);
+    session.keep(page, "dropdown-page-" + appearance);
     const auto picker = firstPicker(page);
     ASSERT_TRUE(picker) << "no picker found; see " << session.keep(page, "dropdown-unread-" + appearance);
 
@@ -109,7 +111,7 @@ void expectAnOpenedListShowsItsEntries(const std::string& appearance) {
             3s);
     })) << "no list opened";
     const QImage shown = opened.copy(list->x, list->y, list->width, list->height);
-    session.keep(opened, "dropdown-open-" + appearance);
+    session.keep(opened, "dropdown-open-" + appearance + "-" + std::to_string(section));
     // Its entries: text set apart from the list's fill, and the fill itself
     // not black (the window's dark background is not black either).
     const QRgb fill = shown.pixel(shown.width() - 3, shown.height() / 2);
@@ -126,7 +128,8 @@ void expectAnOpenedListShowsItsEntries(const std::string& appearance) {
 }
 
 TEST(DesktopEndToEnd, DropDownListOpenedByAClickShowsItsEntries) {
-    for (const char* appearance : {"light", "dark"}) expectAnOpenedListShowsItsEntries(appearance);
+    for (const int section : {4, 3})
+        for (const char* appearance : {"light", "dark"}) expectAnOpenedListShowsItsEntries(appearance, section);
 }
 
 TEST(DesktopEndToEnd, PanelHasRoundCornersAndALineBorderOnAPlainDisplay) {
