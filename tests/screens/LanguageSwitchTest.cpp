@@ -29,6 +29,8 @@ TEST(LanguageSwitch, ChoosingALanguageInTheSettingsRedrawsEveryScreen) {
         if (picker->options()[i].value == std::optional<std::string>("de")) german = static_cast<int>(i);
     ASSERT_GE(german, 0);
     picker->choose(german);
+    // The screens follow on the next turn of the event loop.
+    world.drain();
 
     EXPECT_EQ(world.model->settings().language, "de");
     ASSERT_EQ(L10n::current(), "de");

@@ -51,6 +51,22 @@ TEST(OnboardingView, ButtonsFollowTheTermsAndTheAnswer) {
     EXPECT_FALSE(view.startButton()->isEnabled());
 }
 
+// The rows start at the sheet's leading padding like the title and the
+// points, in a language with short labels as in one with long ones.
+TEST(OnboardingView, TermsAndAnswerRowsLeadLikeTheRestOfTheStack) {
+    Finishes f;
+    OnboardingView view(f.actions(), [](const QUrl&) {});
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    const int leading = view.loginBox()->x();
+    EXPECT_EQ(leading, 28);
+    EXPECT_EQ(view.termsBox()->x(), leading);
+    EXPECT_EQ(view.choice(true)->x(), leading);
+    EXPECT_EQ(view.readOnlyButton()->x(), leading);
+    EXPECT_EQ(view.licenceLink()->x(), view.termsBox()->geometry().right() + 1 + 10)
+        << "the link follows the check box";
+}
+
 TEST(OnboardingView, EachButtonFinishesOnceWithItsInstallFlag) {
     for (bool start : {false, true}) {
         Finishes f;

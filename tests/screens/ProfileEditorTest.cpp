@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
@@ -80,6 +84,64 @@ TEST_F(ProfileEditorTest, SliderStoresTheRoundedShareOnRelease) {
     slider->setSliderDown(false);
     EXPECT_EQ(stored("c").mode, ProfileMode::fixed(38));
     EXPECT_EQ(screentest::text(editor, "editor.speed"), "38 %");
+}
+
+// A click on the track, the keys and the wheel each end their movement at
+// once: the whole percent shown is the one stored, and it survives a change
+// of the profile shown.
+TEST_F(ProfileEditorTest, EveryWayOfMovingTheSliderStoresTheWholePercentShown) {
+    addCustom({"c", "Mine", ProfileMode::fixed(30), false});
+    ProfileEditor editor(*world.model, stored("c"));
+    editor.setAttribute(Qt::WA_DontShowOnScreen);
+    editor.resize(500, 400);
+    editor.show();
+    auto* slider = find<QSlider>(editor, "editor.slider");
+    const auto key = [&](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+        QApplication::sendEvent(slider, &press);
+        QApplication::sendEvent(slider, &release);
+    };
+    const auto storedShare = [&] { return stored("c").mode.fixedPercent().value_or(-1); };
+    const auto expectShownAndStored = [&](double percent, const char* how) {
+        EXPECT_EQ(storedShare(), percent) << how;
+        EXPECT_EQ(editor.profile().mode, ProfileMode::fixed(percent)) << how;
+        EXPECT_EQ(screentest::text(editor, "editor.speed"), std::to_string(int(percent)) + " %") << how;
+    };
+
+    key(Qt::Key_Right);
+    expectShownAndStored(31, "arrow right");
+    key(Qt::Key_Left);
+    key(Qt::Key_Left);
+    expectShownAndStored(29, "arrow left twice");
+    key(Qt::Key_PageUp);
+    expectShownAndStored(39, "page up");
+    key(Qt::Key_PageDown);
+    expectShownAndStored(29, "page down");
+
+    // A click on the track far right of the knob.
+    const QPointF far(slider->width() - 3, slider->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, far, slider->mapToGlobal(far), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, far, slider->mapToGlobal(far), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    QApplication::sendEvent(slider, &release);
+    EXPECT_GT(storedShare(), 29) << "the knob moved towards the click";
+    expectShownAndStored(storedShare(), "click on the track");
+
+    const double beforeWheel = storedShare();
+    const QPointF middle(slider->width() / 2.0, slider->height() / 2.0);
+    QWheelEvent wheel(middle, slider->mapToGlobal(middle), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    EXPECT_LT(storedShare(), beforeWheel) << "the wheel turned down";
+    expectShownAndStored(storedShare(), "wheel");
+
+    // Showing another profile and coming back finds the share stored.
+    const double last = storedShare();
+    ProfileEditor again(*world.model, stored("c"));
+    EXPECT_EQ(again.profile().mode, ProfileMode::fixed(last));
 }
 
 TEST_F(ProfileEditorTest, PointButtonsFollowTheLimits) {

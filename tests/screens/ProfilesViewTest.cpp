@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QSlider>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "Quellis/profiles/BuiltInProfiles.h"
 #include "tests/screens/AnsweringPanel.h"
 #include "tests/screens/ScreenWorld.h"
 
@@ -32,6 +34,8 @@ protected:
         Settings settings = world.model->settings();
         settings.customProfiles = std::move(profiles);
         world.model->setSettings(settings);
+        // The view follows the model on the next turn of the event loop.
+        world.drain();
     }
     QAction* action(ProfilesView& view, const char* name) { return view.findChild<QAction*>(name); }
 
@@ -99,6 +103,38 @@ TEST_F(ProfilesViewTest, ExportAndImportThroughThePanelsOnRealFiles) {
     action(view, "profiles.import")->trigger();
     EXPECT_EQ(view.message(), "This file is not a profile export.");
     EXPECT_EQ(world.model->settings().customProfiles.size(), 6u);
+}
+
+// Each imported profile is its own change of the settings; the list is built
+// once for all of them, when the event loop turns, and shows every one.
+TEST_F(ProfilesViewTest, ImportingThousandsOfProfilesBuildsTheListOnce) {
+    constexpr int count = 2000;
+    std::vector<Profile> many;
+    for (int i = 0; i < count; ++i) many.push_back(custom("m" + std::to_string(i), i % 101));
+    addCustom(many);
+    const auto file = world.path("many.json");
+    ASSERT_EQ(world.model->exportProfiles(file), std::nullopt);
+    addCustom({});
+
+    ProfilesView view(*world.model, &panel);
+    const int before = view.rowBuilds();
+    panel.answers = {q(file)};
+    action(view, "profiles.import")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(view.rowBuilds() - before, 1);
+    EXPECT_EQ(view.message(), "Profiles imported: " + std::to_string(count));
+
+    const auto& imported = world.model->settings().customProfiles;
+    ASSERT_EQ(imported.size(), std::size_t(count));
+    std::vector<std::string> rows;
+    for (const QAbstractButton* row : view.findChildren<QAbstractButton*>())
+        if (row->objectName().startsWith("profiles.row.")) rows.push_back(row->objectName().toStdString());
+    EXPECT_EQ(rows.size(), BuiltInProfiles::all().size() + count);
+    for (const std::size_t at : {std::size_t(0), std::size_t(count / 2), std::size_t(count - 1)}) {
+        const QWidget* row = find(view, QString::fromStdString("profiles.row." + imported[at].id));
+        ASSERT_TRUE(row) << at;
+        EXPECT_EQ(text(*row, "profiles.row.name"), "Mine m" + std::to_string(at));
+    }
 }
 
 TEST_F(ProfilesViewTest, ExportToAFolderThatCannotBeWrittenSaysWhy) {

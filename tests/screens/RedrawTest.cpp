@@ -33,7 +33,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(object);
         if (event->type() == QEvent::Paint && widget && root_ && (widget == root_ || root_->isAncestorOf(widget))) {
-            painted.push_back(std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString());
+            painted.push_back(std::string(widget->metaObject()->className()) + " " +
+                              widget->objectName().toStdString());
         }
         return false;
     }
@@ -52,8 +53,7 @@ TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
     const std::vector<std::pair<const char*, Make>> views = {
         {"overview",
          [](screentest::ScreenWorld& world) {
-             return std::make_unique<OverviewView>(*world.model, *world.helper, nullptr,
-                                                   OverviewView::standardTiles());
+             return std::make_unique<OverviewView>(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
          }},
         {"sensors", [](screentest::ScreenWorld& world) { return std::make_unique<SensorsView>(*world.model); }},
         {"profiles", [](screentest::ScreenWorld& world) { return std::make_unique<ProfilesView>(*world.model); }},
@@ -80,6 +80,29 @@ TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
         settle();
         EXPECT_EQ(recorder.painted, std::vector<std::string>{}) << name;
     }
+}
+
+// The settings page hears the helper's heartbeats too: a status that brings
+// the same pills rebuilds and paints none of them.
+TEST(Redraw, AHelperAnnouncementThatChangesNothingShownPaintsNothingOnTheSettingsPage) {
+    screentest::ScreenWorld world;
+    HelperStatus status;
+    status.version = "2";
+    status.clientCheck = "identifier";
+    status.reverts = 2;
+    world.helperReady(status);
+    SettingsView view(*world.model, *world.helper, *world.updater);
+    view.resize(900, 1400);
+    PaintRecorder recorder(view);
+    view.show();
+    settle();
+    ASSERT_FALSE(view.findChild<QWidget*>("settings.helperPills")->isHidden());
+
+    recorder.painted.clear();
+    world.helper->heartbeat();
+    emit world.helper->changed();
+    settle();
+    EXPECT_EQ(recorder.painted, std::vector<std::string>{});
 }
 
 TEST(Redraw, ASegmentedChoiceRedrawsWhenItsSelectionChangedBehindIt) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QScrollBar>
 #include <fstream>
 
 #include "MorvaneFanControl/core/services/LoginItem.h"
@@ -217,6 +219,38 @@ TEST_F(SettingsViewTest, LanguagePickerStartsWithTheSystemLanguageAndStoresNoneF
     picker->choose(0);
     EXPECT_EQ(world.model->settings().language, std::nullopt);
     EXPECT_EQ(find<Picker>(*page, "settings.language")->shownValue(), std::nullopt);
+}
+
+// The page is made anew in the chosen language, and the picker the user just
+// used is where it was on the screen, in a page scrolled to show it.
+TEST_F(SettingsViewTest, ChoosingALanguageKeepsThePageAtTheLanguagePicker) {
+    auto page = view();
+    page->resize(700, 420);
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->show();
+    world.drain();
+    const auto picker = [&] { return find<Picker>(*page, "settings.language"); };
+    const auto choose = [&](const std::optional<std::string>& code) {
+        for (std::size_t i = 0; i < picker()->options().size(); ++i)
+            if (picker()->options()[i].value == code) picker()->choose(static_cast<int>(i));
+        for (int i = 0; i < 3; ++i) world.drain();
+    };
+    page->verticalScrollBar()->setValue(picker()->mapTo(page->body(), QPoint()).y() - 60);
+    const int scrolled = page->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0) << "the page scrolls";
+    const int seenAt = picker()->mapTo(page->viewport(), QPoint()).y();
+    // The picker has the focus, as after a choice in its list.
+    QApplication::setActiveWindow(page.get());
+    picker()->setFocus();
+    ASSERT_TRUE(picker()->hasFocus());
+
+    for (const std::optional<std::string>& code : {std::optional<std::string>("de"), std::optional<std::string>()}) {
+        choose(code);
+        ASSERT_EQ(world.model->settings().language, code);
+        EXPECT_NEAR(picker()->mapTo(page->viewport(), QPoint()).y(), seenAt, 1) << code.value_or("system");
+        EXPECT_NEAR(page->verticalScrollBar()->value(), scrolled, 40) << code.value_or("system");
+        EXPECT_TRUE(picker()->hasFocus()) << code.value_or("system");
+    }
 }
 
 TEST_F(SettingsViewTest, DarkOnlyThemesReplaceTheAppearanceChoice) {

@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/OutlineFrame.h"
 
 namespace morvane {
 namespace {
@@ -61,6 +64,32 @@ TEST(SheetOverlay, ACardTallerThanTheWindowScrollsInsideIt) {
     EXPECT_EQ(card.bottom(), sheet.window.height() - SheetOverlay::margin - 1);
     EXPECT_GE(sheet.overlay->card()->viewport()->width(), 300) << "the scroll bar takes no width from the content";
     EXPECT_EQ(sheet.overlay->card()->verticalScrollBar()->maximum(), 1000 - card.height());
+}
+
+// A section opened inside the sheet (the report's diagnostics) makes the card
+// taller: its border goes with it, drawn over the content's edge, and the
+// card's corners are cut round.
+TEST(SheetOverlay, TheBorderFollowsTheCardWhenTheContentGrows) {
+    Sheet sheet(true);
+    kit::setAppearance(&sheet.window, Appearance::dark);
+    sheet.content->setAutoFillBackground(true);
+    QApplication::processEvents();
+    sheet.content->setFixedSize(300, 420);
+    QApplication::processEvents();
+    const QRect card = sheet.overlay->card()->geometry();
+    ASSERT_EQ(card.height(), 420);
+    EXPECT_EQ(sheet.overlay->frame()->geometry(), card);
+    EXPECT_FALSE(sheet.overlay->frame()->isHidden());
+
+    const QImage picture = sheet.window.grab().toImage();
+    const QColor line = Theme::hex(Palette::Field::line)->resolve(Appearance::dark);
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    EXPECT_TRUE(near(picture.pixelColor(card.center().x(), card.bottom()), line)) << "the new bottom edge";
+    EXPECT_TRUE(near(picture.pixelColor(card.left(), card.center().y()), line)) << "the left edge";
+    EXPECT_NE(picture.pixelColor(card.topLeft()), picture.pixelColor(card.center().x(), card.top() + 5))
+        << "the corner is cut";
 }
 
 TEST(SheetOverlay, DismissableSheetAsksOnEscapeAndOutsideClicksOnly) {

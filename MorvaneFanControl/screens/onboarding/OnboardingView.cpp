@@ -142,7 +142,6 @@ void OnboardingView::build() {
     link->setStyleSheet(
         QStringLiteral("QToolButton { border: none; color: %1; }").arg(kit::resolve(Theme::tideText(), this).name()));
     licence_ = link;
-    termsRow->addStretch(1);
     termsRow->addWidget(terms_);
     termsRow->addWidget(licence_);
     termsRow->addStretch(1);
@@ -181,7 +180,6 @@ void OnboardingView::build() {
     };
     send_ = makeChoice(true, sendMark_, sendLabel_);
     dontSend_ = makeChoice(false, dontSendMark_, dontSendLabel_);
-    choices->addStretch(1);
     choices->addWidget(send_);
     choices->addWidget(dontSend_);
     choices->addStretch(1);

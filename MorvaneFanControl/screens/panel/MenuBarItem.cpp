@@ -1,5 +1,6 @@
 #include "MorvaneFanControl/screens/panel/MenuBarItem.h"
 
+#include <QChildEvent>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -12,6 +13,8 @@
 #include "MorvaneFanControl/screens/panel/MenuBarLabel.h"
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/OutlineFrame.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
 
 namespace morvane {
 namespace {
@@ -20,11 +23,18 @@ namespace {
 // sharp scaling.
 constexpr double iconHeight = 22;
 
-// The panel's window: closes when another window takes the focus.
+// The panel's window: round corners cut by a mask (no translucency needed, so
+// also on an X display without a compositor) under a 1-point border; closes
+// when another window takes the focus.
 class PanelWindow : public QWidget {
 public:
+    static constexpr double cornerRadius = 12;
+
     PanelWindow() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
+        outline_ = new OutlineFrame(cornerRadius, this);
         setAttribute(Qt::WA_DeleteOnClose);
+        setObjectName("panel.window");
+        outline_->setObjectName("panel.outline");
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -35,6 +45,19 @@ protected:
         QWidget::changeEvent(event);
         if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()) close();
     }
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        setMask(kit::roundedRegion(size(), cornerRadius));
+        outline_->cover(rect());
+    }
+    void childEvent(QChildEvent* event) override {
+        QWidget::childEvent(event);
+        // The panel's content, added after the frame, stays under it.
+        if (event->type() == QEvent::ChildAdded && outline_) outline_->raise();
+    }
+
+private:
+    OutlineFrame* outline_ = nullptr;
 };
 
 }  // namespace

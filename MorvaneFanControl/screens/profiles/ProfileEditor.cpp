@@ -231,11 +231,17 @@ void ProfileEditor::buildDetails() {
             slider_ = new AccentSlider;
             slider_->setObjectName("editor.slider");
             slider_->setRange(0, 100 * sliderScale);
+            // Keys and the wheel move by whole percents.
+            slider_->setSingleStep(sliderScale);
+            slider_->setPageStep(10 * sliderScale);
             slider_->setEnabled(editable);
             connect(slider_, &QSlider::valueChanged, this, [this](int value) {
                 if (profile_.builtIn) return;
                 profile_.mode = ProfileMode::fixed(editing::sliderPercent(static_cast<double>(value) / sliderScale));
                 showDetails();
+                // A key, the wheel or a click on the track is a whole movement;
+                // a drag ends when the knob is let go.
+                if (!slider_->isSliderDown()) save();
             });
             connect(slider_, &QSlider::sliderReleased, this, [this] { save(); });
             details_->addWidget(slider_);

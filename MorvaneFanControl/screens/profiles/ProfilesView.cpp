@@ -119,7 +119,7 @@ ProfilesView::ProfilesView(AppModel& model, FilePanel* panels, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     build();
-    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
+    connect(&model_, &AppModel::changed, this, [this] { later_.request(); });
 }
 
 ProfilesView::~ProfilesView() = default;
@@ -208,6 +208,7 @@ void ProfilesView::showRows() {
     std::vector<Profile> profiles = allProfiles(settings);
     if (profiles != shownProfiles_) {
         shownProfiles_ = std::move(profiles);
+        ++rowBuilds_;
         deleteLayout(rows_);
         for (const Profile& profile : shownProfiles_) {
             auto* row = new ProfileRow(profile);
@@ -225,6 +226,7 @@ void ProfilesView::showRows() {
 }
 
 void ProfilesView::refresh() {
+    later_.cancel();
     if (L10n::current() != builtLanguage_) {
         build();
         return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MorvaneFanControl/screens/common/RefreshLater.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/Profile.h"
 
@@ -44,8 +45,11 @@ public:
     void exportProfiles();
     void importProfiles();
 
-    // Shows the model's state again; called on every announcement.
+    // Shows the model's state again; the model's announcements ask for it
+    // once per turn of the event loop.
     void refresh();
+    // How many times the list of rows was built: once per new list of profiles.
+    int rowBuilds() const { return rowBuilds_; }
 
 private:
     void build();
@@ -67,6 +71,8 @@ private:
     Label* title_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     std::vector<Profile> shownProfiles_;
+    int rowBuilds_ = 0;
+    RefreshLater later_{this, [this] { refresh(); }};
     Label* messageLabel_ = nullptr;
     QPushButton* newButton_ = nullptr;
     QToolButton* fileMenu_ = nullptr;

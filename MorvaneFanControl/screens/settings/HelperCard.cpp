@@ -65,13 +65,16 @@ void HelperCard::refresh() {
 
     const std::optional<HelperStatus>& status = helper_.status();
     pills_->setVisible(status.has_value());
-    deleteLayout(pillRow_);
-    if (status) {
-        for (const settingspage::PillSpec& spec : settingspage::helperPills(*status, std::chrono::system_clock::now()))
+    std::optional<std::vector<settingspage::PillSpec>> pills;
+    if (status) pills = settingspage::helperPills(*status, std::chrono::system_clock::now());
+    if (pills != shownPills_) {
+        shownPills_ = std::move(pills);
+        deleteLayout(pillRow_);
+        for (const settingspage::PillSpec& spec : shownPills_.value_or(std::vector<settingspage::PillSpec>{}))
             pillRow_->addWidget(new Pill(
                 q(spec.text), spec.symbol,
                 spec.tint == settingspage::Tint::tide ? Theme::tideText() : Theme::hex(Palette::Field::accent2)));
-        pillRow_->addStretch();
+        if (shownPills_) pillRow_->addStretch();
     }
 
     error_->setVisible(helper_.lastError().has_value());

@@ -3,6 +3,10 @@
 // about itself as pills, its last error and an older version, and the buttons
 // that install or remove it.
 
+#include <optional>
+#include <vector>
+
+#include "MorvaneFanControl/screens/settings/SettingsContent.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 
 class QHBoxLayout;
@@ -28,6 +32,8 @@ private:
     SectionTitle* title_;
     QWidget* pills_;
     QHBoxLayout* pillRow_;
+    // The pills shown, so that an announcement that changes none builds none.
+    std::optional<std::vector<settingspage::PillSpec>> shownPills_;
     Label* error_;
     Label* update_;
     MorvaneButton* install_;

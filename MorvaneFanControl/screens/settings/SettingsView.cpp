@@ -1,5 +1,7 @@
 #include "MorvaneFanControl/screens/settings/SettingsView.h"
 
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
@@ -74,7 +76,7 @@ void SettingsView::build() {
 
 void SettingsView::refresh() {
     if (L10n::current() != builtLanguage_) {
-        build();
+        rebuildInPlace();
         return;
     }
     menuBar_->refresh(loginError_);
@@ -83,6 +85,28 @@ void SettingsView::refresh() {
     look_->refresh();
     helperCard_->refresh();
     updates_->refresh();
+}
+
+void SettingsView::rebuildInPlace() {
+    // The page is made anew in the new language; the language picker (where the
+    // change was most likely made) stays where the user saw it.
+    const auto picker = [this] { return body()->findChild<QWidget*>("settings.language"); };
+    const QWidget* before = picker();
+    const bool seen = before && before->isVisible();
+    const int seenAt = seen ? before->mapTo(viewport(), QPoint()).y() : 0;
+    const bool focused = before && before->hasFocus();
+    const int scrolled = verticalScrollBar()->value();
+    build();
+    // The new cards show now rather than on the next turn, so that the page
+    // has its height, and with it the scroll range, before it is scrolled.
+    for (QWidget* card : body()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!card->testAttribute(Qt::WA_WState_ExplicitShowHide)) card->show();
+    body()->layout()->activate();
+    QCoreApplication::sendPostedEvents(viewport(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    QWidget* after = picker();
+    verticalScrollBar()->setValue(seen && after ? after->mapTo(body(), QPoint()).y() - seenAt : scrolled);
+    if (focused && after) after->setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsView::setLoginItem(bool on) {

@@ -40,6 +40,7 @@ public:
 
 private:
     void build();
+    void rebuildInPlace();
 
     AppModel& model_;
     HelperClient& helper_;

@@ -7,6 +7,7 @@
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "MorvaneFanControl/screens/common/LineLimitedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
@@ -39,10 +40,9 @@ UpdateBanner::UpdateBanner(Updater& updater, bool compact, QWidget* parent)
     texts->setSpacing(2);
     title_ = new Label({}, kit::systemFont(compact_ ? 12 : 13, QFont::DemiBold), Theme::hex(Palette::Field::text));
     title_->setWordWrap(true);
-    note_ = new Label({}, kit::systemFont(11), Theme::hex(Palette::Field::muted));
-    note_->setWordWrap(true);
-    // At most two lines of the note.
-    note_->setMaximumHeight(QFontMetrics(note_->font()).lineSpacing() * 2);
+    // The note's first two lines.
+    note_ = new LineLimitedLabel(2, kit::systemFont(11), Theme::hex(Palette::Field::muted));
+    note_->setObjectName("update.note");
     texts->addWidget(title_);
     texts->addWidget(note_);
     row->addLayout(texts, 1);

@@ -14,6 +14,7 @@ class QHBoxLayout;
 namespace morvane {
 
 class Label;
+class LineLimitedLabel;
 class MorvaneButton;
 class SymbolView;
 class Updater;
@@ -48,7 +49,7 @@ private:
     bool shown_ = false;
     SymbolView* icon_;
     Label* title_;
-    Label* note_;
+    LineLimitedLabel* note_;
     MorvaneButton* button_;
     QHBoxLayout* row_;
     QHBoxLayout* under_;

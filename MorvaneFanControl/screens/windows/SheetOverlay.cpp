@@ -9,11 +9,16 @@
 
 #include "MorvaneFanControl/core/theme/Palette.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/OutlineFrame.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
 
 namespace morvane {
 
 SheetOverlay::SheetOverlay(bool dismissable, QWidget* parent)
-    : QWidget(parent), dismissable_(dismissable), card_(new QScrollArea(this)) {
+    : QWidget(parent),
+      dismissable_(dismissable),
+      card_(new QScrollArea(this)),
+      frame_(new OutlineFrame(cornerRadius, this)) {
     card_->setFrameShape(QFrame::NoFrame);
     // Not a stop of its own: Tab goes to the controls, and the card scrolls to show them.
     card_->setFocusPolicy(Qt::NoFocus);
@@ -50,6 +55,7 @@ void SheetOverlay::dismiss() {
 
 void SheetOverlay::place() {
     setGeometry(parentWidget()->rect());
+    frame_->setVisible(content_ != nullptr);
     if (!content_) return;
     // The content's wanted size within its limits; wrapped texts need their
     // height for the width the card gets.
@@ -63,17 +69,16 @@ void SheetOverlay::place() {
         high = room;
         wide = std::min(wide + card_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, card_), width());
     }
-    card_->setGeometry((width() - wide) / 2, (height() - high) / 2, wide, high);
+    const QRect card((width() - wide) / 2, (height() - high) / 2, wide, high);
+    card_->setGeometry(card);
+    // The corners are cut from the card; the frame's antialiased border covers the cut.
+    card_->setMask(kit::roundedRegion(card.size(), cornerRadius));
+    frame_->cover(card);
 }
 
 void SheetOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 90));
-    // The card's edge, which the dimming alone does not show on a dark window.
-    if (content_) {
-        painter.setPen(kit::color(Palette::Field::line, this));
-        painter.drawRect(QRectF(card_->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5));
-    }
 }
 
 void SheetOverlay::mousePressEvent(QMouseEvent* event) {

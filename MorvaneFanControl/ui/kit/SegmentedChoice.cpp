@@ -54,7 +54,10 @@ QSize SegmentedControl::sizeHint() const {
 }
 
 void SegmentedControl::refresh() {
-    if (selectedIndex() != drawnIndex_) update();
+    if (selectedIndex() == drawnIndex_) return;
+    // The selected title is set in a heavier weight, so the control's width follows the selection.
+    updateGeometry();
+    update();
 }
 
 void SegmentedControl::paintEvent(QPaintEvent*) {

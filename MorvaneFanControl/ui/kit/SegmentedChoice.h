@@ -21,7 +21,7 @@ public:
     virtual int selectedIndex() const = 0;
     // The segments' rectangles, left to right, in the control's coordinates.
     std::vector<QRectF> segmentRects() const;
-    // Redraws after the owner changed the selection; nothing when it is the one drawn.
+    // Redraws and resizes after the owner changed the selection; nothing when it is the one drawn.
     void refresh();
 
     QSize sizeHint() const override;

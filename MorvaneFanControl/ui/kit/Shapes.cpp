@@ -17,6 +17,10 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
+QRegion roundedRegion(const QSize& size, double radius) {
+    return QRegion(roundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius).toFillPolygon().toPolygon());
+}
+
 QPainterPath capsule(const QRectF& rect) { return roundedRect(rect, std::min(rect.width(), rect.height()) / 2); }
 
 void innerBorder(QPainter& painter, const QRectF& rect, double radius, const QColor& color, double width) {

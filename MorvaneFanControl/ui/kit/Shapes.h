@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 class QPainter;
 class QWidget;
@@ -12,6 +13,10 @@ namespace morvane::kit {
 
 // A rectangle with rounded corners of radius (clamped to half the shorter side).
 QPainterPath roundedRect(const QRectF& rect, double radius);
+// The pixels of roundedRect over size: a mask that cuts a window's or a child's
+// corners round where nothing can be drawn translucent (an X display without
+// a compositor).
+QRegion roundedRegion(const QSize& size, double radius);
 // A rectangle whose shorter sides are half circles.
 QPainterPath capsule(const QRectF& rect);
 

@@ -95,9 +95,14 @@ bool exists(const std::string& name) { return renderer(name) != nullptr; }
 void paint(QPainter& painter, const QRectF& rect, const std::string& name, const QColor& color) {
     auto* svg = renderer(name);
     if (!svg || rect.isEmpty()) return;
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(std::max(1, static_cast<int>(std::ceil(rect.width() * ratio))),
-                       std::max(1, static_cast<int>(std::ceil(rect.height() * ratio))));
+    // The pixels the box covers on the device: the device transform holds the
+    // target's pixel ratio also when a widget is rendered into a picture of
+    // another scale (where the widget, painter.device(), keeps its screen's).
+    const QTransform toDevice = painter.deviceTransform();
+    const double across = std::max(1.0, std::hypot(toDevice.m11(), toDevice.m12()));
+    const double down = std::max(1.0, std::hypot(toDevice.m21(), toDevice.m22()));
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(rect.width() * across))),
+                       std::max(1, static_cast<int>(std::ceil(rect.height() * down))));
     // Views redraw their symbols often in few sizes and colours: keep what was
     // drawn, and start afresh when the cache grows large.
     using Key = std::tuple<std::string, QRgb, int, int>;

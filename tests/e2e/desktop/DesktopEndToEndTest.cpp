@@ -41,10 +41,21 @@ std::string chosen(DesktopSession& session) {
 // stands out there.
 constexpr int panelRowColumn = 200;
 
+// The tinted stretches of that column in the panel's coordinates, read inside
+// the panel's round corners and border so that the panel's own background is
+// the one compared with.
+std::vector<Stretch> panelRows(DesktopSession& session, const Rect& panel) {
+    constexpr int inset = 6;
+    const QImage inside = session.picture(panel).copy(inset, inset, panel.width - 2 * inset, panel.height - 2 * inset);
+    std::vector<Stretch> runs = tintedStretches(inside, panelRowColumn - inset);
+    for (Stretch& run : runs) run.top += inset;
+    return runs;
+}
+
 // The panel's row of a profile, found from the tinted row of the profile in
 // force: the rows have one height and lie 2 points apart.
 std::optional<Rect> profileRow(DesktopSession& session, const Rect& panel, std::size_t row, std::size_t active) {
-    const auto runs = tintedStretches(session.picture(panel), panelRowColumn);
+    const auto runs = panelRows(session, panel);
     if (runs.size() != 1) return std::nullopt;
     const int pitch = runs[0].height + 2;
     const int top = runs[0].top + (static_cast<int>(row) - static_cast<int>(active)) * pitch;
@@ -105,7 +116,7 @@ TEST(DesktopEndToEnd, TrayMaxHoldsBothFansAndSystemHandsThemBack) {
     const auto panel = session.panel();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(eventually([&] {
-        const auto runs = tintedStretches(session.picture(*panel), panelRowColumn);
+        const auto runs = panelRows(session, *panel);
         return runs.size() == 1 && std::abs(runs[0].top - row.y) <= 1;
     })) << "see "
         << session.keep(session.picture(*panel), "panel-max");
@@ -123,9 +134,9 @@ TEST(DesktopEndToEnd, TrayMaxHoldsBothFansAndSystemHandsThemBack) {
 // Where a person clicks on the onboarding sheet, found in a picture of the
 // main window the way a person finds them: the sheet's accent line spans its
 // content; the start button is the filled button at its right end; the
-// answers sit just above the buttons, the second one right of the middle; the
-// terms check box starts the row of the licence link, the only accent-blue
-// text right of the middle above the answers.
+// answers sit just above the buttons, side by side from the leading edge, each
+// outlined; the terms check box starts the row of the licence link, the only
+// accent-blue text right of the middle above the answers.
 struct OnboardingPlaces {
     QPoint terms, dontSend, start;
     QPoint startFill;  // a point of the start button's fill, off its title
@@ -165,14 +176,35 @@ std::optional<OnboardingPlaces> onboardingPlaces(const QImage& window) {
             }
         }
     if (linkTop < 0) return std::nullopt;
+    const QRgb background = card.pixel(1, 1);
+    // The answers' bottom edges: the lowest row above the buttons with two long
+    // straight runs apart from the background; the second is "Don't Send".
+    const auto apart = [&](QRgb p) {
+        return std::abs(qRed(p) - qRed(background)) + std::abs(qGreen(p) - qGreen(background)) +
+                   std::abs(qBlue(p) - qBlue(background)) >
+               24;
+    };
+    std::optional<QPoint> dontSend;
+    for (int y = answersBottom + 6; y > answersBottom - 40 && !dontSend; --y) {
+        std::vector<std::pair<int, int>> lines;
+        for (int x = 0, from = -1; x <= card.width(); ++x) {
+            const bool on = x < card.width() && apart(card.pixel(x, y));
+            if (on && from < 0) from = x;
+            if (!on && from >= 0) {
+                if (x - from >= 40) lines.emplace_back(from, x);
+                from = -1;
+            }
+        }
+        if (lines.size() >= 2) dontSend = QPoint((lines[1].first + lines[1].second) / 2, y - 12);
+    }
+    if (!dontSend) return std::nullopt;
     // The check box itself: the first thing from the left on the link's row.
     const int termsY = (linkTop + linkBottom) / 2;
-    const QRgb background = card.pixel(1, 1);
     int box = 0;
     while (box < linkLeft && std::abs(qGray(card.pixel(box, termsY)) - qGray(background)) < 24) ++box;
     if (box >= linkLeft) return std::nullopt;
     const QPoint origin(left, waveY + 6);
-    return OnboardingPlaces{origin + QPoint(box + 6, termsY), origin + QPoint(middle + 24, answersBottom - 14),
+    return OnboardingPlaces{origin + QPoint(box + 6, termsY), origin + *dontSend,
                             origin + QPoint(card.width() - 40, start.top + start.height / 2),
                             origin + QPoint(card.width() - 8, start.top + start.height / 2)};
 }

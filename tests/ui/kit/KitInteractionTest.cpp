@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 
 #include "MorvaneFanControl/ui/kit/ProfileChip.h"
+#include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
 #include "MorvaneFanControl/ui/kit/ThemeSwatch.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
@@ -40,6 +42,28 @@ TEST_F(KitInteraction, ProfileChipShowsTheLocalizedProfileAndRunsItsActionOnce) 
     EXPECT_EQ(runs, 1);
     click(chip, QPointF(1, 1));
     EXPECT_EQ(runs, 1) << "the rounded corner is outside the chip";
+}
+
+// The selected title is heavier, so a choice changed by its owner (another
+// window, the menu) must take the width of its new selection in its layout.
+TEST_F(KitInteraction, SegmentedChoiceTakesItsNewSizeWhenTheOwnerChangesTheSelection) {
+    int selection = 1;
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* choice = new SegmentedChoice<int>({{1, "Light"}, {2, "Automatic appearance"}}, Binding<int>::of(selection));
+    row->addWidget(choice);
+    row->addStretch();
+    test::render(window, {600, 60});
+    QApplication::sendPostedEvents();
+    ASSERT_EQ(choice->size(), choice->sizeHint());
+
+    selection = 2;
+    const QSize before = choice->size();
+    choice->refresh();
+    QApplication::sendPostedEvents();
+    EXPECT_NE(choice->sizeHint(), before) << "the heavier title needs another width";
+    EXPECT_EQ(choice->size(), choice->sizeHint());
+    EXPECT_GE(choice->width(), choice->segmentRects().back().right() + SegmentedControl::padding);
 }
 
 TEST_F(KitInteraction, ThemeSwatchRunsItsActionOnce) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <cmath>
 
 #include "MorvaneFanControl/ui/kit/Card.h"
@@ -12,6 +13,8 @@
 #include "MorvaneFanControl/ui/kit/HeatBar.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "MorvaneFanControl/ui/kit/ThemeSwatch.h"
 #include "tests/ui/KitTestSupport.h"
 
@@ -27,6 +30,34 @@ protected:
         Theme::setCurrent(AppTheme::morvane);
     }
 };
+
+// A view rendered into a picture of twice its screen's pixels (the
+// screenshot mode's scale 2) draws its symbol from the vector at that scale,
+// as painting straight into such a picture does, not enlarged from one made
+// for the screen.
+TEST_F(KitRendering, SymbolRenderedIntoAPictureOfScaleTwoIsDrawnAtScaleTwo) {
+    const QColor ink(Qt::black);
+    SymbolView view("fanblades", std::make_shared<ThemeColor>([](const Palette&) { return QColor(Qt::black); }), 20);
+    view.resize(view.sizeHint());
+    const QSize pixels = view.size() * 2;
+    QImage rendered(pixels, QImage::Format_ARGB32_Premultiplied);
+    rendered.setDevicePixelRatio(2);
+    rendered.fill(Qt::transparent);
+    view.render(&rendered, QPoint(), QRegion(), QWidget::DrawChildren);
+
+    QImage direct(pixels, QImage::Format_ARGB32_Premultiplied);
+    direct.setDevicePixelRatio(2);
+    direct.fill(Qt::transparent);
+    {
+        QPainter painter(&direct);
+        kit::Symbols::paint(painter, QRectF(QPointF(0, 0), QSizeF(view.size())), "fanblades", ink);
+    }
+    int differing = 0;
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            differing += std::abs(qAlpha(rendered.pixel(x, y)) - qAlpha(direct.pixel(x, y))) > 8;
+    EXPECT_LT(differing, pixels.width() * pixels.height() / 100);
+}
 
 TEST_F(KitRendering, HeatBarAt65IsFilledToHalfItsWidth) {
     HeatBar bar(65);
