@@ -38,7 +38,7 @@ void HistoryChartPaint(benchmark::State& state) {
         point.rpm = 2400 + 900 * std::sin(i / 70.0);
         samples.push_back(point);
     }
-    HistoryChart chart(HistoryChart::thin(samples, 600, 200));
+    HistoryChart chart(history::thin(samples, 600, 200));
     kit::setAppearance(&chart, Appearance::dark);
     chart.resize(1100, chart.sizeHint().height());
     QImage image(chart.size() * 2, QImage::Format_ARGB32_Premultiplied);

@@ -116,7 +116,8 @@ OSStatus SecRequirementCreateWithString(const std::string& text, SecCSFlags, Sec
     return errSecSuccess;
 }
 
-OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags, const SecRequirementRef& requirement) {
+OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags, const SecRequirementRef& requirement,
+                                    security::VerifiedHashes* hashes) {
     if (!code) return errSecCSStaticCodeNotFound;
     StoredSignature stored;
     OpenedSignature opened;
@@ -129,11 +130,11 @@ OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags, co
             if (digest.empty() || security::upperHex(digest) != *requirement->leafHash) return errSecCSReqFailed;
         }
     }
-    return security::verifyContents(*code, stored, opened.manifest);
+    return security::verifyContents(*code, stored, opened.manifest, hashes);
 }
 
 OSStatus SecCodeCheckValidity(const SecCodeRef& code, SecCSFlags flags, const SecRequirementRef& requirement,
-                              std::string* violation) {
+                              std::string* violation, security::VerifiedHashes* hashes) {
     if (!code || !code->staticCode) return errSecCSStaticCodeNotFound;
     if (code->process) {
         if (auto problem = security::runtimeViolation(*code->process, *code->staticCode)) {
@@ -141,7 +142,7 @@ OSStatus SecCodeCheckValidity(const SecCodeRef& code, SecCSFlags flags, const Se
             return errSecCSRuntimeViolation;
         }
     }
-    return SecStaticCodeCheckValidity(code->staticCode, flags, requirement);
+    return SecStaticCodeCheckValidity(code->staticCode, flags, requirement, hashes);
 }
 
 std::string SecCodeStatusDescription(OSStatus status) {

@@ -66,6 +66,9 @@ inline constexpr SecCSFlags kSecCSStrictValidate = 16;
 
 struct SecCode;
 struct SecStaticCode;
+namespace security {
+class VerifiedHashes;
+}
 struct SecRequirement;
 using SecCodeRef = std::shared_ptr<const SecCode>;
 using SecStaticCodeRef = std::shared_ptr<const SecStaticCode>;
@@ -107,16 +110,18 @@ OSStatus SecCodeCopySigningInformation(const SecStaticCodeRef& code, SecCSFlags 
 OSStatus SecRequirementCreateWithString(const std::string& text, SecCSFlags flags, SecRequirementRef* requirement);
 
 // Whether the code is validly signed and, when a requirement is given, satisfies
-// it. Validation is always complete and strict, whatever the flags.
+// it. Validation is always complete and strict, whatever the flags. With hashes
+// (this platform's own addition, VerifiedHashes.h) a signed file that has not
+// changed since it was hashed there is not read again.
 OSStatus SecStaticCodeCheckValidity(const SecStaticCodeRef& code, SecCSFlags flags,
-                                    const SecRequirementRef& requirement);
+                                    const SecRequirementRef& requirement, security::VerifiedHashes* hashes = nullptr);
 
 // Whether running code is validly signed, satisfies the requirement and keeps
 // the hardened runtime's rules (HardenedRuntime.h); for errSecCSRuntimeViolation
 // the rule it breaks goes into violation. Code not from a process gets the
 // static check only.
 OSStatus SecCodeCheckValidity(const SecCodeRef& code, SecCSFlags flags, const SecRequirementRef& requirement,
-                              std::string* violation = nullptr);
+                              std::string* violation = nullptr, security::VerifiedHashes* hashes = nullptr);
 
 // A short English description of a status, for tools and logs.
 std::string SecCodeStatusDescription(OSStatus status);

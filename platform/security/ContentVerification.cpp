@@ -13,15 +13,17 @@ constexpr std::uint32_t permissionBits(mode_t mode) { return static_cast<std::ui
 
 // One signed file: opened without following links, a regular file of the signed
 // size and mode, with the signed hash.
-bool fileMatches(const FileDescriptor& file, const ManifestFile& signedFile, std::uint64_t contentLength) {
+bool fileMatches(const FileDescriptor& file, const ManifestFile& signedFile, std::uint64_t contentLength,
+                 VerifiedHashes* hashes) {
     const auto status = statOf(file);
     if (!status || !S_ISREG(status->st_mode) || permissionBits(status->st_mode) != signedFile.mode) return false;
     if (contentLength != signedFile.size) return false;
-    const auto hash = sha256Prefix(file, contentLength);
+    const auto hash = sha256Prefix(file, contentLength, hashes);
     return hash && *hash == signedFile.sha256;
 }
 
-OSStatus verifyFile(const SecStaticCode& code, const StoredSignature& signature, const Manifest& manifest) {
+OSStatus verifyFile(const SecStaticCode& code, const StoredSignature& signature, const Manifest& manifest,
+                    VerifiedHashes* hashes) {
     if (manifest.main || !manifest.folders.empty() || manifest.files.size() != 1 || !manifest.files[0].path.empty())
         return errSecCSSignatureFailed;
     FileDescriptor reopened;
@@ -31,7 +33,7 @@ OSStatus verifyFile(const SecStaticCode& code, const StoredSignature& signature,
         if (!reopened) return errSecCSStaticCodeNotFound;
         file = &reopened;
     }
-    return fileMatches(*file, manifest.files[0], signature.contentLength) ? errSecSuccess : errSecCSBadResource;
+    return fileMatches(*file, manifest.files[0], signature.contentLength, hashes) ? errSecSuccess : errSecCSBadResource;
 }
 
 struct ScannedFile {
@@ -76,7 +78,7 @@ OSStatus scanBundle(const std::filesystem::path& root, std::vector<ScannedFile>&
     return errSecSuccess;
 }
 
-OSStatus verifyBundle(const SecStaticCode& code, const Manifest& manifest) {
+OSStatus verifyBundle(const SecStaticCode& code, const Manifest& manifest, VerifiedHashes* hashes) {
     if (!manifest.main) return errSecCSSignatureFailed;
     // Running code must be the bundle's main executable.
     if (code.opened && code.mainPath != *manifest.main) return errSecCSBadResource;
@@ -98,13 +100,13 @@ OSStatus verifyBundle(const SecStaticCode& code, const Manifest& manifest) {
     for (const auto& signedFile : manifest.files) {
         if (code.opened && signedFile.path == code.mainPath) {
             const auto status = statOf(*code.opened);
-            if (!status || !fileMatches(*code.opened, signedFile, static_cast<std::uint64_t>(status->st_size)))
+            if (!status || !fileMatches(*code.opened, signedFile, static_cast<std::uint64_t>(status->st_size), hashes))
                 return errSecCSBadResource;
             continue;
         }
         const FileDescriptor file = openForReading(code.path / signedFile.path);
         const auto status = statOf(file);
-        if (!status || !fileMatches(file, signedFile, static_cast<std::uint64_t>(status->st_size)))
+        if (!status || !fileMatches(file, signedFile, static_cast<std::uint64_t>(status->st_size), hashes))
             return errSecCSBadResource;
     }
     return errSecSuccess;
@@ -112,9 +114,10 @@ OSStatus verifyBundle(const SecStaticCode& code, const Manifest& manifest) {
 
 }  // namespace
 
-OSStatus verifyContents(const SecStaticCode& code, const StoredSignature& signature, const Manifest& manifest) {
-    return code.kind == SecStaticCode::Kind::bundle ? verifyBundle(code, manifest)
-                                                    : verifyFile(code, signature, manifest);
+OSStatus verifyContents(const SecStaticCode& code, const StoredSignature& signature, const Manifest& manifest,
+                        VerifiedHashes* hashes) {
+    return code.kind == SecStaticCode::Kind::bundle ? verifyBundle(code, manifest, hashes)
+                                                    : verifyFile(code, signature, manifest, hashes);
 }
 
 }  // namespace security

@@ -66,4 +66,16 @@ std::optional<std::string> sha256Prefix(const FileDescriptor& file, std::uint64_
     return lowerHex(std::span(digest.data(), size));
 }
 
+std::optional<std::string> sha256Prefix(const FileDescriptor& file, std::uint64_t length, VerifiedHashes* hashes) {
+    if (!hashes) return sha256Prefix(file, length);
+    const auto before = statOf(file);
+    if (!before) return std::nullopt;
+    if (auto known = hashes->find(*before, length)) return known;
+    const auto started = hashes->now();
+    auto hash = sha256Prefix(file, length);
+    const auto after = statOf(file);
+    if (hash && after) hashes->remember(*before, *after, length, started, *hash);
+    return hash;
+}
+
 }  // namespace security

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/posix/FileDescriptor.h"
+#include "platform/security/VerifiedHashes.h"
 
 namespace security {
 
@@ -26,5 +27,8 @@ std::optional<std::vector<std::uint8_t>> readAt(const FileDescriptor& file, std:
 
 // Lowercase hexadecimal SHA-256 of the first length bytes; none on an error or a short file.
 std::optional<std::string> sha256Prefix(const FileDescriptor& file, std::uint64_t length);
+// The same, taken from hashes when the file has not changed since it was last
+// hashed there, and remembered there when it may be; hashes may be null.
+std::optional<std::string> sha256Prefix(const FileDescriptor& file, std::uint64_t length, VerifiedHashes* hashes);
 
 }  // namespace security

@@ -53,8 +53,10 @@ OSStatus readBundleSignature(const std::filesystem::path& bundle, StoredSignatur
 OSStatus readSignature(const SecStaticCode& code, StoredSignature* signature);
 
 // Checks the files on disk against the signed manifest: exactly the signed set,
-// with their sizes, modes and hashes.
-OSStatus verifyContents(const SecStaticCode& code, const StoredSignature& signature, const Manifest& manifest);
+// with their sizes, modes and hashes. A file's hash may come from hashes
+// (null for none) when the file has not changed since it was hashed there.
+OSStatus verifyContents(const SecStaticCode& code, const StoredSignature& signature, const Manifest& manifest,
+                        VerifiedHashes* hashes);
 
 // The trailer appended after the DER of an embedded signature.
 inline constexpr char embeddedMagic[8] = {'M', 'V', 'C', 'S', 'I', 'G', '0', '1'};

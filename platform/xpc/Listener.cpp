@@ -81,6 +81,12 @@ void Listener::setPeerCheck(PeerCheck where) {
     asio::dispatch(strand_, [self = shared_from_this(), where] { self->peerCheck_ = where; });
 }
 
+void Listener::setVerifiedHashes(std::shared_ptr<security::VerifiedHashes> hashes) {
+    asio::dispatch(strand_, [self = shared_from_this(), hashes = std::move(hashes)]() mutable {
+        self->hashes_ = std::move(hashes);
+    });
+}
+
 void Listener::resume() {
     asio::dispatch(strand_, [self = shared_from_this()] {
         if (self->resumed_) return;
@@ -110,6 +116,7 @@ void Listener::accept() {
                     auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, std::move(*peer));
                     connection->stream_->setIncompleteFrameTimeout(self->limits_.incompleteFrame);
                     connection->peerCheck_ = self->peerCheck_;
+                    connection->hashes_ = self->hashes_;
                     if (self->delegate_ && self->delegate_(connection)) {
                         self->live_.insert(connection);
                         std::weak_ptr<Listener> owner = self;

@@ -62,6 +62,10 @@ public:
     // Where the peers of connections accepted from now on are checked; in this
     // process unless set.
     void setPeerCheck(PeerCheck where);
+    // The hashes of signed files that the peer checks of connections accepted
+    // from now on share (platform/security/VerifiedHashes.h); a set of its own
+    // on the system clock unless set.
+    void setVerifiedHashes(std::shared_ptr<security::VerifiedHashes> hashes);
     // Starts accepting.
     void resume();
     // Stops accepting and removes the socket; open connections stay.
@@ -83,6 +87,8 @@ private:
     std::pair<dev_t, ino_t> socketIdentity_{0, 0};
     Delegate delegate_;
     PeerCheck peerCheck_ = PeerCheck::inProcess;
+    // The hashes of the peers' signed files verified so far, shared by its connections.
+    std::shared_ptr<security::VerifiedHashes> hashes_ = std::make_shared<security::VerifiedHashes>();
     std::set<std::shared_ptr<ServerConnection>> live_;
     bool resumed_ = false;
 };

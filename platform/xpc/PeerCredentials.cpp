@@ -35,7 +35,8 @@ bool peerStillRunning(const PeerCredentials& peer) {
     return ::poll(&poll, 1, 0) == 0;
 }
 
-bool peerSatisfies(const PeerCredentials& peer, const std::string& requirementText, std::string* reason) {
+bool peerSatisfies(const PeerCredentials& peer, const std::string& requirementText, std::string* reason,
+                   security::VerifiedHashes* hashes) {
     auto fail = [&](const std::string& why) {
         if (reason) *reason = why;
         return false;
@@ -51,22 +52,37 @@ bool peerSatisfies(const PeerCredentials& peer, const std::string& requirementTe
     // was not reused), and every later read through them is of that process.
     if (!peerStillRunning(peer)) return fail("the peer ended");
     std::string violation;
-    const OSStatus status = SecCodeCheckValidity(
-        code, kSecCSCheckAllArchitectures | kSecCSCheckNestedCode | kSecCSStrictValidate, requirement, &violation);
+    const OSStatus status =
+        SecCodeCheckValidity(code, kSecCSCheckAllArchitectures | kSecCSCheckNestedCode | kSecCSStrictValidate,
+                             requirement, &violation, hashes);
     if (status == errSecCSRuntimeViolation) return fail(violation);
     if (status != errSecSuccess) return fail(SecCodeStatusDescription(status));
     return true;
 }
 
-bool peerSatisfies(PeerCheck where, const PeerCredentials& peer, const std::string& requirement, std::string* reason) {
-    if (where == PeerCheck::inProcess) return peerSatisfies(peer, requirement, reason);
-    // The answer: "1", or "0" and the reason.
+bool peerSatisfies(PeerCheck where, const PeerCredentials& peer, const std::string& requirement, std::string* reason,
+                   security::VerifiedHashes* hashes) {
+    if (where == PeerCheck::inProcess) return peerSatisfies(peer, requirement, reason, hashes);
+    // The answer: the lines of the hashes the child knows, a line "=", then
+    // "1", or "0" and the reason. The child starts with a copy of the hashes.
+    constexpr std::string_view end = "=\n";
     const auto answer = posix::callInChild([&] {
         std::string why;
-        return peerSatisfies(peer, requirement, &why) ? std::string("1") : "0" + why;
+        const bool satisfied = peerSatisfies(peer, requirement, &why, hashes);
+        return (hashes ? hashes->encode() : std::string()) + std::string(end) + (satisfied ? "1" : "0" + why);
     });
-    if (answer == "1") return true;
-    if (reason) *reason = answer && !answer->empty() ? answer->substr(1) : "the check did not finish";
+    std::string_view verdict;
+    if (answer) {
+        const std::string_view text(*answer);
+        const auto at = text.starts_with(end) ? 0 : text.find("\n" + std::string(end));
+        if (at != std::string_view::npos) {
+            const auto entries = at == 0 ? 0 : at + 1;
+            if (hashes) hashes->merge(text.substr(0, entries));
+            verdict = text.substr(entries + end.size());
+        }
+    }
+    if (verdict == "1") return true;
+    if (reason) *reason = !verdict.empty() ? std::string(verdict.substr(1)) : "the check did not finish";
     return false;
 }
 

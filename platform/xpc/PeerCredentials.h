@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/posix/FileDescriptor.h"
+#include "platform/security/VerifiedHashes.h"
 
 namespace xpc {
 
@@ -35,7 +36,10 @@ bool peerStillRunning(const PeerCredentials& peer);
 // that the process it read is the one that connected. What it cannot see: a
 // process that connects, passes the socket on and then runs signed code passes,
 // since the kernel names the process that connected, not later holders.
-bool peerSatisfies(const PeerCredentials& peer, const std::string& requirement, std::string* reason);
+// With hashes (may be null), signed files unchanged since they were hashed
+// there are not read again (platform/security/VerifiedHashes.h).
+bool peerSatisfies(const PeerCredentials& peer, const std::string& requirement, std::string* reason,
+                   security::VerifiedHashes* hashes = nullptr);
 
 // Where a server checks its peers: in its own process, or each check in a child
 // process forked for it (posix::callInChild), so that the crypto library's code
@@ -44,7 +48,9 @@ bool peerSatisfies(const PeerCredentials& peer, const std::string& requirement, 
 enum class PeerCheck { inProcess, inChild };
 
 // peerSatisfies, made where the check says. A check in a child that cannot be
-// started or does not finish refuses the peer.
-bool peerSatisfies(PeerCheck where, const PeerCredentials& peer, const std::string& requirement, std::string* reason);
+// started or does not finish refuses the peer. The hashes a child made come
+// back into hashes.
+bool peerSatisfies(PeerCheck where, const PeerCredentials& peer, const std::string& requirement, std::string* reason,
+                   security::VerifiedHashes* hashes = nullptr);
 
 }  // namespace xpc

@@ -59,7 +59,7 @@ void ServerConnection::start() {
         if (auto self = weak.lock()) self->ended();
     };
     std::string reason;
-    if (!requirement_ || !peerSatisfies(peerCheck_, peer_, *requirement_, &reason)) {
+    if (!requirement_ || !peerSatisfies(peerCheck_, peer_, *requirement_, &reason, hashes_.get())) {
         // Refused before reading anything: no call of this peer reaches the handler.
         stream_->start({nullptr, closed});
         stream_->close(requirement_ ? "peer refused: " + reason : "no requirement set");

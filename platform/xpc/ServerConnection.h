@@ -73,6 +73,7 @@ private:
     PeerCredentials peer_;
     std::optional<std::string> requirement_;
     PeerCheck peerCheck_ = PeerCheck::inProcess;
+    std::shared_ptr<security::VerifiedHashes> hashes_;
     Handler handler_;
     std::function<void()> invalidation_;
     std::function<void()> released_;  // the listener lets go of the connection

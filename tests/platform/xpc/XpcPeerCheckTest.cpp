@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <tuple>
@@ -10,6 +13,7 @@
 #include "XpcTestSupport.h"
 #include "platform/security/OpenSSL.h"
 #include "platform/security/Signer.h"
+#include "platform/security/VerifiedHashes.h"
 #include "platform/xpc/Listener.h"
 #include "platform/xpc/ServiceSocket.h"
 
@@ -133,5 +137,65 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(instance.param).name) +
                (std::get<1>(instance.param) == xpc::PeerCheck::inChild ? "InChild" : "");
     });
+
+// A peer check takes the hashes of unchanged signed files from the listener's
+// remembered ones, also when the check runs in a child; a file changed after
+// that, even with its modification time set back, is still refused.
+class RememberedHashes : public ::testing::TestWithParam<xpc::PeerCheck> {};
+
+TEST_P(RememberedHashes, AFileChangedAfterAnAcceptedCheckIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only files that nobody but root can write are remembered";
+    xpctest::TempRoot root;
+    xpctest::EventLoop loop;
+    xpctest::Monitor monitor;
+    int invalidations = 0;
+
+    const auto identity = security::SigningIdentity::generate("Peer Check Test");
+    ASSERT_TRUE(identity);
+    const std::string leaf = security::upperHex(security::sha1(security::certificateDer(identity->certificate.get())));
+    const std::string requirement = R"(identifier "dev.morvane.tests.peer" and certificate leaf = H")" + leaf + "\"";
+    const auto bundle = root.path() / "Peer.app";
+    const auto data = bundle / "Contents/Resources/data.txt";
+    std::filesystem::create_directories(data.parent_path());
+    std::ofstream(data) << "data";
+    copyProgram(bundle / "Contents/MacOS/peer");
+    sign(bundle, &*identity, "Contents/MacOS/peer");
+
+    // An hour on, every file has long settled.
+    auto hashes = std::make_shared<security::VerifiedHashes>(
+        [] { return std::chrono::system_clock::now() + std::chrono::hours(1); });
+    const auto socket = xpc::servicePath(root.path(), "dev.morvane.tests.peercheck");
+    auto listener = xpc::Listener::create(loop.executor(), socket);
+    listener->setPeerCheck(GetParam());
+    listener->setVerifiedHashes(hashes);
+    listener->setDelegate([&](const std::shared_ptr<xpc::ServerConnection>& connection) {
+        connection->setCodeSigningRequirement(requirement);
+        connection->setHandler(
+            [](const std::string&, xpc::Bytes, xpc::Responder responder) { responder(xpc::Bytes{'2'}); });
+        connection->setInvalidationHandler([&] { monitor.update([&] { ++invalidations; }); });
+        return true;
+    });
+    listener->resume();
+    const std::vector<std::string> call{(bundle / "Contents/MacOS/peer").string(), socket.string(), "helloWithReply:"};
+
+    const auto first = xpctest::runProgram(call);
+    ASSERT_TRUE(monitor.waitFor([&] { return invalidations == 1; }));
+    EXPECT_EQ(first.output, "reply:2\n");
+    EXPECT_EQ(hashes->size(), 2u) << "the program and its resource";
+
+    const auto written = std::filesystem::last_write_time(data);
+    std::ofstream(data, std::ios::trunc) << "dat4";
+    std::filesystem::last_write_time(data, written);
+    const auto second = xpctest::runProgram(call);
+    ASSERT_TRUE(monitor.waitFor([&] { return invalidations == 2; }));
+    loop.stop();
+    EXPECT_EQ(second.status, 3) << second.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, RememberedHashes,
+                         ::testing::Values(xpc::PeerCheck::inProcess, xpc::PeerCheck::inChild),
+                         [](const auto& instance) {
+                             return instance.param == xpc::PeerCheck::inChild ? "InChild" : "InProcess";
+                         });
 
 }  // namespace

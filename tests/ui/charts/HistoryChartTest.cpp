@@ -49,7 +49,7 @@ TEST_F(HistoryChartTest, ThinKeepsTheLastSampleOfEachBucketWithinTheWindow) {
     // One sample a second, newest at 3698 s: its bucket (3696...3698) is still filling.
     std::vector<HistoryPoint> points;
     for (int t = 3000; t <= 3698; ++t) points.push_back(sample(t));
-    const auto thinned = HistoryChart::thin(points, 600, 200);
+    const auto thinned = history::thin(points, 600, 200);
     ASSERT_EQ(thinned.size(), 200u);
     EXPECT_EQ(secondsOf(thinned.front().date), 3098) << "nothing older than 600 s before the newest";
     EXPECT_EQ(secondsOf(thinned.back().date), 3695) << "the newest bucket is not shown";
@@ -59,22 +59,21 @@ TEST_F(HistoryChartTest, ThinKeepsTheLastSampleOfEachBucketWithinTheWindow) {
 }
 
 TEST_F(HistoryChartTest, ThinOfTinyHistories) {
-    EXPECT_TRUE(HistoryChart::thin({}, 600, 200).empty());
-    EXPECT_EQ(HistoryChart::thin({sample(3000), sample(3001)}, 600, 0).size(), 2u) << "no buckets: nothing thinned";
-    const auto one = HistoryChart::thin({sample(3000, 50)}, 600, 200);
+    EXPECT_TRUE(history::thin({}, 600, 200).empty());
+    EXPECT_EQ(history::thin({sample(3000), sample(3001)}, 600, 0).size(), 2u) << "no buckets: nothing thinned";
+    const auto one = history::thin({sample(3000, 50)}, 600, 200);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0], sample(3000, 50));
-    const auto newestOnly = HistoryChart::thin({sample(3000), sample(3001), sample(3002, 70)}, 600, 200);
+    const auto newestOnly = history::thin({sample(3000), sample(3001), sample(3002, 70)}, 600, 200);
     ASSERT_EQ(newestOnly.size(), 1u);
     EXPECT_EQ(newestOnly[0], sample(3002, 70));
 }
 
 TEST_F(HistoryChartTest, TimeDomainSpansAtLeastAMinute) {
     const Date now = ref(5000);
-    EXPECT_EQ(HistoryChart::timeDomain({}, now), (HistoryChart::TimeDomain{ref(4940), now}));
-    EXPECT_EQ(HistoryChart::timeDomain({sample(100), sample(110)}, now), (HistoryChart::TimeDomain{ref(50), ref(110)}));
-    EXPECT_EQ(HistoryChart::timeDomain({sample(100), sample(700)}, now),
-              (HistoryChart::TimeDomain{ref(100), ref(700)}));
+    EXPECT_EQ(history::timeDomain({}, now), (history::TimeDomain{ref(4940), now}));
+    EXPECT_EQ(history::timeDomain({sample(100), sample(110)}, now), (history::TimeDomain{ref(50), ref(110)}));
+    EXPECT_EQ(history::timeDomain({sample(100), sample(700)}, now), (history::TimeDomain{ref(100), ref(700)}));
 }
 
 TEST_F(HistoryChartTest, TemperatureDomainWidensOnlyBeyondTheDefault) {
@@ -88,14 +87,14 @@ TEST_F(HistoryChartTest, TemperatureDomainWidensOnlyBeyondTheDefault) {
     for (const auto& c : cases) {
         std::vector<HistoryPoint> points;
         for (std::size_t i = 0; i < c.hottest.size(); ++i) points.push_back(sample(double(i), c.hottest[i]));
-        EXPECT_EQ(HistoryChart::temperatureDomain(points), c.domain) << c.domain.lower << "..." << c.domain.upper;
+        EXPECT_EQ(history::temperatureDomain(points), c.domain) << c.domain.lower << "..." << c.domain.upper;
     }
 }
 
 TEST_F(HistoryChartTest, RpmDomainAndValueGrid) {
-    EXPECT_EQ(HistoryChart::rpmDomain({}), (ClosedRange{0, 7000}));
-    EXPECT_EQ(HistoryChart::rpmDomain({sample(0, {}, 6000)}), (ClosedRange{0, 7000}));
-    const auto wide = HistoryChart::rpmDomain({sample(0, {}, 2000), sample(1, {}, 8000)});
+    EXPECT_EQ(history::rpmDomain({}), (ClosedRange{0, 7000}));
+    EXPECT_EQ(history::rpmDomain({sample(0, {}, 6000)}), (ClosedRange{0, 7000}));
+    const auto wide = history::rpmDomain({sample(0, {}, 2000), sample(1, {}, 8000)});
     EXPECT_DOUBLE_EQ(wide.upper, 8800);
 
     const struct {
@@ -107,40 +106,40 @@ TEST_F(HistoryChartTest, RpmDomainAndValueGrid) {
         {{60, 50}, {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(HistoryChart::ticks(c.domain), c.ticks) << c.domain.lower << "..." << c.domain.upper;
+        EXPECT_EQ(history::ticks(c.domain), c.ticks) << c.domain.lower << "..." << c.domain.upper;
     }
 }
 
 TEST_F(HistoryChartTest, MinuteTicksFallOnEvenWallClockMinutesAfterTheStart) {
     const QTimeZone utc = QTimeZone::utc();
     const double noon = utcNoon();
-    const auto ticks = HistoryChart::minuteTicks({ref(noon), ref(noon + 360)}, utc);
+    const auto ticks = history::minuteTicks({ref(noon), ref(noon + 360)}, utc);
     ASSERT_EQ(ticks.size(), 3u);
     EXPECT_EQ(secondsOf(ticks[0]), noon + 120);
     EXPECT_EQ(secondsOf(ticks[1]), noon + 240);
     EXPECT_EQ(secondsOf(ticks[2]), noon + 360);
-    EXPECT_TRUE(HistoryChart::minuteTicks({ref(noon + 30), ref(noon + 90)}, utc).empty());
+    EXPECT_TRUE(history::minuteTicks({ref(noon + 30), ref(noon + 90)}, utc).empty());
 
     // A zone 5:45 ahead: its even minutes are odd minutes in UTC.
     const QTimeZone kathmandu("Asia/Kathmandu");
     if (!kathmandu.isValid()) GTEST_SKIP() << "no time-zone data";
-    const auto shifted = HistoryChart::minuteTicks({ref(noon), ref(noon + 360)}, kathmandu);
+    const auto shifted = history::minuteTicks({ref(noon), ref(noon + 360)}, kathmandu);
     ASSERT_EQ(shifted.size(), 3u);
     EXPECT_EQ(secondsOf(shifted[0]), noon + 60);
 }
 
 TEST_F(HistoryChartTest, NearestSampleUnderThePointer) {
     const std::vector<HistoryPoint> points{sample(0), sample(10), sample(20)};
-    const HistoryChart::TimeDomain span{ref(0), ref(20)};
+    const history::TimeDomain span{ref(0), ref(20)};
     // Plot 200 wide after the 38 points of labels: 10 points per second.
     const double width = 238;
-    EXPECT_EQ(HistoryChart::nearest(points, span, 38 + 50, width), 1) << "halfway goes to the later sample";
-    EXPECT_EQ(HistoryChart::nearest(points, span, 38 + 49, width), 0);
-    EXPECT_EQ(HistoryChart::nearest(points, span, 38 + 151, width), 2);
-    EXPECT_EQ(HistoryChart::nearest(points, span, 0, width), 0) << "left of the plot";
-    EXPECT_EQ(HistoryChart::nearest(points, span, 900, width), 2) << "right of the plot";
-    EXPECT_EQ(HistoryChart::nearest({sample(5)}, span, 200, width), 0);
-    EXPECT_EQ(HistoryChart::nearest({}, span, 100, width), std::nullopt);
+    EXPECT_EQ(history::nearest(points, span, 38 + 50, width), 1) << "halfway goes to the later sample";
+    EXPECT_EQ(history::nearest(points, span, 38 + 49, width), 0);
+    EXPECT_EQ(history::nearest(points, span, 38 + 151, width), 2);
+    EXPECT_EQ(history::nearest(points, span, 0, width), 0) << "left of the plot";
+    EXPECT_EQ(history::nearest(points, span, 900, width), 2) << "right of the plot";
+    EXPECT_EQ(history::nearest({sample(5)}, span, 200, width), 0);
+    EXPECT_EQ(history::nearest({}, span, 100, width), std::nullopt);
 }
 
 TEST_F(HistoryChartTest, CurveBreaksAtMissingValuesAndRunsThroughMidpoints) {
@@ -161,18 +160,18 @@ TEST_F(HistoryChartTest, CurveBreaksAtMissingValuesAndRunsThroughMidpoints) {
         return points;
     };
 
-    EXPECT_EQ(subpaths(HistoryChart::curve(withCpu({60, 61, std::nullopt, 63, 64}), x, y, cpu)), 2);
-    EXPECT_EQ(subpaths(HistoryChart::curve(withCpu({std::nullopt, 61, 62, std::nullopt}), x, y, cpu)), 1);
-    EXPECT_TRUE(HistoryChart::curve(withCpu({std::nullopt, std::nullopt}), x, y, cpu).isEmpty());
+    EXPECT_EQ(subpaths(history::curve(withCpu({60, 61, std::nullopt, 63, 64}), x, y, cpu)), 2);
+    EXPECT_EQ(subpaths(history::curve(withCpu({std::nullopt, 61, 62, std::nullopt}), x, y, cpu)), 1);
+    EXPECT_TRUE(history::curve(withCpu({std::nullopt, std::nullopt}), x, y, cpu).isEmpty());
 
-    const auto one = HistoryChart::curve(withCpu({60}), x, y, cpu);
+    const auto one = history::curve(withCpu({60}), x, y, cpu);
     EXPECT_EQ(one.elementCount(), 1) << "one sample: a move and nothing drawn";
-    const auto two = HistoryChart::curve(withCpu({60, 70}), x, y, cpu);
+    const auto two = history::curve(withCpu({60, 70}), x, y, cpu);
     ASSERT_EQ(two.elementCount(), 2);
     EXPECT_TRUE(two.elementAt(1).isLineTo());
 
     // Three samples: a curve to the midpoint of the last two, pulled by the middle one, then a line.
-    const auto three = HistoryChart::curve(withCpu({0, 10, 0}), x, y, cpu);
+    const auto three = history::curve(withCpu({0, 10, 0}), x, y, cpu);
     ASSERT_EQ(three.elementCount(), 5);
     EXPECT_EQ(QPointF(three.elementAt(3)), QPointF(15, 5));
     EXPECT_TRUE(three.elementAt(4).isLineTo());
@@ -185,17 +184,17 @@ TEST_F(HistoryChartTest, ChartsEqualByCountFirstAndLast) {
     middle[1].hottest = 99;
     auto last = a;
     last[2].rpm = 1;
-    EXPECT_TRUE(HistoryChart::same(a, middle));
-    EXPECT_FALSE(HistoryChart::same(a, last));
-    EXPECT_FALSE(HistoryChart::same(a, {a[0], a[2]}));
-    EXPECT_TRUE(HistoryChart::same({}, {}));
+    EXPECT_TRUE(history::same(a, middle));
+    EXPECT_FALSE(history::same(a, last));
+    EXPECT_FALSE(history::same(a, {a[0], a[2]}));
+    EXPECT_TRUE(history::same({}, {}));
 }
 
 TEST_F(HistoryChartTest, TooltipReadsTimeTemperaturesAndSpeed) {
     HistoryPoint point = sample(utcNoon() + 3600 + 4 * 60 + 5);
     point.cpu = 61.25;
     point.rpm = 2316.5;
-    const std::string text = HistoryChart::tooltip(point, QTimeZone::utc());
+    const std::string text = history::tooltip(point, QTimeZone::utc());
     EXPECT_EQ(text.rfind("1:04:05", 0), 0u) << "hours, minutes and seconds first: " << text;
     EXPECT_NE(text.find("PM"), std::string::npos) << "English uses a 12-hour clock: " << text;
     EXPECT_NE(text.find("  CPU 61.2 °C  GPU -  2317 rpm"), std::string::npos) << text;
@@ -213,9 +212,8 @@ TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
     clock.at = points.back().date;
     HistoryChart chart(points, clock);
     const QImage image = test::render(chart, {638, chart.sizeHint().height()});
-    const auto plot =
-        HistoryChart::plot(chart.plotFrame(HistoryChart::Kind::temperature).size(),
-                           HistoryChart::temperatureDomain(points), HistoryChart::timeDomain(points, clock.at));
+    const auto plot = history::plot(chart.plotFrame(HistoryChart::Kind::temperature).size(),
+                                    history::temperatureDomain(points), history::timeDomain(points, clock.at));
     const auto at = [&](double seconds, double value) {
         return image.pixelColor(QPointF(plot.x(ref(seconds)), plot.y(value)).toPoint());
     };

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# What a new connection costs the helper before its first answer: the peer
+# check verifies the code of the connecting process, here a client that is the
+# main executable of a copy of the application's bundle (all its files signed,
+# as the application is). Prints the wall time from the client's start to its
+# first answer for the first connection and for the ones after it, and the
+# helper's CPU time per connection (its own and that of the child that checks
+# each peer). Measures; asserts nothing.
+#
+#   benchmarks/helper_connection.sh [BUILD_DIR] [CONNECTIONS]    (defaults: build/default, 10)
+#
+# Runs as root (the helper refuses anything else). Uses a private machine root.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/default}" && pwd)
+connections="${2:-10}"
+
+bundle="$build/Morvane Fan Control.app"
+helper="$bundle/Contents/MacOS/vek-helper"
+simmac="$build/simmac/simmac"
+client="$build/tests/e2e/helper/helper_test_client_unsigned"
+codesign="$build/tools/codesign/morvane-codesign"
+for program in "$helper" "$simmac" "$client" "$codesign"; do
+    [ -x "$program" ] || { echo "helper_connection: missing $program (build first)" >&2; exit 1; }
+done
+[ "$(id -u)" -eq 0 ] || { echo "helper_connection: must run as root" >&2; exit 1; }
+
+machine=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf -- "$machine"
+}
+trap cleanup EXIT
+export SIMMAC_ROOT="$machine"
+
+# The client as the main executable of the bundle, beside the application's
+# own, signed as the application.
+copy="$machine/Client.app"
+cp -a "$bundle" "$copy"
+main="$copy/Contents/MacOS/Client"
+cp "$client" "$main"
+"$codesign" sign --identifier dev.morvane.fancontrol --identity "$build/signing" --main "$main" "$copy" >/dev/null
+files=$(find "$copy" -type f | wc -l)
+megabytes=$(du -sm "$copy" | cut -f1)
+
+"$simmac" serve --root "$machine" --machine two-fan-laptop 2>"$machine/simmac.log" &
+pids+=($!)
+for _ in $(seq 200); do [ -S "$machine/var/run/simmac/smc.sock" ] && break; sleep 0.05; done
+"$helper" 2>"$machine/helper.log" &
+helper_pid=$!
+pids+=("$helper_pid")
+for _ in $(seq 200); do [ -S "$machine/var/run/xpc/dev.morvane.fancontrol.helper.sock" ] && break; sleep 0.05; done
+# Files changed within the last moments are hashed again on every check.
+sleep 3
+
+# CPU time of the helper and of its children that ended, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 + $16 + $17 }' "/proc/$1/stat"; }
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
+
+times=()
+start_ticks=$(cpu_ticks "$helper_pid")
+for _ in $(seq "$connections"); do
+    began=$(now_us)
+    answer=$(echo status | "$main" | head -1)
+    ended=$(now_us)
+    case "$answer" in status\ \{*) ;; *) echo "helper_connection: no answer: $answer" >&2; exit 1 ;; esac
+    times+=($(( ended - began )))
+done
+end_ticks=$(cpu_ticks "$helper_pid")
+
+hz=$(getconf CLK_TCK)
+later=$(printf '%s\n' "${times[@]:1}" | sort -n | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : 0) }')
+printf 'helper_connection: %s connections of a client in a signed bundle (%s files, %s MB)\n' "$connections" \
+    "$files" "$megabytes"
+printf '  to the first answer: %.1f ms for the first connection, %.1f ms (median) for the ones after it\n' \
+    "$(awk -v us="${times[0]}" 'BEGIN { print us / 1000 }')" "$(awk -v us="$later" 'BEGIN { print us / 1000 }')"
+printf '  helper CPU time (its own and its checking children): %.1f ms per connection\n' \
+    "$(awk -v t="$((end_ticks - start_ticks))" -v hz="$hz" -v n="$connections" 'BEGIN { print t * 1000 / hz / n }')"
