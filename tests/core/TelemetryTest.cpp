@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "LocalWebService.h"
-#include "ManualClock.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "tests/support/ManualClock.h"
 
 namespace morvane {
 
@@ -43,7 +43,7 @@ protected:
 
     static Json body(const LocalWebService::Request& request) { return Json::parse(request.body); }
 
-    ManualClock clock;
+    testsupport::ManualClock clock;
     LocalWebService service;
 };
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/model/HistoryPoint.h"
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
+#include "Quellis/support/Clock.h"
 
 namespace morvane {
 
