@@ -34,13 +34,13 @@ Duration seconds(double count) {
 
 }  // namespace
 
-FanController::FanController(std::string clientCheck, Clock clock, HelperLogSink log)
-    : clock_(std::move(clock)),
+FanController::FanController(std::string clientCheck, const Clock& clock, HelperLogSink log)
+    : clock_(clock),
       log_(std::move(log)),
       smc_(std::make_shared<const SMC>()),
       writer_(),
       fans_(smc_),
-      sensors_(smc_),
+      sensors_(smc_, SensorReader::Sources::live(clock_)),
       fuse_(smc_),
       hasTestKey_(smc_->has("Ftst")),
       lastHeartbeat(clock_.monotonic()) {
@@ -184,7 +184,7 @@ void FanController::retryReleases() {
 
 void FanController::tripFuse(double celsius) {
     fuseHoldEnds_ = clock_.monotonic() + seconds<Monotonic::duration>(HelperInfo::fuseHoldSeconds);
-    status.fuseUntil = clock_.wall() + seconds(HelperInfo::fuseHoldSeconds);
+    status.fuseUntil = clock_.now() + seconds(HelperInfo::fuseHoldSeconds);
     status.fuseCelsius = celsius;
     releaseAll(ReleaseReason::fuse);
 }

@@ -18,8 +18,8 @@
 #include "Quellis/sensors/FanReader.h"
 #include "Quellis/sensors/SensorReader.h"
 #include "Quellis/smc/SMC.h"
+#include "Quellis/support/Clock.h"
 #include "Quellis/support/Date.h"
-#include "vek_helper/Clock.h"
 #include "vek_helper/FuseThermometer.h"
 #include "vek_helper/HelperLines.h"
 #include "vek_helper/HelperLog.h"
@@ -31,7 +31,8 @@ class FanController {
 public:
     // Opens the read and the write connection (raising SMCError when either
     // fails), discovers fans and sensors, logs the start line and releases every fan.
-    explicit FanController(std::string clientCheck, Clock clock = Clock::system(), HelperLogSink log = helperLog);
+    explicit FanController(std::string clientCheck, const Clock& clock = Clock::system(),
+                           HelperLogSink log = helperLog);
     FanController(const FanController&) = delete;
     FanController& operator=(const FanController&) = delete;
 
@@ -65,7 +66,7 @@ private:
     void writeTestKey(std::uint8_t value);
     void syncManualFans();
 
-    Clock clock_;
+    const Clock& clock_;
     HelperLogSink log_;
     std::shared_ptr<const SMC> smc_;
     SMCWriter writer_;

@@ -63,6 +63,11 @@ inline std::string reasserted(std::int64_t fan) {
     return "system przywrócił tryb automatyczny wentylatora " + std::to_string(fan) + ", ustawiam ponownie";
 }
 
+// A connection ended; open: how many are still open.
+inline std::string connectionEnded(std::int64_t open) {
+    return "połączenie zakończone, otwarte: " + std::to_string(open);
+}
+
 inline std::string setFailed(std::int64_t fan, std::string_view error) {
     return "nie udało się ustawić wentylatora " + std::to_string(fan) + ": " + std::string(error);
 }

@@ -6,8 +6,9 @@
 
 namespace vek {
 
-ListenerDelegate::ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement)
-    : controller_(controller), mainQueue_(mainQueue), requirement_(std::move(requirement)) {}
+ListenerDelegate::ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement,
+                                   HelperLogSink log)
+    : controller_(controller), mainQueue_(mainQueue), requirement_(std::move(requirement)), log_(std::move(log)) {}
 
 bool ListenerDelegate::shouldAcceptNewConnection(const std::shared_ptr<xpc::ServerConnection>& connection) {
     // A peer that does not satisfy the requirement is closed before any call is read.
@@ -23,6 +24,7 @@ bool ListenerDelegate::shouldAcceptNewConnection(const std::shared_ptr<xpc::Serv
             const int count = self->connections_;
             self->connections_ = std::max(count - 1, 0);
             if (count <= 1) self->controller_.releaseAll(ReleaseReason::appClosed);
+            self->log_(HelperLines::connectionEnded(self->connections_));
         });
     });
     connection->resume();

@@ -1,21 +1,24 @@
 #pragma once
 // Accepts the helper's connections: each one must satisfy the client
 // requirement before any call reaches its service, gets a service of its own,
-// and is counted. When the last connection ends, every fan goes back to macOS.
-// The count changes on the main queue only.
+// and is counted. Each end is logged once its release, if any, is done: when
+// the last connection ends, every fan goes back to macOS. The count changes on
+// the main queue only.
 
 #include <memory>
 #include <string>
 
 #include "platform/xpc/ServerConnection.h"
 #include "vek_helper/FanController.h"
+#include "vek_helper/HelperLog.h"
 #include "vek_helper/MainQueue.h"
 
 namespace vek {
 
 class ListenerDelegate : public std::enable_shared_from_this<ListenerDelegate> {
 public:
-    ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement);
+    ListenerDelegate(FanController& controller, MainQueue& mainQueue, std::string requirement,
+                     HelperLogSink log = helperLog);
 
     // Sets up and resumes the connection; true keeps it.
     bool shouldAcceptNewConnection(const std::shared_ptr<xpc::ServerConnection>& connection);
@@ -27,6 +30,7 @@ private:
     FanController& controller_;
     MainQueue& mainQueue_;
     std::string requirement_;
+    HelperLogSink log_;
     int connections_ = 0;
 };
 

@@ -59,10 +59,7 @@ std::optional<std::int64_t> numberIn(std::string_view name) {
 
 }  // namespace
 
-SensorReader::Sources SensorReader::Sources::live() {
-    return Sources{HIDThermal::read, [] { return std::chrono::system_clock::now(); },
-                   [] { return std::chrono::steady_clock::now(); }};
-}
+SensorReader::Sources SensorReader::Sources::live(const Clock& clock) { return Sources{HIDThermal::read, &clock}; }
 
 SensorReader::SensorReader(std::shared_ptr<const SMC> smc) : SensorReader(std::move(smc), Sources::live()) {}
 
@@ -122,7 +119,7 @@ void SensorReader::appendSMCReadings(std::vector<SensorReading>& readings) const
 }
 
 const std::vector<HIDSensor>& SensorReader::hidSensors() {
-    const auto now = sources_.monotonic();
+    const auto now = sources_.clock->monotonic();
     if (lastHIDDate_ && hidMaxAge_ > 0) {
         const std::chrono::duration<double> age = now - *lastHIDDate_;
         if (age.count() < hidMaxAge_) return lastHID_;
@@ -146,6 +143,6 @@ ThermalSnapshot SensorReader::read() {
         snapshot.readings.push_back(SensorReading{std::move(id), hidClass->group, sensor.celsius,
                                                   SensorReading::Source::hid, numberIn(sensor.name)});
     }
-    snapshot.date = sources_.now();
+    snapshot.date = sources_.clock->now();
     return snapshot;
 }

@@ -17,7 +17,7 @@
 #include "Quellis/readings/ThermalSnapshot.h"
 #include "Quellis/sensors/HIDSensor.h"
 #include "Quellis/smc/SMC.h"
-#include "Quellis/support/Date.h"
+#include "Quellis/support/Clock.h"
 
 class SensorReader {
 public:
@@ -52,13 +52,13 @@ public:
     // How many HID sensors one read asks for.
     static constexpr std::int32_t hidSlots = 256;
 
-    // Where the reader takes HID sensors and time from.
+    // Where the reader takes HID sensors and time from: a snapshot's date from
+    // the wall clock, the age of the HID list from the monotonic one.
     struct Sources {
         std::function<std::vector<HIDSensor>(std::int32_t max)> hid;
-        std::function<Date()> now;                                         // a snapshot's date
-        std::function<std::chrono::steady_clock::time_point()> monotonic;  // the age of the HID list
-        // The HID event system and the system's clocks.
-        static Sources live();
+        const Clock* clock = &Clock::system();
+        // The HID event system and the given clock.
+        static Sources live(const Clock& clock = Clock::system());
     };
 
     // Discovers the temperature keys. Never fails: an SMC whose keys cannot be
@@ -91,5 +91,5 @@ private:
     std::vector<Key> keys_;
     double hidMaxAge_ = 0;
     std::vector<HIDSensor> lastHID_;
-    std::optional<std::chrono::steady_clock::time_point> lastHIDDate_;
+    std::optional<Monotonic> lastHIDDate_;
 };

@@ -1,6 +1,5 @@
 #pragma once
-// A point in time, as the records carry it, and the one clock interface that
-// services take so that tests can drive time.
+// A point in time, as the records carry it, and a span of seconds.
 
 #include <chrono>
 

@@ -202,25 +202,30 @@ TEST(MainThread, HopsBackAndDropsWorkWhoseOwnerIsGone) {
     auto shared = std::make_shared<int>(0);
     std::atomic<int> ran{0};
     std::atomic<bool> onMain{false};
-    queue.sync([&, raw = owner.get(), weak = std::weak_ptr<int>(shared)] {
-        MainThread::async(raw, [&] {
-            onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
-            ++ran;
+    // A hop and a bound handler, made on the main thread and called on the queue.
+    const auto hop = MainThread::to(owner.get());
+    const auto handler = MainThread::bind(owner.get(), [&](QObject&, int by) { ran += by; });
+    auto hopAll = [&] {
+        queue.sync([&, raw = owner.get(), weak = std::weak_ptr<int>(shared)] {
+            MainThread::async(raw, [&] {
+                onMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+                ++ran;
+            });
+            MainThread::async(weak, [&](int&) { ++ran; });
+            hop([&](QObject&) { ++ran; });
+            handler(1);
         });
-        MainThread::async(weak, [&](int&) { ++ran; });
-    });
+    };
+    hopAll();
     QCoreApplication::processEvents();
-    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(ran, 4);
     EXPECT_TRUE(onMain);
 
-    queue.sync([&, raw = owner.get(), weak = std::weak_ptr<int>(shared)] {
-        MainThread::async(raw, [&] { ++ran; });
-        MainThread::async(weak, [&](int&) { ++ran; });
-    });
+    hopAll();
     owner.reset();
     shared.reset();
     QCoreApplication::processEvents();
-    EXPECT_EQ(ran, 2);
+    EXPECT_EQ(ran, 4);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "LocalWebService.h"
-#include "ManualClock.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ManualClock.h"
 
 namespace morvane {
 
@@ -44,7 +44,7 @@ protected:
 
     static Json body(const LocalWebService::Request& request) { return Json::parse(request.body); }
 
-    ManualClock clock;
+    testsupport::ManualClock clock;
     LocalWebService service;
 };
 

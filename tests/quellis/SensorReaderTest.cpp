@@ -7,6 +7,7 @@
 #include "Quellis/sensors/SensorReader.h"
 #include "tests/csmc/RecordingSMC.h"
 #include "tests/quellis/KeyTableSMC.h"
+#include "tests/support/ManualClock.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ protected:
                 EXPECT_EQ(max, 256);
                 return hid;
             },
-            [this] { return date; },
-            [this] { return monotonic; },
+            &clock,
         };
         return SensorReader(std::move(smc), std::move(sources));
     }
@@ -50,8 +50,7 @@ protected:
     RecordingSMC recorder{table};
     std::vector<HIDSensor> hid;
     int hidReads = 0;
-    Date date = Date{} + 1'800'000'000s;
-    std::chrono::steady_clock::time_point monotonic{};
+    testsupport::ManualClock clock{Date{} + 1'800'000'000s};
 };
 
 std::vector<std::string> ids(const ThermalSnapshot& snapshot) {
@@ -84,7 +83,7 @@ TEST_F(SensorReaderTest, KeepsTheTemperatureKeysOfTheRuleTableInIndexOrder) {
         EXPECT_EQ(snapshot.readings[i].number, 1);
     }
     EXPECT_EQ(snapshot.readings.back().celsius, 45.5);
-    EXPECT_EQ(snapshot.date, date);
+    EXPECT_EQ(snapshot.date, clock.now());
 }
 
 TEST_F(SensorReaderTest, NumbersFollowTheKeyTextWithinEachGroup) {
@@ -143,8 +142,7 @@ TEST_F(SensorReaderTest, AnSMCWhoseKeysCannotBeListedGivesOnlyHIDReadings) {
     hid = {{"PMU tdie1", 50}};
     iokit::useInProcess(&recorder, nullptr);
     table.remove("#KEY");
-    SensorReader::Sources sources{[this](std::int32_t) { return hid; }, [this] { return date; },
-                                  [this] { return monotonic; }};
+    SensorReader::Sources sources{[this](std::int32_t) { return hid; }, &clock};
     SensorReader reader(std::make_shared<SMC>(), std::move(sources));
     EXPECT_EQ(reader.discoveredKeys(), 0);
     EXPECT_EQ(ids(reader.read()), std::vector<std::string>{"PMU tdie1"});
@@ -198,16 +196,19 @@ TEST_F(SensorReaderTest, TheHIDListIsReusedWhileYoungerThanItsMaximumAge) {
 
     reader.setHidMaxAge(2.5);
     hid = {{"PMU tdie1", 60}};
-    monotonic += 1s;
+    clock.advance(1s);
     EXPECT_EQ(reader.read().readings[0].celsius, 50);  // the list read above, 1 s old
     EXPECT_EQ(hidReads, 2);
-    monotonic += 1500ms;  // 2.5 s old
+    clock.advance(1500ms);  // 2.5 s old
     EXPECT_EQ(reader.read().readings[0].celsius, 60);
     EXPECT_EQ(hidReads, 3);
-    // Only the monotonic clock counts: a wall clock set back changes nothing.
-    date -= 3600s;
-    monotonic += 2s;
-    EXPECT_EQ(reader.read().date, date);
+    // Only the monotonic clock counts: a wall clock set forward or back changes nothing.
+    clock.set(clock.now() + 3600s);
+    EXPECT_EQ(reader.read().date, clock.now());
+    EXPECT_EQ(hidReads, 3);
+    clock.set(clock.now() - 7200s);
+    clock.advance(2s);
+    EXPECT_EQ(reader.read().date, clock.now());
     EXPECT_EQ(hidReads, 3);
 }
 

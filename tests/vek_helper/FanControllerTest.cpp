@@ -230,7 +230,7 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.machine.pin("Tp01", 101.7);
     h.advance(2);
-    const Date tripped = h.now;
+    const Date tripped = h.clock.now();
     controller->tick();
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_EQ(controller->status.fuseUntil, tripped + std::chrono::seconds(120));
@@ -278,7 +278,7 @@ TEST(FanController, FirstApplyAfterTheHoldTripsAgainWhileStillHot) {
     h.advance(121);
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:100");
     EXPECT_FALSE(h.machine.manual(0));
-    EXPECT_EQ(controller->status.fuseUntil, h.now + std::chrono::seconds(120));
+    EXPECT_EQ(controller->status.fuseUntil, h.clock.now() + std::chrono::seconds(120));
     EXPECT_EQ(controller->status.fuseCelsius, 100);
 
     h.machine.pin("Tp01", 99.9);
@@ -307,7 +307,7 @@ TEST(FanController, WatchdogAndFuseHoldMeasureTimeOnTheMonotonicClock) {
 
         EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
         h.machine.pin("Tp01", 101);
-        const Date tripped = h.now;
+        const Date tripped = h.clock.now();
         controller->tick();
         EXPECT_EQ(controller->status.fuseUntil, tripped + std::chrono::seconds(120)) << "fuseUntil stays a date";
         h.machine.pin("Tp01", 60);

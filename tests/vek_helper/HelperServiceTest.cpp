@@ -79,7 +79,7 @@ TEST_F(ServiceTest, StatusFeedsTheWatchdogAndReportsTheControllersState) {
     apply(R"([{"fan":1,"rpm":2400}])");
     h.advance(9);
     const Json reported = status();
-    EXPECT_EQ(controller->lastHeartbeat, h.monotonic);
+    EXPECT_EQ(controller->lastHeartbeat, h.clock.monotonic());
     EXPECT_EQ(reported, Json::parse(R"({"version":"2","manualFans":[1],"reverts":0,"clientCheck":"identifier"})"));
 
     h.advance(9);

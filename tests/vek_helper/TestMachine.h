@@ -12,6 +12,7 @@
 #include "Quellis/support/IsoDate.h"
 #include "platform/iokit/IOKit.h"
 #include "simmac/InProcessMachine.h"
+#include "tests/support/ManualClock.h"
 #include "vek_helper/FanController.h"
 
 namespace helpertest {
@@ -58,28 +59,23 @@ public:
     simmac::InProcessMachine machine;
 };
 
-// A controller over the machine with clocks and a log the test holds.
+// A controller over the machine with a clock and a log the test holds.
 struct Harness {
     explicit Harness(simmac::MachineTable table = twoFanTable()) : machine(std::move(table)) {}
 
-    vek::Clock clock() {
-        return {[this] { return now; }, [this] { return monotonic; }};
-    }
     std::unique_ptr<vek::FanController> controller(std::string clientCheck = "identifier") {
-        return std::make_unique<vek::FanController>(std::move(clientCheck), clock(),
+        return std::make_unique<vek::FanController>(std::move(clientCheck), clock,
                                                     [this](std::string_view line) { log.emplace_back(line); });
     }
     // Time passes: both clocks move.
-    void advance(double seconds) {
-        now += std::chrono::duration_cast<Date::duration>(Seconds(seconds));
-        monotonic += std::chrono::duration_cast<vek::Monotonic::duration>(Seconds(seconds));
-    }
+    void advance(double seconds) { clock.advance(Seconds(seconds)); }
     // Someone sets the system clock: only the wall clock moves.
-    void setClock(double seconds) { now += std::chrono::duration_cast<Date::duration>(Seconds(seconds)); }
+    void setClock(double seconds) {
+        clock.set(clock.now() + std::chrono::duration_cast<Date::duration>(Seconds(seconds)));
+    }
 
     TestMachine machine;
-    Date now = *IsoDate::parse("2026-03-01T12:00:00Z");
-    vek::Monotonic monotonic{std::chrono::hours(100)};
+    testsupport::ManualClock clock{*IsoDate::parse("2026-03-01T12:00:00Z")};
     std::vector<std::string> log;
 };
 

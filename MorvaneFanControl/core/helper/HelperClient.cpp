@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "MorvaneFanControl/core/helper/ConnectionQueue.h"
-#include "MorvaneFanControl/core/helper/MainThreadHop.h"
 #include "MorvaneFanControl/core/helper/RemoteHelper.h"
 #include "MorvaneFanControl/core/helper/XpcHelperConnection.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/protocol/HelperCoding.h"
 #include "Quellis/protocol/HelperInfo.h"
@@ -85,10 +85,9 @@ std::shared_ptr<FanHelperProtocol> HelperClient::proxy(ErrorHandler errorHandler
         const std::uint64_t serial = ++connectionSerial_;
         // Only the end of the connection still held forgets it: an older one's
         // end that arrives late leaves a newer one alone.
-        connection->setInvalidationHandler(
-            MainThreadHop::bind(this, [serial](HelperClient& client, const std::string&) {
-                if (client.connection_ && client.connectionSerial_ == serial) client.connection_.reset();
-            }));
+        connection->setInvalidationHandler(MainThread::bind(this, [serial](HelperClient& client, const std::string&) {
+            if (client.connection_ && client.connectionSerial_ == serial) client.connection_.reset();
+        }));
         connection->resume();
         connection_ = std::move(connection);
     }
@@ -103,13 +102,13 @@ void HelperClient::check() {
         publish(state_, State::missing());
         return;
     }
-    auto helper = proxy([hop = MainThreadHop::to(this)](std::uint64_t, const std::string& error) {
+    auto helper = proxy([hop = MainThread::to(this)](std::uint64_t, const std::string& error) {
         hop([error](HelperClient& client) {
             client.publish(client.state_, State::failed(L10n::text("helper.noConnection", {{"error", error}})));
         });
     });
     if (!helper) return;
-    helper->hello([hop = MainThreadHop::to(this)](std::string version) {
+    helper->hello([hop = MainThread::to(this)](std::string version) {
         hop([version = std::move(version)](HelperClient& client) {
             switch (HelperInfo::compatibility(version)) {
                 case HelperInfo::Compatibility::current:
@@ -130,13 +129,13 @@ void HelperClient::check() {
 }
 
 HelperClient::ErrorHandler HelperClient::lostConnectionHandler() {
-    return [hop = MainThreadHop::to(this)](std::uint64_t connection, const std::string& error) {
+    return [hop = MainThread::to(this)](std::uint64_t connection, const std::string& error) {
         hop([connection, error](HelperClient& client) { client.lostConnection(connection, error); });
     };
 }
 
 void HelperClient::requestStatus(FanHelperProtocol& helper) {
-    helper.status([hop = MainThreadHop::to(this)](std::string data) {
+    helper.status([hop = MainThread::to(this)](std::string data) {
         hop([data = std::move(data)](HelperClient& client) {
             std::optional<HelperStatus> status;
             try {
@@ -160,7 +159,7 @@ void HelperClient::send(const std::vector<FanTarget>& targets, std::function<voi
     }
     auto helper = proxy(lostConnectionHandler());
     if (!helper) return;
-    helper->apply(std::move(data), [hop = MainThreadHop::to(this),
+    helper->apply(std::move(data), [hop = MainThread::to(this),
                                     applied = std::move(applied)](std::optional<std::string> reply) mutable {
         hop([reply = std::move(reply), applied = std::move(applied)](HelperClient& client) {
             client.setLastError(reply ? std::optional<std::string>(describe(*reply)) : std::nullopt);
@@ -181,15 +180,15 @@ void HelperClient::releaseAll() {
     if (auto helper = proxy([](std::uint64_t, const std::string&) {})) helper->releaseAll([] {});
 }
 
-void HelperClient::releaseAllAndWait() {
-    if (!state_.isReady()) return;
+bool HelperClient::releaseAllAndWait() {
+    if (!state_.isReady()) return false;
     // Signalled on the connection queue by the reply or the error, whichever
     // comes; it outlives this call when neither comes in time.
     auto answered = std::make_shared<std::counting_semaphore<2>>(0);
     if (auto helper = proxy([answered](std::uint64_t, const std::string&) { answered->release(); })) {
         helper->releaseAll([answered] { answered->release(); });
     }
-    (void)answered->try_acquire_for(releaseWait);
+    return answered->try_acquire_for(options_.releaseWait);
 }
 
 void HelperClient::lostConnection(std::uint64_t connection, const std::string& error) {

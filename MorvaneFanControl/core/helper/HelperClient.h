@@ -38,8 +38,6 @@ class HelperClient : public QObject {
 public:
     using State = HelperState;
 
-    // How long releaseAllAndWait waits at most.
-    static constexpr std::chrono::milliseconds releaseWait{1000};
     // A lost connection is checked again after this.
     static constexpr std::chrono::milliseconds recheckAfterLoss{5000};
     // The helper is checked again this long after the installer script ended.
@@ -66,6 +64,8 @@ public:
         std::function<void(TelemetryEvent event)> record;
         // Runs work on the main thread after the delay. Empty: a single-shot timer.
         std::function<void(std::chrono::milliseconds delay, std::function<void()> work)> after;
+        // How long releaseAllAndWait waits at most.
+        std::chrono::milliseconds releaseWait{1000};
     };
 
     explicit HelperClient(QObject* parent = nullptr);
@@ -97,8 +97,9 @@ public:
     // Asks the helper to give every fan back to macOS; does not wait. Only when ready.
     void releaseAll();
     // The same, but waits until the helper replies or the call fails, at most
-    // releaseWait. Returns at once unless ready.
-    void releaseAllAndWait();
+    // the options' releaseWait; true when one of them came in time. Returns
+    // false at once unless ready.
+    bool releaseAllAndWait();
 
     // The localized message for an apply reply code ("fuse:97", "set:1:...", "bad").
     static std::string describe(std::string_view reply);

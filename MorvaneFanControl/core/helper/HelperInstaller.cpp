@@ -5,7 +5,7 @@
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/helper/InstallerCommand.h"
-#include "MorvaneFanControl/core/helper/MainThreadHop.h"
+#include "MorvaneFanControl/core/support/MainThread.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -40,7 +40,7 @@ void HelperClient::run(std::vector<std::string> arguments, std::function<void(bo
                                                        L10n::text("helper.passwordPrompt"));
     const bool uninstalling = !arguments.empty();
     QThreadPool::globalInstance()->start([runAppleScript = options_.runAppleScript, source = std::move(source),
-                                          hop = MainThreadHop::to(this), uninstalling,
+                                          hop = MainThread::to(this), uninstalling,
                                           completion = std::move(completion)]() mutable {
         admin::Result result = runAppleScript(source);
         hop([result = std::move(result), uninstalling, completion = std::move(completion)](HelperClient& client) {

@@ -54,7 +54,9 @@ AppModel::AppModel(bool preview, Services services, QObject* parent)
 
 AppModel::~AppModel() = default;
 
-Date AppModel::now() const { return (services_.clock ? *services_.clock : Clock::system()).now(); }
+const Clock& AppModel::clock() const { return services_.clock ? *services_.clock : Clock::system(); }
+
+Date AppModel::now() const { return clock().now(); }
 
 Telemetry& AppModel::telemetry() const { return services_.telemetry ? *services_.telemetry : Telemetry::shared(); }
 

@@ -28,7 +28,6 @@
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/settings/Settings.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/core/support/SerialQueue.h"
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "MorvaneFanControl/core/theme/AppTheme.h"
@@ -44,6 +43,7 @@
 #include "Quellis/sensors/FanReader.h"
 #include "Quellis/sensors/SensorReader.h"
 #include "Quellis/smc/SMC.h"
+#include "Quellis/support/Clock.h"
 
 class QTimer;
 
@@ -208,6 +208,7 @@ private:
     // The helper's state as the "launch" event names it.
     std::string helperStateText() const;
     void announce();
+    const Clock& clock() const;
     Date now() const;
     Scheduler& scheduler() const;
     Telemetry& telemetry() const;

@@ -79,8 +79,7 @@ void AppModel::start() {
     }
 
     trace("smc");
-    auto sources = SensorReader::Sources::live();
-    if (services_.clock) sources.now = [clock = services_.clock] { return clock->now(); };
+    auto sources = SensorReader::Sources::live(clock());
     readQueue_->async([this, telemetry = &telemetry(), sources = std::move(sources)] {
         try {
             auto smc = std::make_shared<SMC>();

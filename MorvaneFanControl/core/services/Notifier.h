@@ -10,10 +10,10 @@
 #include <string>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "Quellis/protocol/HelperStatus.h"
 #include "Quellis/readings/ThermalSnapshot.h"
+#include "Quellis/support/Clock.h"
 
 namespace morvane {
 

@@ -18,9 +18,9 @@
 
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/core/support/SerialQueue.h"
 #include "Quellis/identity/MachineInfo.h"
+#include "Quellis/support/Clock.h"
 #include "Quellis/support/Json.h"
 
 class QNetworkAccessManager;

@@ -9,9 +9,7 @@
 #include <memory>
 #include <utility>
 
-namespace morvane {
-
-namespace MainThread {
+namespace morvane::MainThread {
 
 // Runs work on the main thread, unless owner has been destroyed by then.
 template <class F>
@@ -30,6 +28,42 @@ void async(std::weak_ptr<T> owner, F&& work) {
         Qt::QueuedConnection);
 }
 
-}  // namespace MainThread
+// A hop to an object of the main thread for the connection queue or a worker
+// thread to keep. The object is held weakly: a hop that reaches the main thread
+// after the object was destroyed does nothing. Safe to copy and call on any
+// thread (the weak reference is only read on the main thread).
+template <class T>
+class Hop {
+public:
+    explicit Hop(T* target) : target_(target) {}
 
-}  // namespace morvane
+    // Runs work(target) on the main thread, if the target still exists then.
+    template <class F>
+    void operator()(F&& work) const {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target = target_, work = std::forward<F>(work)]() mutable {
+                if (T* object = target.data()) work(*object);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<T> target_;
+};
+
+// Made on the main thread.
+template <class T>
+Hop<T> to(T* target) {
+    return Hop<T>(target);
+}
+
+// A handler that takes its arguments on any thread and runs work(target, arguments...) on the main thread.
+template <class T, class F>
+auto bind(T* target, F work) {
+    return [hop = to(target), work = std::move(work)](const auto&... arguments) {
+        hop([work, arguments...](T& object) { work(object, arguments...); });
+    };
+}
+
+}  // namespace morvane::MainThread

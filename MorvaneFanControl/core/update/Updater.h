@@ -21,12 +21,12 @@
 #include <utility>
 #include <vector>
 
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "MorvaneFanControl/core/update/UpdatePhase.h"
 #include "MorvaneFanControl/core/update/UpdateRelease.h"
 #include "MorvaneFanControl/core/update/ZipExtraction.h"
 #include "Quellis/identity/CodeIdentity.h"
+#include "Quellis/support/Clock.h"
 #include "Quellis/support/Date.h"
 #include "platform/admin/AdminRunner.h"
 

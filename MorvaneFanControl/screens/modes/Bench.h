@@ -4,8 +4,8 @@
 #include <functional>
 #include <optional>
 
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/screens/modes/ModeLines.h"
+#include "Quellis/support/Clock.h"
 
 class QWidget;
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/model/HistoryPoint.h"
-#include "MorvaneFanControl/core/support/Clock.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/HistoryChartContent.h"
+#include "Quellis/support/Clock.h"
 
 namespace morvane {
 

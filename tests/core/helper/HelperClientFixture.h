@@ -135,6 +135,7 @@ protected:
         o.after = [this](std::chrono::milliseconds delay, std::function<void()> work) {
             delayed.push_back({delay, std::move(work)});
         };
+        o.releaseWait = releaseWait;
         return o;
     }
 
@@ -185,6 +186,8 @@ protected:
     std::vector<std::shared_ptr<FakeConnection>> connections;
     std::vector<TelemetryEvent> events;
     std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> delayed;
+    // Long enough that only a missing answer reaches it.
+    std::chrono::milliseconds releaseWait = std::chrono::minutes(1);
     int announcements = 0;
     std::unique_ptr<HelperClient> client;
 };

@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <limits>
-#include <thread>
 
 #include "Quellis/protocol/HelperCoding.h"
 #include "tests/core/helper/HelperClientFixture.h"
@@ -146,7 +145,7 @@ TEST_F(HelperClientTest, OperationsDoNothingUnlessReady) {
         client->send({{0, 2000.0}});
         client->heartbeat();
         client->releaseAll();
-        client->releaseAllAndWait();
+        EXPECT_FALSE(client->releaseAllAndWait());
         EXPECT_EQ(connections.size(), opened) << client->state().description();
         if (opened) {
             EXPECT_EQ(last().sent.size(), sent) << client->state().description();
@@ -295,11 +294,26 @@ TEST_F(HelperClientTest, ReleaseAllAndWaitEndsWithTheReplyOrTheErrorFromTheConne
     ready();
     for (const bool answer : {true, false}) {
         last().fromThread[std::string(FanHelperProtocol::releaseAllSelector)] = answer;
-        const auto start = std::chrono::steady_clock::now();
-        client->releaseAllAndWait();
         // Ended by the answer, not by the deadline.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, HelperClient::releaseWait);
+        EXPECT_TRUE(client->releaseAllAndWait()) << answer;
         EXPECT_EQ(last().sent.back(), FanHelperProtocol::releaseAllSelector);
+    }
+    EXPECT_EQ(client->state(), State::ready());
+}
+
+TEST_F(HelperClientTest, ReleaseAllAndWaitGivesUpOnASilentHelperWhoseLateAnswerFindsTheWaitGone) {
+    releaseWait = std::chrono::milliseconds(0);
+    ready();
+    for (const bool answer : {true, false}) {
+        EXPECT_FALSE(client->releaseAllAndWait()) << answer;
+        EXPECT_EQ(last().sent.back(), FanHelperProtocol::releaseAllSelector);
+        // The call is still waiting; its answer or failure comes after the wait ended.
+        if (answer) {
+            last().answer(FanHelperProtocol::releaseAllSelector, std::nullopt);
+        } else {
+            last().fail(FanHelperProtocol::releaseAllSelector, "closed");
+        }
+        drain();
     }
     EXPECT_EQ(client->state(), State::ready());
 }

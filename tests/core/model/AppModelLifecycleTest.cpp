@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cmath>
 
@@ -184,16 +183,16 @@ TEST(AppModelStop, HandsTheFansBackAndClearsTheMark) {
 
 TEST(AppModelStop, ASilentHelperDoesNotHoldItUp) {
     ModelWorld world;
+    world.releaseWait = std::chrono::milliseconds(0);
     AppModel model(false, world.services());
     ASSERT_TRUE(startAndRead(model));
     ASSERT_TRUE(model.helper().state().isReady());
     world.helper.answers = false;
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // The helper never answers the release: stop ends at the wait's limit and
+    // still does the rest of its work.
     model.stop();
-    // One second for the helper, at most two for telemetry, nothing more.
-    EXPECT_LT(elapsed.elapsed(), 3500);
     EXPECT_EQ(world.helper.count(FanHelperProtocol::releaseAllSelector), 1u);
+    EXPECT_FALSE(UserDefaults(world.defaultsFile()).integer(UserDefaults::runningBuild));
 }
 
 TEST(AppModelSleep, WithTheHelperMissingOnlyTheFlagChanges) {

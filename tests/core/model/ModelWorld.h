@@ -26,7 +26,7 @@
 #include "Quellis/protocol/HelperInfo.h"
 #include "simmac/InProcessMachine.h"
 #include "tests/core/MainLoop.h"
-#include "tests/core/ManualClock.h"
+#include "tests/support/ManualClock.h"
 
 namespace morvane::test {
 
@@ -229,6 +229,7 @@ public:
         helperOptions.machineRoot = root();
         helperOptions.connect = [this] { return helper.connect(); };
         helperOptions.record = [this](TelemetryEvent event) { telemetry->event(std::move(event)); };
+        helperOptions.releaseWait = releaseWait;
         services.helper = std::make_shared<HelperClient>(helperOptions);
         Updater::Options updaterOptions;
         updaterOptions.clock = &clock;
@@ -248,9 +249,11 @@ public:
         return result;
     }
 
-    ManualClock clock;
+    testsupport::ManualClock clock;
     ManualScheduler scheduler;
     FakeHelper helper;
+    // How long stopping waits for the helper's answer.
+    std::chrono::milliseconds releaseWait = std::chrono::minutes(1);
     BundleInfo bundle{Json{{"CFBundleVersion", "57"}}};
     std::unique_ptr<Telemetry> telemetry;
     std::shared_ptr<RecordingCenter> center;

@@ -56,7 +56,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    ManualClock clock;
+    testsupport::ManualClock clock;
     const Date start = clock.now();
     std::unique_ptr<Telemetry> telemetry;
     std::shared_ptr<RecordingCenter> center = std::make_shared<RecordingCenter>();

@@ -11,9 +11,9 @@
 
 #include "../LocalWebService.h"
 #include "../MainLoop.h"
-#include "../ManualClock.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "tests/support/ManualClock.h"
 
 namespace morvane::updatetest {
 
@@ -78,7 +78,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    ManualClock clock{localNoon(2026, 3, 2)};
+    testsupport::ManualClock clock{localNoon(2026, 3, 2)};
     LocalWebService service;
     std::unique_ptr<Telemetry> telemetry;
 };

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/e2e/helper/HelperWorld.h"
+#include "tests/e2e/helper/MovableClocks.h"
 #include "vek_helper/HelperLines.h"
 
 namespace {
@@ -44,27 +45,43 @@ TEST(HelperEndToEnd, ApplyHoldsClampedTargetsAndStatusReportsThem) {
 }
 
 TEST(HelperEndToEnd, StatusCallsKeepTheFansHeld) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
+#endif
     HelperWorld world;
-    world.startHelper();
+    const auto shift = startWithMovableClocks(world);
     Client client = world.client();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
-    // Past 12.8 s a silent helper would have released them: its first tick
-    // more than 10 s after the apply comes at the latest 12 s after it.
-    for (int call = 0; call < 4; ++call) {
-        std::this_thread::sleep_for(3200ms);
-        ASSERT_TRUE(client.status());
-        ASSERT_TRUE(world.manual(0)) << world.log();
-    }
+    // The helper's clocks run on from where the test puts them, so every check
+    // leaves the seconds of real time it takes as a margin.
+    // A status call 6 s after the apply; 11 s after it, a silent helper would have released them.
+    shiftClocks(shift, 6, 6);
+    ASSERT_TRUE(client.status());
+    shiftClocks(shift, 11, 11);
+    ASSERT_TRUE(ticked(world)) << world.log();
+    EXPECT_TRUE(world.manual(0)) << world.log();
+    EXPECT_FALSE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog))) << world.log();
+    // More than 10 s after the status call they go back.
+    shiftClocks(shift, 17, 17);
+    EXPECT_TRUE(eventually([&] { return !world.manual(0); }, 5s)) << world.log();
+    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog))) << world.log();
 }
 
 TEST(HelperEndToEnd, WatchdogGivesTheFansBackAfterTenSilentSeconds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
+#endif
     HelperWorld world;
-    world.startHelper();
+    const auto shift = startWithMovableClocks(world);
     Client client = world.client();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
-    const auto applied = std::chrono::steady_clock::now();
-    ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 16s));
-    EXPECT_GT(std::chrono::steady_clock::now() - applied, 10s);
+    // The helper's clocks run on from where the test puts them: a few seconds
+    // of real time are left as a margin.
+    shiftClocks(shift, 6, 6);
+    ASSERT_TRUE(ticked(world)) << world.log();
+    EXPECT_TRUE(world.manual(0)) << "held 6 s after the apply\n" << world.log();
+    shiftClocks(shift, 10, 10);
+    ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 5s)) << world.log();
     EXPECT_FALSE(world.manual(1));
     EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog)));
 }
@@ -110,9 +127,8 @@ TEST(HelperEndToEnd, OnlyTheLastClosingConnectionGivesTheFansBack) {
     ASSERT_EQ(second.call("hello"), "hello 2");
 
     second.close();
-    // The helper has seen the close once the next call on the other connection has its answer... give
-    // the invalidation a moment either way.
-    std::this_thread::sleep_for(300ms);
+    // The helper logs the end once it has done what the end asks of it.
+    ASSERT_TRUE(eventually([&] { return contains(world.log(), HelperLines::connectionEnded(1)); }, 5s)) << world.log();
     ASSERT_TRUE(first.status());
     EXPECT_TRUE(world.manual(0));
 

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "Quellis/support/IsoDate.h"
 #include "tests/e2e/helper/HelperWorld.h"
+#include "tests/e2e/helper/MovableClocks.h"
 #include "vek_helper/HelperLines.h"
 
 namespace {
@@ -21,11 +23,30 @@ using namespace vek;
 
 const std::filesystem::path tracedLauncher = TRACED_LAUNCHER;
 const std::filesystem::path injectedLibrary = INJECTED_LIBRARY;
-const std::filesystem::path clockShift = CLOCK_SHIFT;
 
 constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}])";
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// No process that is not a zombie is left in the session.
+bool sessionEnded(pid_t session) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const auto end = line.rfind(')');
+        if (end == std::string::npos) continue;
+        // After the name: state, parent, process group, session.
+        std::istringstream fields(line.substr(end + 2));
+        char state = 0;
+        long parent = 0, group = 0, sid = 0;
+        if (!(fields >> state >> parent >> group >> sid)) continue;
+        if (sid == session && state != 'Z') return false;
+    }
+    return true;
+}
 
 // Gone, or a zombie that nobody has reaped yet.
 bool ended(pid_t pid) {
@@ -36,20 +57,28 @@ bool ended(pid_t pid) {
     return end != std::string::npos && line.size() > end + 2 && line[end + 2] == 'Z';
 }
 
-void shiftClocks(const std::filesystem::path& file, double wallSeconds, double monotonicSeconds) {
-    std::ofstream(file) << wallSeconds << ' ' << monotonicSeconds << '\n';
+// The SMC calls the process made so far, as the machine counts them; -1 when it cannot tell.
+long long smcCalls(HelperWorld& world, pid_t pid) {
+    const Result calls = world.ctl({"calls"});
+    if (calls.status != 0) return -1;
+    const Json list = Json::parse(calls.output, nullptr, false);
+    if (!list.is_array()) return -1;
+    for (const Json& entry : list) {
+        if (entry.is_object() && entry.value("pid", -1) == pid) return entry.value("smc", -1LL);
+    }
+    return 0;
 }
 
-// The helper with the clock shim; its clocks move when the file it gives is written.
-std::filesystem::path startWithMovableClocks(HelperWorld& world) {
-    const auto shift = world.root() / "clock-shift";
-    shiftClocks(shift, 0, 0);
-    std::filesystem::create_directories(world.helperLog().parent_path());
-    world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()}, {"CLOCK_SHIFT_FILE", shift.string()}},
-                                      std::nullopt,
-                                      world.helperLog(),
-                                      false});
-    return shift;
+// Once the process has called the SMC again after the last time this looked.
+bool calledAgain(HelperWorld& world, pid_t pid, long long& seen) {
+    return eventually(
+        [&] {
+            const long long now = smcCalls(world, pid);
+            if (now <= seen) return false;
+            seen = now;
+            return true;
+        },
+        5s);
 }
 
 TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
@@ -65,8 +94,11 @@ TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
     EXPECT_TRUE(world.manual(0)) << "the machine refuses the write";
     EXPECT_TRUE(contains(world.log(), HelperLines::releaseFailed(0, "SMC 0x85")));
 
-    // Two ticks later it still refuses; then it takes the write again.
-    std::this_thread::sleep_for(4500ms);
+    // Nothing but the ticks' retries calls the SMC now. Two of them later it
+    // still refuses; then it takes the write again.
+    long long seen = smcCalls(world, world.helper().pid());
+    ASSERT_GE(seen, 0);
+    for (int retry = 0; retry < 2; ++retry) ASSERT_TRUE(calledAgain(world, world.helper().pid(), seen)) << retry;
     EXPECT_TRUE(world.manual(0));
     ASSERT_EQ(world.ctl({"fail", "F0Md", "off"}).status, 0);
     EXPECT_TRUE(eventually([&] { return !world.manual(0); }, 5s)) << world.log();
@@ -76,7 +108,7 @@ TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
         << log;
 }
 
-TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesWithinTwelveSeconds) {
+TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesTenSecondsOn) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
 #endif
@@ -86,12 +118,9 @@ TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesWithinTwelveSe
     ASSERT_EQ(client.call(holdBoth), "apply ok");
 
     client.process().signal(SIGSTOP);  // the application hangs, its connection stays open
-    shiftClocks(shift, -3600, 0);      // and someone sets the clock back an hour
-    const auto frozen = std::chrono::steady_clock::now();
-    // The first tick more than 10 s after the last call comes within 12 s of
-    // it; looking at the machine takes a moment of its own.
-    EXPECT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 13s)) << world.log();
-    EXPECT_LE(std::chrono::steady_clock::now() - frozen, 12500ms);
+    // Someone sets the clock back an hour, and 11 s pass: the next tick sees the silence.
+    shiftClocks(shift, -3600, 11);
+    EXPECT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 5s)) << world.log();
     const std::string log = world.log();
     EXPECT_TRUE(contains(log, HelperLines::released(ReleaseReason::watchdog)));
     // The line's time stamp shows the clock the helper saw: an hour back.
@@ -153,9 +182,8 @@ TEST(HelperFaults, SupervisorStartsAKilledHelperAgainAndUninstallStopsBoth) {
         Client client = world.client();
         ASSERT_EQ(client.call(holdBoth), "apply ok");
         ASSERT_EQ(::kill(*first, SIGKILL), 0);  // nothing of it can give the fans back
-        const auto killed = std::chrono::steady_clock::now();
+        // The supervisor starts it again, at most 10 s after its first start; the new helper releases at its start.
         EXPECT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 12s)) << world.log();
-        EXPECT_LE(std::chrono::steady_clock::now() - killed, 12s);
     }
     const auto second = world.recordedPid("dev.morvane.fancontrol.helper.pid");
     ASSERT_TRUE(second);
@@ -168,7 +196,8 @@ TEST(HelperFaults, SupervisorStartsAKilledHelperAgainAndUninstallStopsBoth) {
     ASSERT_EQ(removed.status, 0) << removed.output;
     EXPECT_TRUE(ended(*supervisor));
     EXPECT_TRUE(ended(*second));
-    std::this_thread::sleep_for(11s);  // past the throttle: nothing comes back
+    // Nothing is left of the supervisor's session that could start the helper again.
+    EXPECT_TRUE(eventually([&] { return sessionEnded(*supervisor); }, 5s));
     EXPECT_TRUE(world.client().call("hello").starts_with("error"));
     EXPECT_FALSE(std::filesystem::exists(world.helperSocket()));
 }

@@ -154,17 +154,14 @@ TEST_F(HelperClientEndToEnd, KilledHelperFailsTheNextSendAndTheRecheckFindsItBac
     ASSERT_TRUE(spin([&] { return client->state() == State::ready(); })) << client->state().description();
 }
 
-TEST_F(HelperClientEndToEnd, ReleaseAllAndWaitGivesUpOnASilentHelperAfterOneSecond) {
+TEST_F(HelperClientEndToEnd, ReleaseAllAndWaitGivesUpOnASilentHelper) {
     make();
     installAndWaitForReady();
     const pid_t helper = helperProcess();
     ASSERT_EQ(::kill(helper, SIGSTOP), 0);
-    const auto start = std::chrono::steady_clock::now();
-    client->releaseAllAndWait();
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const bool answered = client->releaseAllAndWait();
     ::kill(helper, SIGCONT);
-    EXPECT_GE(waited, 950ms);
-    EXPECT_LT(waited, 5s);
+    EXPECT_FALSE(answered);
 }
 
 TEST_F(HelperClientEndToEnd, UninstallGivesTheFansBackBeforeTheScriptAndEndsMissing) {

@@ -5,16 +5,10 @@
 #include <vector>
 
 #include "MorvaneFanControl/screens/modes/Bench.h"
-#include "Quellis/support/IsoDate.h"
+#include "tests/support/ManualClock.h"
 
 namespace morvane {
 namespace {
-
-class SteppedClock final : public Clock {
-public:
-    Date now() const override { return now_; }
-    Date now_ = *IsoDate::parse("2026-03-01T12:00:00Z");
-};
 
 std::vector<int> numbers(int first, int last) {
     std::vector<int> out;
@@ -36,10 +30,10 @@ TEST(BenchMeasure, WarmsUpThenMeasuresEightyRoundsOfTheView) {
 
 TEST(BenchMeasure, UntilInThePastRunsOnlyTheWarmUp) {
     QWidget view;
-    SteppedClock clock;
+    testsupport::ManualClock clock;
     std::vector<int> rounds;
     const auto result = Bench::measure(
-        view, [&](int round) { rounds.push_back(round); }, clock.now_, clock);
+        view, [&](int round) { rounds.push_back(round); }, clock.now(), clock);
     EXPECT_EQ(rounds, numbers(1, 5));
     EXPECT_EQ(result.update, 0);
     EXPECT_EQ(result.drawn, 0);
@@ -47,26 +41,26 @@ TEST(BenchMeasure, UntilInThePastRunsOnlyTheWarmUp) {
 
 TEST(BenchMeasure, UntilLoopsWhileTheClockIsBeforeIt) {
     QWidget view;
-    SteppedClock clock;
-    const Date until = clock.now_ + std::chrono::seconds(3);
+    testsupport::ManualClock clock;
+    const Date until = clock.now() + std::chrono::seconds(3);
     std::vector<int> rounds;
     Bench::measure(
         view,
         [&](int round) {
             rounds.push_back(round);
-            clock.now_ += std::chrono::seconds(1);
+            clock.advance(std::chrono::seconds(1));
         },
         until, clock);
     // The warm-up moved the clock past until.
     EXPECT_EQ(rounds, numbers(1, 5));
 
     rounds.clear();
-    clock.now_ = until - std::chrono::seconds(10);
+    clock.set(until - std::chrono::seconds(10));
     Bench::measure(
         view,
         [&](int round) {
             rounds.push_back(round);
-            clock.now_ += std::chrono::seconds(1);
+            clock.advance(std::chrono::seconds(1));
         },
         until, clock);
     EXPECT_EQ(rounds, numbers(1, 10));

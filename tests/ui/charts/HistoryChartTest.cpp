@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
+#include "tests/support/ManualClock.h"
 #include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
@@ -31,11 +32,6 @@ HistoryPoint sample(double at, std::optional<double> hottest = std::nullopt, dou
 double utcNoon() {
     return double(QDateTime(QDate(2026, 12, 16), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch()) - 978307200;
 }
-
-struct FixedClock : Clock {
-    Date at;
-    Date now() const override { return at; }
-};
 
 class HistoryChartTest : public ::testing::Test {
 protected:
@@ -208,12 +204,11 @@ TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
         p.gpu = 40;
         points.push_back(p);
     }
-    FixedClock clock;
-    clock.at = points.back().date;
+    testsupport::ManualClock clock{points.back().date};
     HistoryChart chart(points, clock);
     const QImage image = test::render(chart, {638, chart.sizeHint().height()});
     const auto plot = history::plot(chart.plotFrame(HistoryChart::Kind::temperature).size(),
-                                    history::temperatureDomain(points), history::timeDomain(points, clock.at));
+                                    history::temperatureDomain(points), history::timeDomain(points, clock.now()));
     const auto at = [&](double seconds, double value) {
         return image.pixelColor(QPointF(plot.x(ref(seconds)), plot.y(value)).toPoint());
     };
@@ -229,8 +224,7 @@ TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
 
 TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {
     const std::vector<HistoryPoint> points{sample(0), sample(30), sample(60)};
-    FixedClock clock;
-    clock.at = ref(60);
+    testsupport::ManualClock clock{ref(60)};
     HistoryChart chart(points, clock);
     test::render(chart, {638, chart.sizeHint().height()});
     const auto move = [&](QPointF at) {

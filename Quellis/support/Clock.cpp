@@ -1,12 +1,11 @@
-#include "MorvaneFanControl/core/support/Clock.h"
-
-namespace morvane {
+#include "Quellis/support/Clock.h"
 
 namespace {
 
 class SystemClock final : public Clock {
 public:
     Date now() const override { return std::chrono::system_clock::now(); }
+    Monotonic monotonic() const override { return std::chrono::steady_clock::now(); }
 };
 
 }  // namespace
@@ -15,5 +14,3 @@ const Clock& Clock::system() {
     static const SystemClock clock;
     return clock;
 }
-
-}  // namespace morvane

@@ -1,0 +1,52 @@
+#pragma once
+// The helper started with the clock shim, so that a test moves its clocks
+// instead of waiting for time to pass, and a way to know that the helper has
+// ticked since.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/helper/HelperWorld.h"
+#include "vek_helper/HelperLines.h"
+
+namespace e2e {
+
+inline const std::filesystem::path clockShift = CLOCK_SHIFT;
+
+// Sets how far the helper's clocks are ahead of the real ones, in seconds. The
+// file is replaced in one step: the helper never reads half of it.
+inline void shiftClocks(const std::filesystem::path& file, double wallSeconds, double monotonicSeconds) {
+    const auto next = file.string() + ".next";
+    std::ofstream(next) << wallSeconds << ' ' << monotonicSeconds << '\n';
+    std::filesystem::rename(next, file);
+}
+
+// The helper with the clock shim; its clocks move when the file it gives is written.
+inline std::filesystem::path startWithMovableClocks(HelperWorld& world) {
+    const auto shift = world.root() / "clock-shift";
+    shiftClocks(shift, 0, 0);
+    std::filesystem::create_directories(world.helperLog().parent_path());
+    world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()}, {"CLOCK_SHIFT_FILE", shift.string()}},
+                                      std::nullopt,
+                                      world.helperLog(),
+                                      false});
+    return shift;
+}
+
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// Returns once a tick of the helper has begun after the call: the machine takes
+// fan 1 back, and only a tick sets it again (and logs so). Fan 1 must be held.
+inline bool ticked(HelperWorld& world) {
+    const auto line = vek::HelperLines::reasserted(1);
+    const auto before = occurrences(world.log(), line);
+    if (world.ctl({"takeback", "1"}).status != 0) return false;
+    return eventually([&] { return occurrences(world.log(), line) > before; }, 10s);
+}
+
+}  // namespace e2e
