@@ -3,9 +3,9 @@
 #include <cmath>
 #include <memory>
 
-#include "LocalWebService.h"
 #include "ManualClock.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "tests/e2e/support/LocalWebService.h"
 
 namespace morvane {
 

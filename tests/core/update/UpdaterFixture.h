@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "../LocalWebService.h"
 #include "../MainLoop.h"
 #include "../ManualClock.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "tests/e2e/support/LocalWebService.h"
 
 namespace morvane::updatetest {
 
