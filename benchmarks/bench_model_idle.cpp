@@ -28,6 +28,7 @@
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "simmac/InProcessMachine.h"
+#include "tests/simmac/SimmacProcess.h"
 
 namespace {
 
@@ -88,14 +89,10 @@ int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
 
     QTemporaryDir root;
-    QProcess simmac;
-    simmac.start(MORVANE_SIMMAC, {"serve", "--root", root.path(), "--machine", "two-fan-laptop"});
-    const auto socket = std::filesystem::path(root.path().toStdString()) / "var/run/simmac/smc.sock";
-    for (int wait = 0; wait < 200 && !std::filesystem::exists(socket); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    if (!std::filesystem::exists(socket)) {
-        std::fprintf(stderr, "simmac serve did not start\n");
+    std::optional<simmac::test::SimmacServe> simmac;
+    simmac.emplace(root.path().toStdString(), std::vector<std::string>{"--machine", "two-fan-laptop"});
+    if (!simmac->ready()) {
+        std::fprintf(stderr, "bench_model_idle: %s\n", simmac->whyNotReady().c_str());
         return 1;
     }
     setenv("SIMMAC_ROOT", root.path().toLocal8Bit().constData(), 1);
@@ -132,8 +129,7 @@ int main(int argc, char** argv) {
     const double cpu = cpuSeconds() - cpuBefore;
     const auto ticks = model.history().size();
     model.stop();
-    simmac.terminate();
-    simmac.waitForFinished(3000);
+    simmac.reset();
 
     std::printf("idle model for %.0f s, no watcher, two-fan machine\n", seconds);
     std::printf("  CPU time per minute:   %.1f ms\n", cpu * 1000 * 60 / seconds);

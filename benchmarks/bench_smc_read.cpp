@@ -23,6 +23,7 @@
 #include "Quellis/sensors/HIDThermal.h"
 #include "Quellis/sensors/SensorReader.h"
 #include "simmac/InProcessMachine.h"
+#include "tests/simmac/SimmacProcess.h"
 
 namespace {
 
@@ -62,50 +63,20 @@ void FullReadInProcess(benchmark::State& state) {
 // The argument is hidMaxAge in tenths of a second: 0 as the helper reads, 25 as the application.
 BENCHMARK(FullReadInProcess)->Arg(0)->Arg(25)->Unit(benchmark::kMicrosecond);
 
-#ifdef MORVANE_SIMMAC
 // `simmac serve` on a private root, for the length of one benchmark.
 class ServedMachine {
 public:
-    ServedMachine() {
-        char folder[] = "/tmp/bench-simmac-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        root_ = folder;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives the benchmark
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            execl(MORVANE_SIMMAC, MORVANE_SIMMAC, "serve", "--root", root_.c_str(), "--machine", machineName,
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        setenv("SIMMAC_ROOT", root_.c_str(), 1);
+    ServedMachine() : serve_(root_.path(), {"--machine", machineName}) {
+        ready_ = serve_.ready();
+        if (!ready_) std::fprintf(stderr, "bench_smc_read: %s\n", serve_.whyNotReady().c_str());
+        setenv("SIMMAC_ROOT", root_.path().c_str(), 1);
         iokit::useInProcess(nullptr, nullptr);
-        // Ready once the SMC answers.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            try {
-                SMC smc;
-                ready_ = true;
-                return;
-            } catch (const SMCError&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-    }
-    ~ServedMachine() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (!root_.empty()) std::filesystem::remove_all(root_);
     }
     bool ready() const { return ready_; }
 
 private:
-    std::string root_;
-    pid_t pid_ = -1;
+    simmac::test::TempRoot root_;
+    simmac::test::SimmacServe serve_;
     bool ready_ = false;
 };
 
@@ -125,7 +96,6 @@ void FullReadOverTheSocket(benchmark::State& state) {
     state.counters["values"] = static_cast<double>(values);
 }
 BENCHMARK(FullReadOverTheSocket)->Arg(0)->Arg(25)->Unit(benchmark::kMicrosecond);
-#endif
 
 // The floor under every SMC call over the socket: 80 bytes out, 80 bytes back,
 // to a thread that echoes them.

@@ -12,6 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 seconds="${2:-60}"
+# shellcheck source=../scripts/lib/simmac.sh
+. "$root/scripts/lib/simmac.sh"
 
 helper="$build/Morvane Fan Control.app/Contents/MacOS/vek-helper"
 simmac="$build/simmac/simmac"
@@ -31,9 +33,8 @@ cleanup() {
 trap cleanup EXIT
 export SIMMAC_ROOT="$machine"
 
-"$simmac" serve --root "$machine" --machine two-fan-laptop 2>"$machine/simmac.log" &
-pids+=($!)
-for _ in $(seq 200); do [ -S "$machine/var/run/simmac/smc.sock" ] && break; sleep 0.05; done
+simmac_start "$simmac" "$machine/simmac.log" "$machine" two-fan-laptop
+pids+=("$simmac_pid")
 
 "$helper" 2>"$machine/helper.log" &
 helper_pid=$!

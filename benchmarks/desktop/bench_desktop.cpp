@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/desktop/DesktopSession.h"
+#include "tests/e2e/support/DesktopSession.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/update/Updater.h"
-#include "tests/core/LocalWebService.h"
 #include "tests/core/update/SignedBundles.h"
 #include "tests/core/update/ZipWriter.h"
+#include "tests/e2e/support/LocalWebService.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,46 +11,34 @@
 #include "MorvaneFanControl/core/services/HotKey.h"
 #include "MorvaneFanControl/core/services/LoginItem.h"
 #include "tests/core/MainLoop.h"
+#include "tests/support/ChildProcess.h"
 
 namespace morvane {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
-// A private X server on a display it picks itself; stopped with the test.
+// A private X server on a display it picks itself (it writes the number on its
+// standard output); a child process of the test, so it is stopped with the
+// test and dies with it.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            ::close(fds[0]);
-            const auto fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0",
-                   "320x200x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
+    VirtualDisplay()
+        : server_("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x200x24"},
+                  {{}, std::nullopt, {}, true}) {
+        if (const auto number = server_.readLine(30s); number && !number->empty()) name_ = ":" + *number;
     }
-    ~VirtualDisplay() { stop(); }
     // Ends the server as a crash would, without a goodbye to its clients.
     void stop(int signal = SIGTERM) {
-        if (pid_ <= 0) return;
-        ::kill(pid_, signal);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        server_.signal(signal);
+        server_.wait();
     }
     const std::string& name() const { return name_; }
 
 private:
-    pid_t pid_ = -1;
+    testsupport::ChildProcess server_;
     std::string name_;
 };
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <memory>
 
-#include "LocalWebService.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "tests/e2e/support/LocalWebService.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ManualClock.h"
 

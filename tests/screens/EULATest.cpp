@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
@@ -63,6 +65,27 @@ TEST(EULAShipped, TheRepositoryShipsEnglishPolishAndTheDefault) {
     const std::filesystem::path resources = MORVANE_SOURCE_DIR "/resources";
     for (const char* file : {"EULA/en.txt", "EULA/pl.txt", "EULA.txt"})
         EXPECT_TRUE(std::filesystem::is_regular_file(resources / file)) << file;
+}
+
+// With nothing on the desktop to open files (no opener on the search path),
+// the user is told where the licence is, in the bundle's own words.
+TEST_F(EULATest, DesktopOpenerThatNothingAnswersSaysWhereTheFileIs) {
+    const auto licence = put("EULA/en.txt");
+    TearDown();
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    QTemporaryDir empty;
+    ::setenv("PATH", empty.path().toLocal8Bit().constData(), 1);
+    EULA::desktopOpener()(QUrl::fromLocalFile(QString::fromStdString(licence.string())));
+    ::setenv("PATH", path.c_str(), 1);
+
+    QMessageBox* told = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "open.nothingOpens") told = qobject_cast<QMessageBox*>(widget);
+    ASSERT_NE(told, nullptr) << "nothing says where the licence is";
+    EXPECT_TRUE(told->isVisible());
+    EXPECT_TRUE(told->text().contains(QString::fromStdString(licence.string()))) << told->text().toStdString();
+    EXPECT_NE(told->text().toStdString(), "open.nothingOpens") << "no text for the key";
+    told->close();
 }
 
 }  // namespace

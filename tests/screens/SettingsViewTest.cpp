@@ -12,8 +12,8 @@
 #include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
 #include "MorvaneFanControl/ui/kit/ThemeSwatch.h"
-#include "tests/core/LocalWebService.h"
 #include "tests/core/MainLoop.h"
+#include "tests/e2e/support/LocalWebService.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {

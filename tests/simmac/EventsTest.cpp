@@ -50,7 +50,7 @@ public:
         std::filesystem::remove(how.standardError);
         std::optional<int> status;
         {
-            testsupport::ChildProcess ctl(SIMMAC_PROGRAM, args, how);
+            testsupport::ChildProcess ctl(testsupport::programs::simmac, args, how);
             until([&] { return (status = ctl.wait(0ms)).has_value(); }, 30s);
         }
         return {status.value_or(-1), fileText(how.standardOutput), fileText(how.standardError)};

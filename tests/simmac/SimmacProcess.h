@@ -1,10 +1,11 @@
 #pragma once
-// Real simmac processes for end-to-end tests: a serving machine on a private
-// root that is stopped (and, if need be, killed) when the guard goes, and
-// one-shot `simmac ctl` runs with their output. The processes are the shared
-// test support's child processes.
-
-#include <gtest/gtest.h>
+// Real simmac processes for tests and benchmarks: a serving machine on a
+// private root that is stopped (and, if need be, killed) when the guard goes,
+// and one-shot `simmac ctl` runs with their output. The processes are the
+// shared test support's child processes. This is the one way the C++ tests and
+// benchmarks start `simmac serve` (scripts/lib/simmac.sh is the scripts'); the
+// machine is ready once `serve` wrote its machine file, which it does when
+// every socket answers.
 
 #include <signal.h>
 
@@ -20,11 +21,8 @@
 #include "platform/iokit/MachineSockets.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TemporaryFolder.h"
-
-#ifndef SIMMAC_PROGRAM
-#error "SIMMAC_PROGRAM names the simmac executable"
-#endif
 
 namespace simmac::test {
 
@@ -58,20 +56,27 @@ public:
         testsupport::ChildProcess::Options how;
         how.standardOutput = root / "serve.out";
         how.standardError = root / logName_;
-        process_.emplace(SIMMAC_PROGRAM, args, how);
+        process_.emplace(testsupport::programs::simmac, args, how);
     }
     SimmacServe(const SimmacServe&) = delete;
     SimmacServe& operator=(const SimmacServe&) = delete;
 
     // Waits until the machine file says every socket answers; false when the
-    // process ended or did not get there in time.
-    bool ready(std::chrono::milliseconds limit = 10s) const {
+    // process ended or did not get there in time (whyNotReady() then says which).
+    bool ready(std::chrono::milliseconds limit = 30s) const {
         const auto file = iokit::wire::machineFilePath(root_);
         bool ended = false;
-        return testsupport::eventually([&] { return std::filesystem::exists(file) || (ended = !process_->running()); },
-                                       limit) &&
-               !ended;
+        const bool there = testsupport::eventually(
+            [&] { return std::filesystem::exists(file) || (ended = !process_->running()); }, limit);
+        if (there && !ended) return true;
+        whyNotReady_ = (ended ? "simmac serve ended before it was ready"
+                              : "simmac serve was not ready within " + std::to_string(limit.count()) + " ms (no " +
+                                    file.string() + ")") +
+                       "; its log:\n" + log();
+        return false;
     }
+    const std::string& whyNotReady() const { return whyNotReady_; }
+    pid_t pid() const { return process_->pid(); }
 
     // Sends SIGTERM and gives the exit status once it ended.
     std::optional<int> terminate(std::chrono::milliseconds limit = 5s) {
@@ -87,6 +92,7 @@ public:
 private:
     std::filesystem::path root_;
     std::string logName_;
+    mutable std::string whyNotReady_;
     // Stopped (and, if need be, killed) with the guard.
     mutable std::optional<testsupport::ChildProcess> process_;
 };
@@ -111,7 +117,7 @@ inline CtlResult ctl(const std::filesystem::path& root, const std::vector<std::s
     how.standardError = err;
     CtlResult result;
     {
-        testsupport::ChildProcess process(SIMMAC_PROGRAM, args, how);
+        testsupport::ChildProcess process(testsupport::programs::simmac, args, how);
         result.status = process.wait(30s).value_or(-1);
     }
     result.out = fileText(out);

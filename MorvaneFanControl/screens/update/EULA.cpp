@@ -1,7 +1,9 @@
 #include "MorvaneFanControl/screens/update/EULA.h"
 
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QString>
+#include <cstdio>
 
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/support/Bundle.h"
@@ -9,7 +11,19 @@
 namespace morvane::EULA {
 
 Opener desktopOpener() {
-    return [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return [](const QUrl& url) {
+        if (QDesktopServices::openUrl(url)) return;
+        // Nothing here opens it: say where it is, to be opened another way.
+        const QString place = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        std::fprintf(stderr, "MorvaneFanControl: nothing opens %s\n", place.toLocal8Bit().constData());
+        auto* box = new QMessageBox(
+            QMessageBox::Information, QString(),
+            QString::fromStdString(L10n::text("open.nothingOpens", {{"place", place.toStdString()}})), QMessageBox::Ok);
+        box->setObjectName("open.nothingOpens");
+        box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
 }
 
 std::optional<std::filesystem::path> file(std::string_view language) {

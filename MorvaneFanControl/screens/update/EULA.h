@@ -10,7 +10,8 @@ namespace morvane::EULA {
 
 // Opens a file or link with the user's default application.
 using Opener = std::function<void(const QUrl&)>;
-// QDesktopServices::openUrl.
+// QDesktopServices::openUrl; when nothing opens it, a message says where the
+// file (or the link) is.
 Opener desktopOpener();
 
 // "EULA/<language>.txt" in the resources, else "EULA.txt" there, else none.

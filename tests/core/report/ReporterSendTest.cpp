@@ -3,10 +3,10 @@
 #include <QNetworkAccessManager>
 #include <optional>
 
-#include "../LocalWebService.h"
 #include "../MainLoop.h"
 #include "Quellis/l10n/L10n.h"
 #include "ReportFixture.h"
+#include "tests/e2e/support/LocalWebService.h"
 
 namespace morvane {
 

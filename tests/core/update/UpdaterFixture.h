@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "../LocalWebService.h"
 #include "../MainLoop.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "tests/e2e/support/LocalWebService.h"
 #include "tests/support/ManualClock.h"
 
 namespace morvane::updatetest {

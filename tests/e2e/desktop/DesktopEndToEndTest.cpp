@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "Quellis/profiles/BuiltInProfiles.h"
-#include "tests/e2e/desktop/DesktopSession.h"
+#include "tests/e2e/support/DesktopSession.h"
 
 namespace e2e {
 namespace {

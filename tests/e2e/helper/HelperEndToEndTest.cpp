@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "tests/e2e/helper/HelperWorld.h"
 #include "tests/e2e/helper/MovableClocks.h"
+#include "tests/e2e/support/HelperWorld.h"
 #include "vek_helper/HelperLines.h"
 
 namespace {

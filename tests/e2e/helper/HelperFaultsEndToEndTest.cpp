@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "Quellis/support/IsoDate.h"
-#include "tests/e2e/helper/HelperWorld.h"
 #include "tests/e2e/helper/MovableClocks.h"
+#include "tests/e2e/support/HelperWorld.h"
 #include "vek_helper/HelperLines.h"
 
 namespace {
@@ -21,8 +21,8 @@ namespace {
 using namespace e2e;
 using namespace vek;
 
-const std::filesystem::path tracedLauncher = TRACED_LAUNCHER;
-const std::filesystem::path injectedLibrary = INJECTED_LIBRARY;
+const std::filesystem::path& tracedLauncher = programs::tracedLauncher;
+const std::filesystem::path& injectedLibrary = programs::injectedLibrary;
 
 constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}])";
 

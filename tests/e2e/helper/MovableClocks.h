@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "tests/e2e/helper/HelperWorld.h"
+#include "tests/e2e/support/HelperWorld.h"
 #include "vek_helper/HelperLines.h"
 
 namespace e2e {
 
-inline const std::filesystem::path clockShift = CLOCK_SHIFT;
+inline const std::filesystem::path& clockShift = programs::clockShift;
 
 // Sets how far the helper's clocks are ahead of the real ones, in seconds. The
 // file is replaced in one step: the helper never reads half of it.

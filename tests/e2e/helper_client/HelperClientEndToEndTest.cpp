@@ -17,7 +17,7 @@
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "Quellis/l10n/L10n.h"
-#include "tests/e2e/helper/HelperWorld.h"
+#include "tests/e2e/support/HelperWorld.h"
 
 namespace morvane {
 namespace {

@@ -20,7 +20,7 @@
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/l10n/L10n.h"
 #include "tests/core/MainLoop.h"
-#include "tests/e2e/helper/HelperWorld.h"
+#include "tests/e2e/support/HelperWorld.h"
 
 namespace morvane {
 namespace {

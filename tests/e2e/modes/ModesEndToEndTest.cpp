@@ -13,10 +13,7 @@
 #include <vector>
 
 #include "tests/simmac/SimmacProcess.h"
-
-#ifndef APPLICATION_PROGRAM
-#error "APPLICATION_PROGRAM names the application's executable"
-#endif
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -58,7 +55,7 @@ protected:
         };
         Outcome run;
         {
-            testsupport::ChildProcess process(APPLICATION_PROGRAM, arguments, how);
+            testsupport::ChildProcess process(testsupport::programs::application, arguments, how);
             run.status = process.wait(limit);
         }
         std::istringstream text(fileText(out));

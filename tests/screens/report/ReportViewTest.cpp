@@ -9,7 +9,6 @@
 #include <QToolButton>
 #include <memory>
 
-#include "../../core/LocalWebService.h"
 #include "../../core/MainLoop.h"
 #include "../../core/report/ReportFixture.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -18,6 +17,7 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "Quellis/l10n/L10n.h"
+#include "tests/e2e/support/LocalWebService.h"
 
 namespace morvane {
 

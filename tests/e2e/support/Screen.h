@@ -4,6 +4,9 @@
 // marks its choice (the tinted row of the selected profile or section).
 
 #include <QImage>
+#include <chrono>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +19,9 @@ struct Rect {
     int centreY() const { return y + height / 2; }
 };
 
-// The whole screen of the display (":N"); a null image when it cannot be read.
-QImage grabScreen(const std::string& display);
+// The whole screen of the display (":N"), connected with its cookie from the X
+// authority file; a null image when it cannot be read.
+QImage grabScreen(const std::string& display, const std::filesystem::path& authority);
 
 // Stretches of the column x, from top to bottom, whose colour stands clearly
 // apart from the picture's background (its colour at the top left corner) and
@@ -28,5 +32,12 @@ struct Stretch {
     int height = 0;
 };
 std::vector<Stretch> tintedStretches(const QImage& picture, int x, int minimum = 14, int maximum = 60);
+
+// The windows xdotool finds on the session's display (its DISPLAY and
+// XAUTHORITY) with the search arguments ("--class", "trayer"), where they are.
+std::vector<Rect> findWindows(const std::map<std::string, std::string>& session,
+                              const std::vector<std::string>& search);
+// The application's tray item on that display, once the tray host holds it.
+std::optional<Rect> trayItem(const std::map<std::string, std::string>& session);
 
 }  // namespace e2e

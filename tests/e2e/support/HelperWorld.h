@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Quellis/support/Json.h"
+#include "tests/simmac/SimmacProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/Programs.h"
 #include "tests/support/TemporaryFolder.h"
 
 namespace e2e {
@@ -23,13 +25,14 @@ using testsupport::eventually;
 using testsupport::Result;
 using testsupport::run;
 
-inline const std::filesystem::path bundle = MORVANE_BUNDLE_DIR;
+namespace programs = testsupport::programs;
+inline const std::filesystem::path& bundle = programs::bundle;
 inline const std::filesystem::path helperProgram = bundle / "Contents/MacOS/vek-helper";
 inline const std::filesystem::path installer = bundle / "Contents/Resources/install-helper.sh";
-inline const std::filesystem::path simmacProgram = SIMMAC_PROGRAM;
-inline const std::filesystem::path signedClient = HELPER_TEST_CLIENT;
-inline const std::filesystem::path unsignedClient = HELPER_TEST_CLIENT_UNSIGNED;
-inline const std::filesystem::path adHocHelper = ADHOC_HELPER;
+inline const std::filesystem::path& simmacProgram = testsupport::programs::simmac;
+inline const std::filesystem::path& signedClient = testsupport::programs::helperTestClient;
+inline const std::filesystem::path& unsignedClient = testsupport::programs::unsignedHelperTestClient;
+inline const std::filesystem::path& adHocHelper = testsupport::programs::adHocHelper;
 
 // One connection to the helper, held by a client process that runs the lines it
 // is sent ("hello", "apply <json>", "status", "release") and prints one line per reply.
@@ -85,7 +88,7 @@ public:
 private:
     testsupport::TemporaryFolder folder_;
     std::filesystem::path root_;
-    std::unique_ptr<Process> simmac_;
+    std::unique_ptr<simmac::test::SimmacServe> simmac_;
     std::unique_ptr<Process> helper_;
 };
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/helper/HelperWorld.h"
+#include "tests/e2e/support/HelperWorld.h"
 
 #include <signal.h>
 #include <stdlib.h>
@@ -59,13 +59,8 @@ void Client::close() {
 }
 
 HelperWorld::HelperWorld(const std::string& machine) : folder_("morvane-helper"), root_(folder_.path()) {
-    simmac_ = std::make_unique<Process>(
-        simmacProgram, std::vector<std::string>{"serve", "--root", root_.string(), "--machine", machine},
-        Process::Options{{{"SIMMAC_ROOT", root_.string()}}, std::nullopt, root_ / "simmac.log", false});
-    const auto smcSocket = root_ / "var/run/simmac/smc.sock";
-    if (!eventually([&] { return std::filesystem::exists(smcSocket) || !simmac_->running(); }) || !simmac_->running()) {
-        throw std::runtime_error("simmac serve did not start; see " + (root_ / "simmac.log").string());
-    }
+    simmac_ = std::make_unique<simmac::test::SimmacServe>(root_, std::vector<std::string>{"--machine", machine});
+    if (!simmac_->ready()) throw std::runtime_error(simmac_->whyNotReady());
 }
 
 HelperWorld::~HelperWorld() {

@@ -1,4 +1,4 @@
-#include "LocalWebService.h"
+#include "tests/e2e/support/LocalWebService.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,11 +1,12 @@
 #pragma once
 // One desktop session for one test, on private paths: the simulated two-fan
-// laptop with the helper installed by the bundle's installer script, a private
-// Xvfb display (its number chosen by the server) with the trayer tray host, a
-// private D-Bus session with the notification service (and a monitor that
-// records what is sent to it), the local web service as the service address,
-// a fresh home, and the application from its bundle. Everything it starts
-// stops with the object, the application first.
+// laptop with the helper installed by the bundle's installer script, the
+// private desktop session of scripts/desktop-session (Xvfb with an X authority
+// cookie, the openbox window manager, the trayer tray host, a session bus with
+// the notification service), a monitor that records what is sent to that
+// service, the local web service as the service address, a fresh home, and the
+// application from its bundle. Everything it starts stops with the object, the
+// application first.
 
 #include <QImage>
 #include <filesystem>
@@ -15,9 +16,9 @@
 #include <vector>
 
 #include "Quellis/support/Json.h"
-#include "tests/core/LocalWebService.h"
-#include "tests/e2e/desktop/Screen.h"
-#include "tests/e2e/helper/HelperWorld.h"
+#include "tests/e2e/support/HelperWorld.h"
+#include "tests/e2e/support/LocalWebService.h"
+#include "tests/e2e/support/Screen.h"
 
 namespace e2e {
 
@@ -32,6 +33,8 @@ public:
     HelperWorld& world() { return world_; }
     morvane::LocalWebService& service() { return *service_; }
     const std::string& display() const { return display_; }
+    // DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS and PATH of the session.
+    const std::map<std::string, std::string>& sessionEnvironment() const { return sessionEnvironment_; }
 
     // The application from the bundle; a second call starts it again after
     // the first one ended.
@@ -73,12 +76,10 @@ private:
     HelperWorld world_;
     testsupport::TemporaryFolder home_;
     std::filesystem::path output_;
-    std::unique_ptr<Process> xvfb_;
+    std::unique_ptr<Process> session_;
+    std::map<std::string, std::string> sessionEnvironment_;
     std::string display_;
-    std::unique_ptr<Process> trayer_;
-    std::unique_ptr<Process> bus_;
     std::string busAddress_;
-    std::unique_ptr<Process> notifications_;
     std::unique_ptr<Process> monitor_;
     std::unique_ptr<morvane::LocalWebService> service_;
     std::unique_ptr<Process> app_;

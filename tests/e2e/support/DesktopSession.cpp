@@ -1,4 +1,4 @@
-#include "tests/e2e/desktop/DesktopSession.h"
+#include "tests/e2e/support/DesktopSession.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,10 @@
 namespace e2e {
 namespace {
 
-const std::filesystem::path appProgram = APP_PROGRAM;
+const std::filesystem::path& appProgram = programs::application;
+// Programs of the desktop session found on the search path.
+const std::filesystem::path xdotoolProgram = "/usr/bin/xdotool";
+const std::filesystem::path dbusMonitorProgram = "/usr/bin/dbus-monitor";
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream file(path);
@@ -24,7 +27,7 @@ std::string readFile(const std::filesystem::path& path) {
 std::filesystem::path testOutput() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "session";
-    const std::filesystem::path folder = std::filesystem::path(DESKTOP_OUTPUT_DIR) / name;
+    const std::filesystem::path folder = programs::buildTree / "tests/e2e/desktop/output" / name;
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder);
@@ -44,37 +47,33 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
     const Result installed = world_.install();
     if (installed.status != 0) throw std::runtime_error("the helper did not install: " + installed.output);
 
-    // The display: Xvfb picks a free number and tells it on the descriptor.
-    xvfb_ = std::make_unique<Process>(
-        XVFB_PROGRAM, std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-        Process::Options{{}, std::nullopt, output_ / "xvfb.log", true});
-    const auto number = xvfb_->readLine(20s);
-    if (!number || number->empty()) throw std::runtime_error("Xvfb did not start");
-    display_ = ":" + *number;
-    trayer_ = std::make_unique<Process>(
-        TRAYER_PROGRAM,
-        std::vector<std::string>{"--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                                 "--transparent", "false", "--tint", "0x202020"},
-        Process::Options{{{"DISPLAY", display_}}, std::nullopt, output_ / "trayer.log"});
-    if (!eventually([&] { return !windows({"--class", "trayer"}).empty(); }, 20s))
-        throw std::runtime_error("trayer did not start on " + display_);
+    // The private desktop session scripts/run uses too: a display only this
+    // user may connect to, the window manager, the tray host, the session bus
+    // with the notification service. It prints its environment, then "ready";
+    // each of its waits is bounded and says what it saw when it gives up.
+    session_ = std::make_unique<Process>(programs::desktopSession,
+                                         std::vector<std::string>{(home_ / "session").string(), "1280x800"},
+                                         Process::Options{{}, std::nullopt, output_ / "desktop-session.log", true});
+    for (;;) {
+        const auto line = session_->readLine(120s);
+        if (!line) {
+            session_->stop();
+            throw std::runtime_error("the desktop session did not start:\n" +
+                                     readFile(output_ / "desktop-session.log"));
+        }
+        if (*line == "ready") break;
+        if (const auto equals = line->find('='); equals != std::string::npos)
+            sessionEnvironment_[line->substr(0, equals)] = line->substr(equals + 1);
+    }
+    display_ = sessionEnvironment_["DISPLAY"];
+    busAddress_ = sessionEnvironment_["DBUS_SESSION_BUS_ADDRESS"];
 
-    // The session bus, its notification service and a monitor of what is sent to it.
-    bus_ = std::make_unique<Process>(DBUS_DAEMON_PROGRAM,
-                                     std::vector<std::string>{"--session", "--nofork", "--print-address=1",
-                                                              "--address=unix:path=" + (home_ / "bus").string()},
-                                     Process::Options{{}, std::nullopt, output_ / "dbus.log", true});
-    const auto address = bus_->readLine(10s);
-    if (!address || address->empty()) throw std::runtime_error("dbus-daemon did not start");
-    busAddress_ = *address;
-    const std::map<std::string, std::string> session{{"DISPLAY", display_}, {"DBUS_SESSION_BUS_ADDRESS", busAddress_}};
+    // A record of what is sent to the notification service.
     monitor_ = std::make_unique<Process>(
-        DBUS_MONITOR_PROGRAM,
+        dbusMonitorProgram,
         std::vector<std::string>{"--address", busAddress_, "interface='org.freedesktop.Notifications'"},
-        Process::Options{session, std::nullopt, output_ / "monitor.log", false, false, output_ / "notifications.txt"});
-    notifications_ =
-        std::make_unique<Process>(NOTIFICATION_DAEMON_PROGRAM, std::vector<std::string>{},
-                                  Process::Options{session, std::nullopt, output_ / "notification-daemon.log"});
+        Process::Options{sessionEnvironment_, std::nullopt, output_ / "monitor.log", false, false,
+                         output_ / "notifications.txt"});
 
     service_ = std::make_unique<morvane::LocalWebService>();
 
@@ -90,20 +89,16 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
 DesktopSession::~DesktopSession() {
     // The application first, while the helper still runs to take the fans back.
     app_.reset();
-    notifications_.reset();
     monitor_.reset();
-    bus_.reset();
-    trayer_.reset();
-    xvfb_.reset();
+    session_.reset();
     service_.reset();
 }
 
 std::map<std::string, std::string> DesktopSession::appEnvironment() const {
     const std::filesystem::path home = home_.path();
-    return {
-        {"DISPLAY", display_},
+    std::map<std::string, std::string> environment = sessionEnvironment_;
+    environment.merge(std::map<std::string, std::string>{
         {"QT_QPA_PLATFORM", "xcb"},
-        {"DBUS_SESSION_BUS_ADDRESS", busAddress_},
         {"HOME", home.string()},
         {"XDG_DATA_HOME", (home / ".local/share").string()},
         {"XDG_CONFIG_HOME", (home / ".config").string()},
@@ -115,7 +110,8 @@ std::map<std::string, std::string> DesktopSession::appEnvironment() const {
         {"MORVANE_RESOURCES", (bundle / "Contents/Resources").string()},
         {"LANGUAGE", "en"},
         {"LANG", "C.UTF-8"},
-    };
+    });
+    return environment;
 }
 
 Process& DesktopSession::launch() {
@@ -139,7 +135,7 @@ Json DesktopSession::settings() const {
 std::string DesktopSession::notifications() const { return readFile(output_ / "notifications.txt"); }
 
 Result DesktopSession::xdotool(const std::vector<std::string>& arguments) {
-    return run(XDOTOOL_PROGRAM, arguments, {{"DISPLAY", display_}}, 10s);
+    return run(xdotoolProgram, arguments, sessionEnvironment_, 20s);
 }
 
 void DesktopSession::click(int x, int y) {
@@ -150,39 +146,10 @@ void DesktopSession::click(int x, int y) {
 void DesktopSession::key(const std::string& combination) { xdotool({"key", "--clearmodifiers", combination}); }
 
 std::vector<Rect> DesktopSession::windows(const std::vector<std::string>& search) {
-    std::vector<std::string> arguments{"search"};
-    arguments.insert(arguments.end(), search.begin(), search.end());
-    // One line per window: "<x> <y> <width> <height>".
-    arguments.insert(arguments.end(), {"getwindowgeometry", "--shell", "%@"});
-    const Result found = xdotool(arguments);
-    std::vector<Rect> result;
-    std::istringstream lines(found.output);
-    Rect current;
-    int fields = 0;
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        if (equals == std::string::npos) continue;
-        const std::string name = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (name == "X") current.x = value, ++fields;
-        if (name == "Y") current.y = value, ++fields;
-        if (name == "WIDTH") current.width = value, ++fields;
-        if (name == "HEIGHT") current.height = value, ++fields;
-        if (name == "SCREEN" && fields == 4) {
-            result.push_back(current);
-            fields = 0;
-        }
-    }
-    return result;
+    return findWindows(sessionEnvironment_, search);
 }
 
-std::optional<Rect> DesktopSession::trayIcon() {
-    // The icon is the application's small window docked inside the tray host.
-    for (const auto& window : windows({"--class", "MorvaneFanControl"}))
-        if (window.width > 0 && window.width <= 64 && window.height > 0 && window.height <= 64 && window.y < 30)
-            return window;
-    return std::nullopt;
-}
+std::optional<Rect> DesktopSession::trayIcon() { return trayItem(sessionEnvironment_); }
 
 std::optional<Rect> DesktopSession::panel() {
     for (const auto& window : windows({"--onlyvisible", "--class", "MorvaneFanControl"}))
@@ -200,19 +167,28 @@ std::optional<Rect> DesktopSession::openPanel() {
     // Open already: a click on the icon would close it.
     if (auto shown = panel()) return shown;
     std::optional<Rect> icon;
-    if (!eventually([&] { return (icon = trayIcon()).has_value() || !app_->running(); }, 20s) || !icon)
+    if (!eventually([&] { return (icon = trayIcon()).has_value() || !app_->running(); }, 60s) || !icon) {
+        ADD_FAILURE() << "no viewable tray item to click; the application " << (app_->running() ? "runs" : "has ended");
         return std::nullopt;
+    }
+    // A click toggles the panel: click again only when the first one was not
+    // taken at all, after a generous wait (a loaded machine draws slowly).
     std::optional<Rect> shown;
-    // The first click may come before the icon takes input.
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    for (int attempt = 0; attempt < 2 && !shown; ++attempt) {
         click(*icon);
-        eventually([&] { return (shown = panel()).has_value(); }, 5s);
+        eventually([&] { return (shown = panel()).has_value(); }, 30s);
+    }
+    if (!shown) {
+        ADD_FAILURE() << "the panel did not show after two clicks on the tray item at " << icon->x << "," << icon->y
+                      << " " << icon->width << "x" << icon->height << "; visible windows of the application: "
+                      << windows({"--onlyvisible", "--class", "MorvaneFanControl"}).size() << "; see "
+                      << keep(grabScreen(display_, sessionEnvironment_.at("XAUTHORITY")), "panel-missing");
     }
     return shown;
 }
 
 QImage DesktopSession::picture(const Rect& area) {
-    return grabScreen(display_).copy(area.x, area.y, area.width, area.height);
+    return grabScreen(display_, sessionEnvironment_.at("XAUTHORITY")).copy(area.x, area.y, area.width, area.height);
 }
 
 std::filesystem::path DesktopSession::keep(const QImage& picture, const std::string& name) {

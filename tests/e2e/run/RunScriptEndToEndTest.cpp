@@ -1,0 +1,272 @@
+// scripts/run as a user starts it: in a terminal, on a machine without a
+// display, so on its private desktop session, from the finished build
+// (MORVANE_RUN_BUILD), with a private simulated machine, home and temporary
+// folder. What happened is read from outside: the machine's state, the
+// helper's log, the session's bus and display.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QUrl>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/e2e/run/Terminal.h"
+#include "tests/e2e/support/HelperWorld.h"
+#include "tests/e2e/support/LocalWebService.h"
+#include "tests/e2e/support/Screen.h"
+
+namespace e2e {
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class RunScript : public testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "scripts/run installs the helper, which runs as root";
+    }
+
+    // A finished onboarding in English with no update checks, usage data or
+    // hot key, and the profile chosen.
+    void chooseProfile(const std::string& profile) {
+        const auto folder = home / ".local/share/Morvane Fan Control";
+        std::filesystem::create_directories(folder);
+        const Json settings = {{"onboardingDone", true}, {"acceptedTerms", true}, {"telemetry", false},
+                               {"autoUpdate", false},    {"notifications", true}, {"hotKeyEnabled", false},
+                               {"language", "en"},       {"appearance", "light"}, {"chosenProfileID", profile}};
+        std::ofstream(folder / "settings.json") << settings.dump(2);
+    }
+
+    std::map<std::string, std::string> environment(const std::filesystem::path& root) const {
+        return {
+            {"SIMMAC_ROOT", root.string()},
+            {"MORVANE_RUN_BUILD", programs::buildTree.string()},
+            {"MORVANE_SERVICE_URL", service.base()},
+            {"HOME", home.path().string()},
+            {"XDG_DATA_HOME", (home / ".local/share").string()},
+            {"XDG_CONFIG_HOME", (home / ".config").string()},
+            {"XDG_CACHE_HOME", (home / ".cache").string()},
+            {"TMPDIR", temporary.path().string()},
+            {"LANGUAGE", "en"},
+            {"LANG", "C.UTF-8"},
+        };
+    }
+
+    // scripts/run in a terminal of its own, once the application runs.
+    std::unique_ptr<Terminal> start(const std::filesystem::path& root) {
+        auto run = std::make_unique<Terminal>(programs::runScript, std::vector<std::string>{}, environment(root));
+        EXPECT_TRUE(run->waitFor("run: application started", 180s)) << run->output();
+        return run;
+    }
+
+    // DISPLAY, XAUTHORITY, DBUS_SESSION_BUS_ADDRESS and PATH of the run's
+    // private session, as the session wrote them down.
+    std::map<std::string, std::string> session() const {
+        std::map<std::string, std::string> result;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary.path())) {
+            if (entry.path().filename() != "environment") continue;
+            std::istringstream lines(readFile(entry.path()));
+            for (std::string line; std::getline(lines, line);)
+                if (const auto equals = line.find('='); equals != std::string::npos)
+                    result[line.substr(0, equals)] = line.substr(equals + 1);
+        }
+        return result;
+    }
+
+    // The application as the run started it, with this session and home.
+    std::map<std::string, std::string> applicationEnvironment() const {
+        auto result = session();
+        result.merge(environment(machine.path()));
+        return result;
+    }
+
+    Json fans(const std::filesystem::path& root) const {
+        const auto state = simmac::test::ctl(root, {"state"});
+        if (state.status != 0) return Json();
+        const Json parsed = Json::parse(state.out, nullptr, false);
+        return parsed.is_discarded() ? Json() : parsed.value("fans", Json());
+    }
+    static bool allAt(const Json& fans, bool atMaximum) {
+        if (!fans.is_array() || fans.empty()) return false;
+        for (const auto& fan : fans) {
+            const bool held = fan.value("manual", false) && fan.value("target", 0.0) >= fan.value("maximum", 1e9) - 1;
+            if (held != atMaximum || (!atMaximum && fan.value("manual", false))) return false;
+        }
+        return true;
+    }
+
+    std::string helperLog(const std::filesystem::path& root) const {
+        return readFile(root / "Library/Logs/MorvaneFanControl/helper.log");
+    }
+
+    simmac::test::TempRoot machine;
+    testsupport::TemporaryFolder home{"morvane-run-home"};
+    testsupport::TemporaryFolder temporary{"morvane-run-tmp"};
+    morvane::LocalWebService service;
+};
+
+TEST_F(RunScript, CtrlCWhileMaximumHoldsTheFansHandsThemBackBeforeTheMachineStops) {
+    chooseProfile("max");
+    auto run = start(machine.path());
+    ASSERT_TRUE(eventually([&] { return allAt(fans(machine.path()), true); }, 60s))
+        << fans(machine.path()).dump() << run->output();
+    const std::string display = session().at("DISPLAY");
+
+    run->type("\x03");
+    // The machine's last answer before it went: every fan given back already.
+    Json last = fans(machine.path());
+    while (run->running()) {
+        if (const Json now = fans(machine.path()); !now.is_null()) last = now;
+        run->wait(50ms);
+    }
+    EXPECT_EQ(run->wait(0ms), 130) << run->output();
+    EXPECT_TRUE(allAt(last, false)) << "the machine stopped while the fans were held: " << last.dump() << "\n"
+                                    << run->output();
+    const std::string log = helperLog(machine.path());
+    EXPECT_EQ(log.find("nie udało się oddać"), std::string::npos) << log;
+    EXPECT_NE(log.find("(prośba aplikacji)"), std::string::npos) << "not handed back by the application\n" << log;
+    // Everything the run started has gone: the machine and the display.
+    EXPECT_FALSE(std::filesystem::exists(machine / "var/run/simmac/machine.json"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1))) << run->output();
+}
+
+TEST_F(RunScript, SecondRunOnTheSameFolderSpelledDifferentlyIsRefusedAndTheFirstKeepsItsHelper) {
+    chooseProfile("system");
+    auto first = start(machine.path());
+    pid_t helper = 0;
+    const auto helperPidFile = machine / "var/run/dev.morvane.fancontrol.helper.pid";
+    ASSERT_TRUE(eventually([&] { return (helper = std::atoi(readFile(helperPidFile).c_str())) > 0; }, 30s));
+    const auto link = temporary / "machine-link";
+    std::filesystem::create_directory_symlink(machine.path(), link);
+
+    for (const std::filesystem::path& spelling : {machine.path() / "", machine.path() / ".", link}) {
+        const Result second = run(programs::runScript, {}, environment(spelling), 60s);
+        EXPECT_EQ(second.status, 0) << spelling << "\n" << second.output;
+        EXPECT_NE(second.output.find("already running"), std::string::npos) << spelling << "\n" << second.output;
+    }
+    EXPECT_TRUE(first->running()) << first->output();
+    EXPECT_EQ(std::atoi(readFile(helperPidFile).c_str()), helper);
+    EXPECT_EQ(::kill(helper, 0), 0) << "the first run lost its helper\n" << helperLog(machine.path());
+    EXPECT_TRUE(std::filesystem::exists(machine / "var/run/xpc/dev.morvane.fancontrol.helper.sock"));
+}
+
+TEST_F(RunScript, NotificationReachesTheSessionsNotificationService) {
+    chooseProfile("max");
+    auto run = start(machine.path());
+    ASSERT_TRUE(eventually([&] { return allAt(fans(machine.path()), true); }, 60s)) << run->output();
+    const auto bus = session();
+    const auto record = temporary / "bus.txt";
+    Process monitor("/usr/bin/dbus-monitor", {"--address", bus.at("DBUS_SESSION_BUS_ADDRESS")},
+                    {bus, std::nullopt, temporary / "monitor.log", false, false, record});
+    ASSERT_TRUE(eventually([&] { return readFile(record).find("NameAcquired") != std::string::npos; }, 20s))
+        << readFile(temporary / "monitor.log");
+
+    // The fuse trips: the helper gives the fans back and the application says so.
+    ASSERT_EQ(simmac::test::ctl(machine.path(), {"temp", "Tp01", "105"}).status, 0);
+    const std::regex notify(
+        R"(serial=(\d+) path=/org/freedesktop/Notifications; interface=org.freedesktop.Notifications; member=Notify)");
+    std::smatch call;
+    std::string sent;
+    ASSERT_TRUE(eventually(
+        [&] {
+            sent = readFile(record);
+            return std::regex_search(sent, call, notify) && sent.find("Temperature fuse tripped") != std::string::npos;
+        },
+        30s))
+        << sent;
+    // Answered by the service itself, not refused by the bus for want of one.
+    EXPECT_TRUE(eventually(
+        [&] {
+            sent = readFile(record);
+            const std::regex reply("method return [^\n]* reply_serial=" + call[1].str() + "\\b");
+            return std::regex_search(sent, reply);
+        },
+        20s))
+        << sent;
+    EXPECT_EQ(sent.find("org.freedesktop.DBus.Error.ServiceUnknown"), std::string::npos) << sent;
+}
+
+TEST_F(RunScript, AnotherUserCannotConnectToTheDisplay) {
+    chooseProfile("system");
+    auto run = start(machine.path());
+    const auto own = session();
+    const std::filesystem::path authority = own.at("XAUTHORITY");
+    struct stat about {};
+    ASSERT_EQ(::stat(authority.c_str(), &about), 0);
+    EXPECT_EQ(about.st_mode & 077, 0u) << "others may read the X authority file";
+
+    const auto xdpyinfo = [&](std::optional<uid_t> user, std::map<std::string, std::string> environment) {
+        Process process("/usr/bin/xdpyinfo", {}, {std::move(environment), user, {}, true, true});
+        process.closeInput();
+        while (process.readLine(20s)) {
+        }
+        return process.wait(20s).value_or(-1);
+    };
+    EXPECT_EQ(xdpyinfo(std::nullopt, own), 0) << "the owner cannot connect";
+    EXPECT_NE(xdpyinfo(nobody, {{"DISPLAY", own.at("DISPLAY")}}), 0) << "anyone connects without a cookie";
+    EXPECT_NE(xdpyinfo(nobody, own), 0) << "another user reads the cookie";
+}
+
+TEST_F(RunScript, WindowManagerClosesTheMainWindowAndTheTrayItemStays) {
+    chooseProfile("system");
+    auto run = start(machine.path());
+    const auto display = session();
+    ASSERT_TRUE(eventually([&] { return trayItem(display).has_value(); }, 60s)) << run->output();
+    // Started again while it runs, the application shows its main window.
+    const auto application = programs::application;
+    EXPECT_EQ(testsupport::run(application, {}, applicationEnvironment(), 30s).status, 0);
+    const std::vector<std::string> mainWindow{"--onlyvisible", "--name", "^Morvane Fan Control$"};
+    std::string window;
+    ASSERT_TRUE(eventually(
+        [&] {
+            const Result found = testsupport::run(
+                "/usr/bin/xdotool", {"search", "--onlyvisible", "--name", "^Morvane Fan Control$"}, display, 20s);
+            window = found.output.substr(0, found.output.find('\n'));
+            return found.status == 0 && !window.empty();
+        },
+        30s))
+        << run->output();
+
+    // As a user closes it: the window manager's key for it, on the window in front.
+    const Result closed = testsupport::run(
+        "/usr/bin/xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"}, display, 20s);
+    EXPECT_EQ(closed.status, 0) << closed.output;
+    EXPECT_TRUE(eventually([&] { return findWindows(display, mainWindow).empty(); }, 20s))
+        << "the main window is still shown";
+    EXPECT_TRUE(run->running()) << run->output();
+    EXPECT_TRUE(trayItem(display).has_value()) << "the tray item went with the window";
+}
+
+// What the application asks the desktop to open (the licence text) opens on
+// the private session in a window a user can read: the session's xdg-open is
+// what Qt runs, with the file's address.
+TEST_F(RunScript, LicenceTextOpensInAWindowOnThePrivateSession) {
+    chooseProfile("system");
+    auto run = start(machine.path());
+    const auto display = session();
+    const auto licence = programs::bundle / "Contents/Resources/EULA/en.txt";
+    ASSERT_TRUE(std::filesystem::exists(licence));
+    const std::string address = QUrl::fromLocalFile(QString::fromStdString(licence.string())).toEncoded().toStdString();
+    const auto opener = std::filesystem::path(display.at("PATH").substr(0, display.at("PATH").find(':'))) / "xdg-open";
+    EXPECT_EQ(testsupport::run(opener, {address}, display, 20s).status, 0);
+    EXPECT_TRUE(eventually(
+        [&] {
+            return !findWindows(display, {"--onlyvisible", "--name", "^en.txt$"}).empty();
+        },
+        20s))
+        << "no window shows the licence";
+}
+
+}  // namespace
+}  // namespace e2e
