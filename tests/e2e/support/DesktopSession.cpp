@@ -12,7 +12,7 @@ namespace e2e {
 namespace {
 
 const std::filesystem::path& appProgram = programs::application;
-// Programs of the desktop session found on the search path.
+// What the tests themselves run on the session.
 const std::filesystem::path xdotoolProgram = "/usr/bin/xdotool";
 const std::filesystem::path dbusMonitorProgram = "/usr/bin/dbus-monitor";
 
@@ -55,7 +55,9 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
                                          std::vector<std::string>{(home_ / "session").string(), "1280x800"},
                                          Process::Options{{}, std::nullopt, output_ / "desktop-session.log", true});
     for (;;) {
-        const auto line = session_->readLine(120s);
+        // The session bounds each of its waits and ends when one runs out, so
+        // this bound is only for a session that hangs.
+        const auto line = session_->readLine(400s);
         if (!line) {
             session_->stop();
             throw std::runtime_error("the desktop session did not start:\n" +
