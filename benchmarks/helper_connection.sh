@@ -60,21 +60,23 @@ cpu_ticks() { awk '{ print $14 + $15 + $16 + $17 }' "/proc/$1/stat"; }
 now_us() { echo $(( $(date +%s%N) / 1000 )); }
 
 times=()
-start_ticks=$(cpu_ticks "$helper_pid")
+ticks=("$(cpu_ticks "$helper_pid")")
 for _ in $(seq "$connections"); do
     began=$(now_us)
     answer=$(echo status | "$main" | head -1)
     ended=$(now_us)
     case "$answer" in status\ \{*) ;; *) echo "helper_connection: no answer: $answer" >&2; exit 1 ;; esac
     times+=($(( ended - began )))
+    ticks+=("$(cpu_ticks "$helper_pid")")
 done
-end_ticks=$(cpu_ticks "$helper_pid")
 
 hz=$(getconf CLK_TCK)
 later=$(printf '%s\n' "${times[@]:1}" | sort -n | awk '{ v[NR] = $1 } END { print (NR ? v[int((NR + 1) / 2)] : 0) }')
-printf 'helper_connection: %s connections of a client in a signed bundle (%s files, %s MB)\n' "$connections" \
+printf 'helper_connection: %s połączeń klienta z podpisanego pakietu (%s plików, %s MB)\n' "$connections" \
     "$files" "$megabytes"
-printf '  to the first answer: %.1f ms for the first connection, %.1f ms (median) for the ones after it\n' \
+printf '  do pierwszej odpowiedzi: %.1f ms przy pierwszym połączeniu, %.1f ms (mediana) przy kolejnych\n' \
     "$(awk -v us="${times[0]}" 'BEGIN { print us / 1000 }')" "$(awk -v us="$later" 'BEGIN { print us / 1000 }')"
-printf '  helper CPU time (its own and its checking children): %.1f ms per connection\n' \
-    "$(awk -v t="$((end_ticks - start_ticks))" -v hz="$hz" -v n="$connections" 'BEGIN { print t * 1000 / hz / n }')"
+later_ticks=$(( ticks[connections] - ticks[1] ))
+printf '  czas CPU helpera (własny i procesów sprawdzających): %.0f ms przy pierwszym, %.1f ms na każde kolejne\n' \
+    "$(awk -v t="$(( ticks[1] - ticks[0] ))" -v hz="$hz" 'BEGIN { print t * 1000 / hz }')" \
+    "$(awk -v t="$later_ticks" -v hz="$hz" -v n="$((connections - 1))" 'BEGIN { print n ? t * 1000 / hz / n : 0 }')"
