@@ -10,6 +10,7 @@
 #include "MorvaneFanControl/app/AppDelegate.h"
 #include "MorvaneFanControl/app/QuitSignals.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/screens/common/OpaquePopups.h"
 #include "MorvaneFanControl/screens/windows/ReopenChannel.h"
 #include "platform/security/HardenedRuntime.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Morvane Fan Control"));
     QApplication::setOrganizationDomain(QStringLiteral("dev.morvane.fancontrol"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+    const OpaquePopups opaquePopups;
 
     AppDelegate delegate(std::make_unique<AppModel>(false));
     const std::vector<std::string> arguments(argv, argv + argc);
