@@ -10,6 +10,7 @@
 #include "MorvaneFanControl/app/AppDelegate.h"
 #include "MorvaneFanControl/app/QuitSignals.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
+#include "MorvaneFanControl/screens/common/OpaquePopups.h"
 #include "MorvaneFanControl/screens/windows/ReopenChannel.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "platform/security/HardenedRuntime.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("dev.morvane.fancontrol"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     kit::useInterfaceFont();
+    const OpaquePopups opaquePopups;
 
     AppDelegate delegate(std::make_unique<AppModel>(false));
     const std::vector<std::string> arguments(argv, argv + argc);

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "tests/e2e/desktop/DesktopSession.h"
+#include "tests/e2e/support/DesktopSession.h"
 
 namespace e2e {
 namespace {
