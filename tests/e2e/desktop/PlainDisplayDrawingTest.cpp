@@ -97,14 +97,14 @@ void expectAnOpenedListShowsItsEntries(const std::string& appearance, int sectio
     const auto picker = firstPicker(page);
     ASSERT_TRUE(picker) << "no picker found; see " << session.keep(page, "dropdown-unread-" + appearance);
 
-    const QImage before = grabScreen(session.display());
+    const QImage before = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
     std::optional<Rect> list;
     QImage opened;
     ASSERT_TRUE(eventually([&] {
         session.click(window->x + picker->centreX(), window->y + picker->centreY());
         return eventually(
             [&] {
-                opened = grabScreen(session.display());
+                opened = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
                 list = changed(before, opened);
                 return list && list->height > 2 * picker->height;
             },
@@ -148,7 +148,7 @@ TEST(DesktopEndToEnd, PanelHasRoundCornersAndALineBorderOnAPlainDisplay) {
         })) << "see "
             << session.keep(picture, std::string("panel-unread-") + appearance);
         session.keep(picture, std::string("panel-") + appearance);
-        const QImage screen = grabScreen(session.display());
+        const QImage screen = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
         const QRgb inside = picture.pixel(8, panel->height / 2);
         // The corner shows what lies behind the panel, not the panel's fill.
         EXPECT_TRUE(apart(picture.pixel(0, 0), inside)) << "a square corner";
