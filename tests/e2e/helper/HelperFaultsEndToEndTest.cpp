@@ -109,9 +109,6 @@ TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
 }
 
 TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesTenSecondsOn) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
-#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
@@ -203,9 +200,6 @@ TEST(HelperFaults, SupervisorStartsAKilledHelperAgainAndUninstallStopsBoth) {
 }
 
 TEST(HelperFaults, FirstApplyAfterTheFuseHoldTripsAgainWhileStillHot) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
-#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
