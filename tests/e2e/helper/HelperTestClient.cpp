@@ -5,10 +5,10 @@
 //   apply <json>    -> "apply ok" (no error code) or "apply <code>"
 //   status          -> "status <json>"
 //   release         -> "release ok"
-//   half            -> on a second connection of its own, half of a frame,
-//                      then "half closed <ms>" once the helper closes it
-//                      (<ms>: how long after the half frame), or "half open"
-//                      when it is still open after 20 s
+//   half            -> on a second connection of its own, half of a frame:
+//                      "half sent"
+//   halfstate       -> whether the helper has closed that connection yet:
+//                      "half open" or "half closed"
 //   any failure     -> "error <why>"
 // The connection closes when standard input ends.
 //
@@ -18,7 +18,6 @@
 #include <poll.h>
 
 #include <asio.hpp>
-#include <chrono>
 #include <future>
 #include <iostream>
 #include <string>
@@ -36,25 +35,34 @@ namespace {
 
 std::string text(const xpc::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// A frame that announces 100 bytes and sends 2 of them, then waits for the close.
-std::string halfFrame() {
-    asio::io_context io;
-    asio::local::stream_protocol::socket socket(io);
-    asio::error_code error;
-    socket.connect(xpc::servicePath(SystemPaths::root(), HelperInfo::machService).string(), error);
-    if (error) return "error " + error.message();
-    const std::uint8_t half[] = {0, 0, 0, 100, 1, 0};
-    asio::write(socket, asio::buffer(half), error);
-    if (error) return "error " + error.message();
-    const auto sent = std::chrono::steady_clock::now();
-    pollfd entry{socket.native_handle(), POLLIN, 0};
-    if (::poll(&entry, 1, 20000) <= 0) return "half open";
-    std::uint8_t byte = 0;
-    socket.read_some(asio::buffer(&byte, 1), error);
-    if (error != asio::error::eof && error != asio::error::connection_reset) return "half open";
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-    return "half closed " + std::to_string(waited.count());
-}
+// A second connection, on which a frame that announces 100 bytes sent only 2 of them.
+class HalfFrame {
+public:
+    std::string send() {
+        socket_.close();
+        asio::error_code error;
+        socket_.connect(xpc::servicePath(SystemPaths::root(), HelperInfo::machService).string(), error);
+        if (error) return "error " + error.message();
+        const std::uint8_t half[] = {0, 0, 0, 100, 1, 0};
+        asio::write(socket_, asio::buffer(half), error);
+        if (error) return "error " + error.message();
+        return "half sent";
+    }
+
+    std::string state() {
+        if (!socket_.is_open()) return "error no half frame";
+        pollfd entry{socket_.native_handle(), POLLIN, 0};
+        if (::poll(&entry, 1, 0) <= 0) return "half open";
+        std::uint8_t byte = 0;
+        asio::error_code error;
+        socket_.read_some(asio::buffer(&byte, 1), error);
+        return error == asio::error::eof || error == asio::error::connection_reset ? "half closed" : "half open";
+    }
+
+private:
+    asio::io_context io_;
+    asio::local::stream_protocol::socket socket_{io_};
+};
 
 }  // namespace
 
@@ -74,13 +82,14 @@ int main(int argc, char** argv) {
     connection->setInvalidationHandler([](const xpc::Error&) {});
     connection->resume();
 
+    HalfFrame halfFrame;
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto blank = line.find(' ');
         const std::string command = line.substr(0, blank);
         const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
-        if (command == "half") {
-            std::cout << halfFrame() << std::endl;
+        if (command == "half" || command == "halfstate") {
+            std::cout << (command == "half" ? halfFrame.send() : halfFrame.state()) << std::endl;
             continue;
         }
         std::string_view operation;
