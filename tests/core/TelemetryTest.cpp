@@ -4,10 +4,7 @@
 #include <memory>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
-#include "MorvaneFanControl/core/services/Telemetry.h"
 #include "tests/e2e/support/LocalWebService.h"
-#include "tests/support/Eventually.h"
-#include "tests/support/ManualClock.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ManualClock.h"
 
