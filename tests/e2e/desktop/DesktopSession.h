@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 #include "tests/core/LocalWebService.h"
 #include "tests/e2e/desktop/Screen.h"
 #include "tests/e2e/helper/HelperWorld.h"
