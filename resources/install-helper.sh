@@ -148,6 +148,15 @@ install() {
     chmod 0644 -- "$copy"
     mv -f -- "$copy" "$plist"
 
+    # The helper's log belongs to root and is readable by everyone (the report's
+    # diagnostics read it), whatever umask the caller runs with: created here,
+    # before the supervisor appends to it, and its mode set even when it exists.
+    if [ -L "$log" ] || { [ -e "$log" ] && [ ! -f "$log" ]; }; then
+        fail "not a plain file: $log"
+    fi
+    (umask 077 && : >>"$log") || fail "cannot create $log"
+    chown 0:0 -- "$log" && chmod 0644 -- "$log" || fail "cannot set the mode of $log"
+
     rm -f -- "$pidfile"
     SIMMAC_ROOT="$root" setsid "$supervisor" "$installed" "$log" "$pidfile" </dev/null >/dev/null 2>&1 &
     supervisor_pid=$!

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Quellis/support/Json.h"
 #include "platform/iokit/IOKit.h"
+#include "platform/json/Json.h"
 #include "simmac/MachineTable.h"
 #include "simmac/SmcValue.h"
 

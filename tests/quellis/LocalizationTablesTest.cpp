@@ -11,7 +11,7 @@
 
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/readings/SensorGroup.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace fs = std::filesystem;
 

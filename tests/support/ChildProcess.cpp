@@ -71,7 +71,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec.
-        const int null = ::open("/dev/null", O_RDWR);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);  // only its copies stay
         ::dup2(options.pipes ? inputPipe[0] : null, STDIN_FILENO);
         ::dup2(options.pipes ? outputPipe[1] : outputFile, STDOUT_FILENO);
         ::dup2(options.pipes && options.errorToOutput ? outputPipe[1] : errorFile, STDERR_FILENO);

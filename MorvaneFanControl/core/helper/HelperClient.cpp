@@ -59,7 +59,7 @@ HelperClient::HelperClient(Options options, QObject* parent) : QObject(parent), 
         options_.runAppleScript = [](std::string_view source) { return admin::runAppleScript(source); };
     }
     if (!options_.installerScript) {
-        options_.installerScript = [] { return Bundle::resource(installerName, installerExtension); };
+        options_.installerScript = [] { return Bundle::ownResource(installerName, installerExtension); };
     }
     if (!options_.record) {
         options_.record = [](TelemetryEvent event) { Telemetry::shared().event(std::move(event)); };

@@ -16,7 +16,7 @@
 #include "MorvaneFanControl/core/report/ReportContext.h"
 #include "MorvaneFanControl/core/report/ReportError.h"
 #include "MorvaneFanControl/core/report/ReportInputs.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 class QNetworkAccessManager;
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane {
 

@@ -12,7 +12,7 @@
 #include "Quellis/profiles/Profile.h"
 #include "Quellis/readings/SensorGroup.h"
 #include "Quellis/rules/ProfileRules.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane {
 

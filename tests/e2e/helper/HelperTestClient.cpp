@@ -5,6 +5,11 @@
 //   apply <json>    -> "apply ok" (no error code) or "apply <code>"
 //   status          -> "status <json>"
 //   release         -> "release ok"
+//   spawn <program> [<argument>...]
+//                   -> starts the program (words split at blanks) as the application
+//                      starts programs: fork and exec, nothing closed on
+//                      purpose, so that it holds whatever does not close on
+//                      exec; "spawn <pid>"
 //   half            -> on a second connection of its own, half of a frame:
 //                      "half sent"
 //   halfstate       -> whether the helper has closed that connection yet:
@@ -16,13 +21,16 @@
 // requires of its clients; "--stay-dumpable" leaves that out.
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <asio.hpp>
 #include <future>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "Quellis/protocol/FanHelperProtocol.h"
 #include "Quellis/protocol/HelperInfo.h"
@@ -64,6 +72,25 @@ private:
     asio::local::stream_protocol::socket socket_{io_};
 };
 
+std::string spawn(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream split(line);
+    for (std::string word; split >> word;) words.push_back(word);
+    if (words.empty()) return "error spawn needs a program";
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return "error cannot fork";
+    if (child == 0) {
+        // Its own process group, so that signals meant for this client miss it.
+        ::setpgid(0, 0);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return "spawn " + std::to_string(child);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +117,10 @@ int main(int argc, char** argv) {
         const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
         if (command == "half" || command == "halfstate") {
             std::cout << (command == "half" ? halfFrame.send() : halfFrame.state()) << std::endl;
+            continue;
+        }
+        if (command == "spawn") {
+            std::cout << spawn(argument) << std::endl;
             continue;
         }
         std::string_view operation;

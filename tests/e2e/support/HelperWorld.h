@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 #include "tests/simmac/SimmacProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"

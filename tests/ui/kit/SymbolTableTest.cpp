@@ -15,7 +15,7 @@
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "Quellis/profiles/Profile.h"
 #include "Quellis/readings/SensorGroup.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 #include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
