@@ -91,16 +91,6 @@ struct Known {
     const char* why;
 };
 const Known known[] = {
-    // The curve editor is wider than its pane at the window's smallest width.
-    {"editor/QWidget/editor.chart", "runs out of the window"},
-    {"editor/QWidget/editor.smoothingNote", "runs out of the window"},
-    {"editor/QWidget/editor.smoothingNote", "lies partly outside the window"},
-    {"editor/editor.delete", "runs out of the window"},
-    {"editor/editor.delete", "lies partly outside the window"},
-    {"editor/editor.use", "runs out of the window"},
-    {"editor/editor.use", "lies partly outside the window"},
-    {"editor/editor.nameField", "lies partly outside the window"},
-    {"editor/editor.duplicate", "lies partly outside the window"},
     // The settings page gives the helper card's wrapped text less height than its lines.
     {"settings.helperCard/QLabel", "is cut by its box"},
     // The licence check box of the welcome sheet does not wrap (nl, ru).
