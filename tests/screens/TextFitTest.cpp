@@ -55,9 +55,9 @@ UpdateRelease release() {
     return r;
 }
 
-std::vector<FanState> twoFans() {
+std::vector<FanState> threeFans() {
     std::vector<FanState> out;
-    for (std::int64_t i = 0; i < 2; ++i) {
+    for (std::int64_t i = 0; i < 3; ++i) {
         FanState fan;
         fan.index = i;
         fan.minimum = 1200;
@@ -68,16 +68,19 @@ std::vector<FanState> twoFans() {
     return out;
 }
 
-void put(QWidget& view, Appearance appearance, QSize size) {
+// Shown in a host window, at its size or as tall as it wants at its width:
+// a window of its own would be kept within the test screen's height.
+void put(QWidget& host, QWidget& view, Appearance appearance, QSize size = {}) {
     kit::setAppearance(&view, appearance);
     view.setPalette(WindowAppearance::palette(appearance));
-    view.setAttribute(Qt::WA_DontShowOnScreen);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setParent(&host);
+    host.show();
     view.show();
-    if (size.isValid()) {
-        view.resize(size);
-    } else {
-        view.adjustSize();
-    }
+    ScreenWorld::drain();
+    QSize wanted = view.sizeHint().expandedTo(view.minimumSize());
+    if (view.hasHeightForWidth()) wanted.setHeight(std::max(wanted.height(), view.heightForWidth(wanted.width())));
+    view.setGeometry(QRect(QPoint(0, 0), size.isValid() ? size : wanted));
     ScreenWorld::drain();
 }
 
@@ -88,21 +91,11 @@ struct Known {
     const char* why;
 };
 const Known known[] = {
-    // The curve editor is wider than its pane at the window's smallest width.
-    {"editor/QWidget/editor.chart", "runs out of the window"},
-    {"editor/QWidget/editor.smoothingNote", "runs out of the window"},
-    {"editor/QWidget/editor.smoothingNote", "lies partly outside the window"},
-    {"editor/editor.delete", "runs out of the window"},
-    {"editor/editor.delete", "lies partly outside the window"},
-    {"editor/editor.use", "runs out of the window"},
-    {"editor/editor.use", "lies partly outside the window"},
-    {"editor/editor.nameField", "lies partly outside the window"},
-    {"editor/editor.duplicate", "lies partly outside the window"},
     // The settings page gives the helper card's wrapped text less height than its lines.
     {"settings.helperCard/QLabel", "is cut by its box"},
     // The licence check box of the welcome sheet does not wrap (nl, ru).
     {"OnboardingView/QCheckBox", "is cut by its box"},
-    // The panel's profile rows are lower than their names' descenders (pl, es, ru, uk).
+    // The panel's profile rows are lower than their names' descenders in Ukrainian.
     {"ProfileRowList/morvane::RowButton/QLabel", "is cut by its box"},
     // The history chart's newest time label hangs past the chart's right edge
     // when the newest reading is on a label's minute.
@@ -145,8 +138,9 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
             L10n::set(language);
 
             for (const AppSection section : AppSections::allCases) {
+                QWidget host;
                 MainView view(*world.model, section);
-                put(view, appearance, window);
+                put(host, view, appearance, window);
                 if (auto* banner = view.findChild<UpdateBanner*>())
                     banner->display(UpdateBannerContent::make(UpdatePhase::available, release(), false));
                 ScreenWorld::drain();
@@ -163,8 +157,9 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
 
             {
                 world.model->setShowReport(true);
+                QWidget host;
                 MainView view(*world.model, AppSection::overview);
-                put(view, appearance, sheetWindow);
+                put(host, view, appearance, sheetWindow);
                 check(view, look + "report sheet", view.reportSheet());
                 world.model->setShowReport(false);
             }
@@ -174,18 +169,17 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
             fresh.helperMissing();
             L10n::set(language);
             {
+                QWidget host;
                 MenuBarView panel(*fresh.model, {});
-                put(panel, appearance, {});
-                panel.fans()->show(MenuBarContent::fanRows(twoFans()));
+                panel.fans()->show(MenuBarContent::fanRows(threeFans()));
                 panel.banner()->display(UpdateBannerContent::make(UpdatePhase::available, release(), true));
-                // As tall as it wants, whatever the test screen's height.
-                panel.resize(panel.width(), std::max(panel.sizeHint().height(), panel.heightForWidth(panel.width())));
-                ScreenWorld::drain();
+                put(host, panel, appearance);
                 check(panel, look + "panel");
             }
             {
+                QWidget host;
                 MainView view(*fresh.model, AppSection::overview);
-                put(view, appearance, sheetWindow);
+                put(host, view, appearance, sheetWindow);
                 check(view, look + "onboarding sheet", view.onboardingSheet());
             }
         }
