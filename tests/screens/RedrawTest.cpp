@@ -33,7 +33,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(object);
         if (event->type() == QEvent::Paint && widget && root_ && (widget == root_ || root_->isAncestorOf(widget))) {
-            painted.push_back(std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString());
+            painted.push_back(std::string(widget->metaObject()->className()) + " " +
+                              widget->objectName().toStdString());
         }
         return false;
     }
@@ -52,8 +53,7 @@ TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
     const std::vector<std::pair<const char*, Make>> views = {
         {"overview",
          [](screentest::ScreenWorld& world) {
-             return std::make_unique<OverviewView>(*world.model, *world.helper, nullptr,
-                                                   OverviewView::standardTiles());
+             return std::make_unique<OverviewView>(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
          }},
         {"sensors", [](screentest::ScreenWorld& world) { return std::make_unique<SensorsView>(*world.model); }},
         {"profiles", [](screentest::ScreenWorld& world) { return std::make_unique<ProfilesView>(*world.model); }},

@@ -1,19 +1,10 @@
 #include "MorvaneFanControl/screens/sensors/SensorCards.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "Quellis/support/CFormat.h"
 
 namespace morvane::sensors {
-
-namespace {
-
-std::string formatted(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
-
-}  // namespace
 
 std::vector<GroupCard> groupCards(const ThermalSnapshot& snapshot) {
     std::vector<GroupCard> cards;
@@ -29,11 +20,11 @@ std::vector<GroupCard> groupCards(const ThermalSnapshot& snapshot) {
     return cards;
 }
 
-std::string tileTemperature(const SensorReading& reading) { return formatted("%.1f °C", reading.celsius); }
+std::string tileTemperature(const SensorReading& reading) { return CFormat::text("%.1f °C", reading.celsius); }
 
 std::string tileTooltip(const SensorReading& reading) {
     const char* source = reading.source == SensorReading::Source::hid ? "HID" : "SMC";
-    return reading.label() + " · " + source + " " + reading.id + ": " + formatted("%.2f", reading.celsius) + " °C";
+    return reading.label() + " · " + source + " " + reading.id + ": " + CFormat::text("%.2f", reading.celsius) + " °C";
 }
 
 }  // namespace morvane::sensors

@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
 
@@ -238,7 +239,7 @@ std::optional<int> HistoryChart::nearest(const std::vector<HistoryPoint>& points
 std::string HistoryChart::tooltip(const HistoryPoint& point, const QTimeZone& zone) {
     const QLocale here = chartLocale();
     const auto reading = [](const char* name, std::optional<double> value) {
-        return value ? kit::printf1((std::string(name) + " %.1f °C").c_str(), *value) : std::string(name) + " -";
+        return std::string(name) + (value ? CFormat::text(" %.1f °C", *value) : std::string(" -"));
     };
     return here.toString(timeOfDay(point.date, zone), timeWithSeconds(here)).toStdString() + "  " +
            reading("CPU", point.cpu) + "  " + reading("GPU", point.gpu) + "  " + Format::rpm(point.rpm);

@@ -10,7 +10,7 @@
 #include "ModelWorld.h"
 #include "Quellis/l10n/L10n.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 namespace {
 
 TEST(AppModelStart, RunsItsStepsInOrderAndOnlyOnce) {
@@ -257,4 +257,4 @@ TEST(AppModelPreview, HoldsTheSampleData) {
 }
 
 }  // namespace
-}  // namespace morvane::test
+}  // namespace morvane::modeltest

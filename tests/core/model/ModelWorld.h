@@ -28,7 +28,7 @@
 #include "tests/core/MainLoop.h"
 #include "tests/core/ManualClock.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 
 // Runs the due calls when the test moves its time.
 class ManualScheduler final : public Scheduler {
@@ -288,4 +288,4 @@ inline void tickAndRead(AppModel& model) {
     QCoreApplication::sendPostedEvents();
 }
 
-}  // namespace morvane::test
+}  // namespace morvane::modeltest
