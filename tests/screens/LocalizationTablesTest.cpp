@@ -79,9 +79,10 @@ std::vector<std::pair<fs::path, std::string>> sources() {
     return found;
 }
 
-// Every lookup in the code: L10n::text( and what follows it on its line.
+// Every lookup in the code: what follows L10n::text( to the end of the line
+// (of the next line when the call breaks right after the parenthesis).
 std::vector<std::string> lookups(const std::string& text) {
-    static const std::regex call(R"re(L10n::text\(([^\n]*))re");
+    static const std::regex call(R"re(L10n::text\(\s*([^\n]*))re");
     std::vector<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
         found.push_back((*it)[1].str());
