@@ -6,6 +6,7 @@
 #include "LocalWebService.h"
 #include "ManualClock.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "tests/support/Eventually.h"
 
 namespace morvane {
 
@@ -192,8 +193,18 @@ TEST_F(TelemetryTest, TheTimerFlushesOnItsOwn) {
     auto telemetry = make(service.base(), 0ms, 20ms);
     telemetry->configure(true, "install-1");
     record(*telemetry, 0, 2);
-    ASSERT_TRUE(service.waitFor(1));
-    EXPECT_EQ(body(service.received()[0])["events"].size(), 2u);
+    // The timer may fire between the two events: what counts is that both go
+    // out, in order, without anyone asking for a flush.
+    const auto sent = [&] {
+        std::vector<int> all;
+        for (const auto& request : service.received()) {
+            const auto batch = numbers(body(request)["events"].get<std::vector<Json>>());
+            all.insert(all.end(), batch.begin(), batch.end());
+        }
+        return all;
+    };
+    ASSERT_TRUE(testsupport::eventually([&] { return sent().size() >= 2; }));
+    EXPECT_EQ(sent(), (std::vector<int>{0, 1}));
 }
 
 }  // namespace
