@@ -31,8 +31,6 @@ root="${root%/}"
 installed="$root/Library/PrivilegedHelperTools/$label"
 supervisor="$installed.supervisor"
 plist="$root/Library/LaunchDaemons/$label.plist"
-logdir="$root/Library/Logs/MorvaneFanControl"
-log="$logdir/helper.log"
 rundir="$root/var/run"
 pidfile="$rundir/$label.pid"
 supervisor_pidfile="$rundir/$label.supervisor.pid"
@@ -122,6 +120,18 @@ install() {
     [ -f "$source_helper" ] && [ -x "$source_helper" ] || fail "no helper to install at $source_helper"
     [ -f "$job_description" ] || fail "no job description at $job_description"
     [ -f "$source_supervisor" ] || fail "no supervisor at $source_supervisor"
+
+    # The helper log is where the job description sends the helper's standard
+    # error: a file in a folder of its own under /Library/Logs.
+    log_path=$(sed -n '/<key>StandardErrorPath<\/key>/{n;s/^[[:space:]]*<string>\(.*\)<\/string>[[:space:]]*$/\1/p;}' \
+        "$job_description" 2>/dev/null) || log_path=""
+    case "$log_path" in
+        */../* | */./* | *//* | /Library/Logs/*/*/*) fail "unexpected log path in the job description: $log_path" ;;
+        /Library/Logs/?*/?*) ;;
+        *) fail "unexpected log path in the job description: $log_path" ;;
+    esac
+    log="$root$log_path"
+    logdir=$(dirname -- "$log")
 
     stop_helper
     # A socket left by a helper that did not end cleanly would pass for a ready one.

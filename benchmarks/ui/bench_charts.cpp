@@ -12,6 +12,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
+#include "MorvaneFanControl/ui/charts/ShownHistory.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -38,7 +39,7 @@ void HistoryChartPaint(benchmark::State& state) {
         point.rpm = 2400 + 900 * std::sin(i / 70.0);
         samples.push_back(point);
     }
-    HistoryChart chart(history::thin(samples, 600, 200));
+    HistoryChart chart(ShownHistory::of(samples));
     kit::setAppearance(&chart, Appearance::dark);
     chart.resize(1100, chart.sizeHint().height());
     QImage image(chart.size() * 2, QImage::Format_ARGB32_Premultiplied);

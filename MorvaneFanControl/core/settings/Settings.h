@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/settings/MenuBarDisplay.h"
+#include "MorvaneFanControl/core/theme/AppAppearance.h"
 #include "MorvaneFanControl/core/theme/AppTheme.h"
 #include "Quellis/profiles/Profile.h"
 #include "Quellis/readings/SensorGroup.h"

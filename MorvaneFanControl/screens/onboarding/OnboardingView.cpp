@@ -20,31 +20,23 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/Text.h"
 #include "MorvaneFanControl/ui/kit/WaveLine.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
 namespace {
 
-QString text(std::string_view key, const L10n::Arguments& arguments = {}) {
-    return QString::fromStdString(L10n::text(key, arguments));
-}
+// The symbols of the four points, in order; pointText gives their texts.
+constexpr const char* pointSymbols[] = {"thermometer.medium", "dial.medium", "wand.and.stars", "lock.shield"};
 
-struct Point {
-    const char* symbol;
-    const char* key;
-};
-constexpr Point points[] = {
-    {"thermometer.medium", "onboarding.point1"},
-    {"dial.medium", "onboarding.point2"},
-    {"wand.and.stars", "onboarding.point3"},
-    {"lock.shield", "onboarding.point4"},
-};
-
-QString pointText(const Point& point) {
-    if (std::string_view(point.key) == "onboarding.point4")
-        return text(point.key, {{"temp", OnboardingForm::fuseCelsius}});
-    return text(point.key);
+QString pointText(std::size_t index) {
+    switch (index) {
+        case 0: return kit::qs(L10n::text("onboarding.point1"));
+        case 1: return kit::qs(L10n::text("onboarding.point2"));
+        case 2: return kit::qs(L10n::text("onboarding.point3"));
+        default: return kit::qs(L10n::text("onboarding.point4", {{"temp", OnboardingForm::fuseCelsius}}));
+    }
 }
 
 // A check box in the system font whose text takes the palette's text colour
@@ -118,10 +110,10 @@ void OnboardingView::build() {
 
     auto* pointList = new QVBoxLayout;
     pointList->setSpacing(10);
-    for (const auto& point : points) {
+    for (const char* pointSymbol : pointSymbols) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* symbol = new SymbolView(point.symbol, Theme::hex(Palette::Field::accent), 14);
+        auto* symbol = new SymbolView(pointSymbol, Theme::hex(Palette::Field::accent), 14);
         symbol->setFixedWidth(22);
         auto* label = new Label({}, kit::systemFont(13), Theme::hex(Palette::Field::text));
         label->setWordWrap(true);
@@ -202,18 +194,18 @@ void OnboardingView::build() {
 }
 
 void OnboardingView::retranslate() {
-    title_->setText(text("onboarding.title"));
-    for (std::size_t i = 0; i < points_.size(); ++i) points_[i]->setText(pointText(points[i]));
-    terms_->setText(text("onboarding.acceptFull"));
-    licence_->setText(text("settings.eula"));
-    login_->setText(text("onboarding.login"));
-    diagnosticsTitle_->setText(text("onboarding.diagnostics"));
-    diagnosticsText_->setText(text("onboarding.diagnosticsText"));
-    sendLabel_->setText(text("onboarding.send"));
-    dontSendLabel_->setText(text("onboarding.dontSend"));
-    readOnly_->setText(text("onboarding.readOnly"));
-    start_->setText(text("onboarding.start"));
-    passwordNote_->setText(text("onboarding.passwordNote"));
+    title_->setText(kit::qs(L10n::text("onboarding.title")));
+    for (std::size_t i = 0; i < points_.size(); ++i) points_[i]->setText(pointText(i));
+    terms_->setText(kit::qs(L10n::text("onboarding.acceptFull")));
+    licence_->setText(kit::qs(L10n::text("settings.eula")));
+    login_->setText(kit::qs(L10n::text("onboarding.login")));
+    diagnosticsTitle_->setText(kit::qs(L10n::text("onboarding.diagnostics")));
+    diagnosticsText_->setText(kit::qs(L10n::text("onboarding.diagnosticsText")));
+    sendLabel_->setText(kit::qs(L10n::text("onboarding.send")));
+    dontSendLabel_->setText(kit::qs(L10n::text("onboarding.dontSend")));
+    readOnly_->setText(kit::qs(L10n::text("onboarding.readOnly")));
+    start_->setText(kit::qs(L10n::text("onboarding.start")));
+    passwordNote_->setText(kit::qs(L10n::text("onboarding.passwordNote")));
 }
 
 void OnboardingView::showState() {

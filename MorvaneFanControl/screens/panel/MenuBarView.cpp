@@ -22,13 +22,12 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/Text.h"
 #include "MorvaneFanControl/ui/kit/WaveLine.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
 namespace {
-
-QString text(std::string_view key) { return QString::fromStdString(L10n::text(key)); }
 
 class Divider : public QWidget {
 public:
@@ -107,11 +106,11 @@ RowButton* MenuBarView::footerButton(Label*& label, bool tide) {
 }
 
 void MenuBarView::retranslate() {
-    openLabel_->setText(text("menu.open"));
-    reportLabel_->setText(text("menu.report"));
-    report_->setToolTip(text("settings.report"));
-    quitLabel_->setText(text("menu.quit"));
-    install_->setText(text("menu.installHelper"));
+    openLabel_->setText(kit::qs(L10n::text("menu.open")));
+    reportLabel_->setText(kit::qs(L10n::text("menu.report")));
+    report_->setToolTip(kit::qs(L10n::text("settings.report")));
+    quitLabel_->setText(kit::qs(L10n::text("menu.quit")));
+    install_->setText(kit::qs(L10n::text("menu.installHelper")));
     profiles_->retranslate();
     refresh();
 }

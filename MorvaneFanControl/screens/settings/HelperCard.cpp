@@ -93,9 +93,6 @@ void HelperCard::refresh() {
     uninstall_->setEnabled(buttons.enabled);
 }
 
-void HelperCard::uninstall() {
-    helper_.releaseAllAndWait();
-    helper_.run({"--uninstall"}, {});
-}
+void HelperCard::uninstall() { helper_.uninstall(); }
 
 }  // namespace morvane

@@ -9,6 +9,7 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
 

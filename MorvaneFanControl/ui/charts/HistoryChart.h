@@ -35,11 +35,6 @@ public:
 
     bool operator==(const HistoryChart& other) const { return history::same(points_, other.points_); }
 
-    // The history as the overview shows it (history::thin).
-    static std::vector<HistoryPoint> thin(const std::vector<HistoryPoint>& points, double window, int buckets) {
-        return history::thin(points, window, buckets);
-    }
-
     static constexpr double temperatureHeight = 130;
     static constexpr double rpmHeight = 90;
     static constexpr double spacing = 10;

@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
 
@@ -58,14 +59,6 @@ TemperatureTile::TemperatureTile(SensorGroup group, std::optional<double> value,
     setToolTip(kit::qs(tooltip(group_, value_)));
 }
 
-void TemperatureTile::setGroup(SensorGroup group) {
-    if (group == group_) return;
-    group_ = group;
-    setToolTip(kit::qs(tooltip(group_, value_)));
-    updateGeometry();
-    update();
-}
-
 void TemperatureTile::setValue(std::optional<double> value) {
     if (value == value_) return;
     value_ = value;
@@ -75,7 +68,7 @@ void TemperatureTile::setValue(std::optional<double> value) {
 
 std::string TemperatureTile::tooltip(SensorGroup group, std::optional<double> value) {
     if (!value) return L10n::text("sensor.noReading", {{"group", group.title()}});
-    return group.title() + ": " + kit::printf1("%.1f", *value) + " °C";
+    return group.title() + ": " + CFormat::text("%.1f", *value) + " °C";
 }
 
 Color TemperatureTile::valueColor(std::optional<double> value) { return Theme::heat(value); }

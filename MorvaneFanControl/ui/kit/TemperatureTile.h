@@ -16,7 +16,6 @@ class TemperatureTile : public QWidget {
 public:
     TemperatureTile(SensorGroup group, std::optional<double> value, QWidget* parent = nullptr);
 
-    void setGroup(SensorGroup group);
     void setValue(std::optional<double> value);
     SensorGroup group() const { return group_; }
     std::optional<double> value() const { return value_; }

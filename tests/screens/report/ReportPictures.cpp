@@ -84,7 +84,7 @@ TEST(ReportPictures, DISABLED_SheetAloneAndInTheMainWindow) {
     for (const char* language : {"de", "ja"}) {
         for (auto appearance : {Appearance::light, Appearance::dark}) {
             const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
-            testing_support::ModelFixture f;
+            screentest::ModelFixture f;
             f.onboarded(true);
             Settings settings = f.model->settings();
             settings.appearance = appearance == Appearance::dark ? AppAppearance::dark : AppAppearance::light;

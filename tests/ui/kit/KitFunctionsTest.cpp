@@ -20,7 +20,7 @@ namespace {
 class KitFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useBundle();
+        kittest::useBundle();
         Theme::setCurrent(AppTheme::morvane);
     }
 };
@@ -93,9 +93,9 @@ TEST_F(KitFunctions, TemperatureTileTooltipAndColour) {
     EXPECT_EQ(TemperatureTile::tooltip(SensorGroup::cpu, std::nullopt), "Processor: no reading");
     EXPECT_EQ(TemperatureTile::tooltip(SensorGroup::gpu, 71.46), "Graphics: 71.5 °C");
     EXPECT_EQ(TemperatureTile::valueColor(std::nullopt)->resolve(Appearance::dark),
-              test::palette(Palette::Field::muted, Appearance::dark));
-    EXPECT_TRUE(test::near(TemperatureTile::valueColor(95)->resolve(Appearance::dark),
-                           test::palette(Palette::Field::heatHot, Appearance::dark), 1));
+              kittest::palette(Palette::Field::muted, Appearance::dark));
+    EXPECT_TRUE(kittest::near(TemperatureTile::valueColor(95)->resolve(Appearance::dark),
+                              kittest::palette(Palette::Field::heatHot, Appearance::dark), 1));
 }
 
 TEST_F(KitFunctions, ThemeSwatchPreviewsItsOwnThemeWhateverIsInForce) {
@@ -130,8 +130,8 @@ TEST_F(KitFunctions, ButtonStyleVariantsAndPressedOpacity) {
         EXPECT_EQ(style.look(false).border.has_value(), !primary) << "primary borders are transparent";
     }
     const auto quiet = MorvaneButtonStyle{false}.look(false);
-    EXPECT_EQ((*quiet.border)->resolve(Appearance::light), test::palette(Palette::Field::line, Appearance::light));
-    EXPECT_EQ(quiet.foreground->resolve(Appearance::light), test::palette(Palette::Field::text, Appearance::light));
+    EXPECT_EQ((*quiet.border)->resolve(Appearance::light), kittest::palette(Palette::Field::line, Appearance::light));
+    EXPECT_EQ(quiet.foreground->resolve(Appearance::light), kittest::palette(Palette::Field::text, Appearance::light));
     EXPECT_EQ(MorvaneButtonStyle{true}.look(false).foreground->resolve(Appearance::dark), QColor(Qt::white));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/admin/ChildProcess.h"
+#include "platform/admin/RunChild.h"
 
 #include <fcntl.h>
 #include <poll.h>
