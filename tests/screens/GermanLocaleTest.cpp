@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Quellis/support/CFormat.h"
 #include "MorvaneFanControl/screens/sensors/SensorCards.h"
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
 #include "MorvaneFanControl/ui/kit/HeatBar.h"
 #include "MorvaneFanControl/ui/kit/TemperatureTile.h"
+#include "Quellis/support/CFormat.h"
 #include "ScreenWorld.h"
 
 namespace morvane {

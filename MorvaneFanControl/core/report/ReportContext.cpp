@@ -2,8 +2,8 @@
 
 #include "MorvaneFanControl/core/report/Reporter.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
-#include "Quellis/protocol/HelperInfo.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
+#include "Quellis/protocol/HelperInfo.h"
 #include "Quellis/support/SystemPaths.h"
 
 namespace morvane {
