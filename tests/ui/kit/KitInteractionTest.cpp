@@ -53,7 +53,7 @@ TEST_F(KitInteraction, SegmentedChoiceTakesItsNewSizeWhenTheOwnerChangesTheSelec
     auto* choice = new SegmentedChoice<int>({{1, "Light"}, {2, "Automatic appearance"}}, Binding<int>::of(selection));
     row->addWidget(choice);
     row->addStretch();
-    test::render(window, {600, 60});
+    kittest::render(window, {600, 60});
     QApplication::sendPostedEvents();
     ASSERT_EQ(choice->size(), choice->sizeHint());
 

@@ -10,7 +10,7 @@ namespace morvane {
 namespace {
 
 TEST(TemperatureTileTitle, ALongTitleTakesASecondLineWhereOneIsTooShort) {
-    test::useBundle();
+    kittest::useBundle();
     L10n::set("ru");
     TemperatureTile tile(SensorGroup::soc, 66);  // "Система на кристалле"
     EXPECT_TRUE(tile.hasHeightForWidth());
