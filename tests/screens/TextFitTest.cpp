@@ -84,30 +84,6 @@ void put(QWidget& host, QWidget& view, Appearance appearance, QSize size = {}) {
     ScreenWorld::drain();
 }
 
-// Faults seen and not mended yet, each by the widget it lies in (the end of
-// its path) and the kind of fault. Take an entry off once it is mended.
-struct Known {
-    const char* widget;
-    const char* why;
-};
-const Known known[] = {
-    // The settings page gives the helper card's wrapped text less height than its lines.
-    {"settings.helperCard/QLabel", "is cut by its box"},
-    // The licence check box of the welcome sheet does not wrap (nl, ru).
-    {"OnboardingView/QCheckBox", "is cut by its box"},
-    // The panel's profile rows are lower than their names' descenders in Ukrainian.
-    {"ProfileRowList/morvane::RowButton/QLabel", "is cut by its box"},
-    // The history chart's newest time label hangs past the chart's right edge
-    // when the newest reading is on a label's minute.
-    {"overview/qt_scrollarea_viewport/QWidget/QWidget/overview.history", "is cut by its box"},
-};
-
-bool isKnown(const fittest::Fault& fault) {
-    for (const Known& entry : known)
-        if (fault.widget.endsWith(QString::fromUtf8(entry.widget)) && fault.why.starts_with(entry.why)) return true;
-    return false;
-}
-
 class TextFit : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -117,9 +93,7 @@ protected:
     void TearDown() override { L10n::set(std::nullopt); }
 
     void check(QWidget& view, const std::string& scene, const QWidget* within = nullptr) {
-        std::vector<fittest::Fault> found;
-        for (fittest::Fault& fault : fittest::faults(view, within))
-            if (!isKnown(fault)) found.push_back(std::move(fault));
+        const std::vector<fittest::Fault> found = fittest::faults(view, within);
         if (!found.empty()) report_ += scene + "\n" + fittest::describe(found);
     }
 

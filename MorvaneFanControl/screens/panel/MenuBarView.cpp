@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -95,6 +96,12 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
     connect(&model_, &AppModel::changed, this, &MenuBarView::refresh);
     connect(&model_.helper(), &HelperClient::changed, this, &MenuBarView::refresh);
     retranslate();
+}
+
+QSize MenuBarView::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    return {panelWidth,
+            hasHeightForWidth() ? std::max(natural.height(), heightForWidth(panelWidth)) : natural.height()};
 }
 
 RowButton* MenuBarView::footerButton(Label*& label, bool tide) {

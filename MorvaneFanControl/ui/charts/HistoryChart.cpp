@@ -100,7 +100,8 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
         painter.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
         const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
         painter.setPen(muted);
-        painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2, r.bottom() + 3 + metrics.ascent()), label);
+        painter.drawText(
+            QPointF(timeLabelLeft(x, metrics.horizontalAdvance(label), r), r.bottom() + 3 + metrics.ascent()), label);
     }
 
     const auto x = [&p](Date date) { return p.x(date); };

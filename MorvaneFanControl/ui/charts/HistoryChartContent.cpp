@@ -212,6 +212,10 @@ std::string accessibilityValue(const std::vector<HistoryPoint>& points) {
     return points.empty() ? std::string() : tooltip(points.back());
 }
 
+double timeLabelLeft(double x, double width, const QRectF& plot) {
+    return std::max(plot.left(), std::min(x - width / 2, plot.right() - width));
+}
+
 Plot plot(QSizeF size, ClosedRange domain, TimeDomain time) {
     return {QRectF(labelWidth, topInset, std::max(size.width() - labelWidth, 1.0),
                    std::max(size.height() - bottomSpace, 1.0)),

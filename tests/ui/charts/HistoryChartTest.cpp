@@ -124,6 +124,16 @@ TEST_F(HistoryChartTest, MinuteTicksFallOnEvenWallClockMinutesAfterTheStart) {
     EXPECT_EQ(secondsOf(shifted[0]), noon + 60);
 }
 
+TEST_F(HistoryChartTest, TimeLabelsStayWithinThePlot) {
+    const QRectF plot(38, 4, 300, 100);
+    struct Case {
+        double x, left;
+    };
+    // Centred under its line where it has room; at an edge, moved inward to end there.
+    for (const Case c : {Case{188, 168}, Case{338, 298}, Case{330, 298}, Case{40, 38}, Case{58, 38}, Case{59, 39}})
+        EXPECT_DOUBLE_EQ(history::timeLabelLeft(c.x, 40, plot), c.left) << c.x;
+}
+
 TEST_F(HistoryChartTest, NearestSampleUnderThePointer) {
     const std::vector<HistoryPoint> points{sample(0), sample(10), sample(20)};
     const history::TimeDomain span{ref(0), ref(20)};
