@@ -31,15 +31,21 @@ constexpr const char* hotKeyName = "⌃⌥⌘F";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-// A disabled card keeps its values and is drawn faded.
+// A disabled card keeps its values and is drawn faded. Only a faded card
+// has the effect: on an X display Qt's own controls drawn through one leave
+// the window's palette (a light picker on the dark page).
 void setUsable(QWidget* card, bool usable) {
     card->setEnabled(usable);
+    if (usable) {
+        card->setGraphicsEffect(nullptr);
+        return;
+    }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(card);
         card->setGraphicsEffect(effect);
     }
-    effect->setOpacity(usable ? 1.0 : 0.5);
+    effect->setOpacity(0.5);
 }
 
 }  // namespace
