@@ -10,7 +10,7 @@
 namespace morvane {
 namespace {
 
-using testing_support::ModelFixture;
+using screentest::ModelFixture;
 
 void choose(AppModel& model, AppAppearance appearance) {
     Settings settings = model.settings();
