@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/profiles/CurvePoint.h"
+#include "tests/screens/SampleScreens.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {
@@ -43,13 +44,7 @@ void fill(screentest::ScreenWorld& world) {
     status.clientCheck = "identifier";
     status.reverts = 2;
     world.helperReady(status);
-    Settings settings = world.model->settings();
-    settings.customProfiles = {
-        {"quiet-desk", "Quiet desk",
-         ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)), false},
-        {"render", "Render night", ProfileMode::fixed(64), false}};
-    settings.rules.apps.push_back({"org.example.PhotoLab", "Photo Lab", "quiet-desk"});
-    world.model->setSettings(settings);
+    screentest::addSampleProfilesAndRule(world);
 }
 
 TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {

@@ -20,6 +20,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/l10n/L10n.h"
+#include "SampleScreens.h"
 #include "ScreenWorld.h"
 
 namespace morvane {
@@ -57,16 +58,6 @@ std::vector<FanState> fans(std::size_t count) {
         out.push_back(fan);
     }
     return out;
-}
-
-UpdateRelease release() {
-    UpdateRelease r;
-    r.version = "1.4.0";
-    r.notes = std::vector<std::string>{
-        "Quieter curves on long loads, and a fuse that trips earlier when the machine is very hot; "
-        "the menu bar shows both values now.",
-        "Second note"};
-    return r;
 }
 
 // A language, and a desktop in light or dark colours (the windows follow it).
@@ -110,7 +101,7 @@ TEST_F(ShellPictures, DISABLED_Panel) {
         }
         world.helperMissing();
         MenuBarView panel(*world.model, {});
-        panel.banner()->display(UpdateBannerContent::make(UpdatePhase::available, release(), true));
+        panel.banner()->display(UpdateBannerContent::make(UpdatePhase::available, screentest::sampleRelease(), true));
         save(panel, "panel-install" + look.suffix());
     }
 }
@@ -167,7 +158,7 @@ TEST_F(ShellPictures, DISABLED_UpdateBanner) {
             for (auto phase : {UpdatePhase::available, UpdatePhase::downloading}) {
                 UpdateBanner banner(world.model->updater(), compact);
                 banner.setFixedWidth(compact ? 292 : 620);
-                banner.display(UpdateBannerContent::make(phase, release(), compact));
+                banner.display(UpdateBannerContent::make(phase, screentest::sampleRelease(), compact));
                 kit::setAppearance(&banner, look.appearance);
                 banner.setPalette(WindowAppearance::palette(look.appearance));
                 save(banner, QString("banner-%1-%2")

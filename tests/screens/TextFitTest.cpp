@@ -21,6 +21,7 @@
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "Quellis/profiles/CurvePoint.h"
+#include "SampleScreens.h"
 #include "ScreenWorld.h"
 #include "TextFit.h"
 
@@ -32,28 +33,6 @@ using screentest::ScreenWorld;
 // Tall enough that no page scrolls: what lies below the window is not cut.
 const QSize window(MainWindow::minimumWidth, 2400);
 const QSize sheetWindow(MainWindow::minimumWidth, MainWindow::minimumHeight);
-
-// Sample data with the longest texts a user meets: custom profiles, an
-// application rule in force, an update on offer.
-void fill(ScreenWorld& world) {
-    Settings settings = world.model->settings();
-    settings.customProfiles = {
-        {"quiet-desk", "Quiet desk",
-         ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)), false},
-        {"render", "Render night", ProfileMode::fixed(64), false}};
-    settings.rules.apps.push_back({"org.example.PhotoLab", "Photo Lab", "quiet-desk"});
-    world.model->setSettings(settings);
-}
-
-UpdateRelease release() {
-    UpdateRelease r;
-    r.version = "1.4.0";
-    r.notes = std::vector<std::string>{
-        "Quieter curves on long loads, and a fuse that trips earlier when the machine is very hot; "
-        "the menu bar shows both values now.",
-        "Second note"};
-    return r;
-}
 
 std::vector<FanState> threeFans() {
     std::vector<FanState> out;
@@ -105,7 +84,7 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             const std::string look = language + (appearance == Appearance::dark ? " dark " : " light ");
             ScreenWorld world(true);
-            fill(world);
+            screentest::addSampleProfilesAndRule(world);
             world.helperFailed(
                 "The connection was refused because the helper's socket is owned by another user and cannot be "
                 "opened from this session (errno 13, permission denied)");
@@ -116,7 +95,8 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
                 MainView view(*world.model, section);
                 put(host, view, appearance, window);
                 if (auto* banner = view.findChild<UpdateBanner*>())
-                    banner->display(UpdateBannerContent::make(UpdatePhase::available, release(), false));
+                    banner->display(
+                        UpdateBannerContent::make(UpdatePhase::available, screentest::sampleRelease(), false));
                 ScreenWorld::drain();
                 check(view, look + std::string(AppSections::rawValue(section)));
                 if (section == AppSection::profiles) {
@@ -146,7 +126,8 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
                 QWidget host;
                 MenuBarView panel(*fresh.model, {});
                 panel.fans()->show(MenuBarContent::fanRows(threeFans()));
-                panel.banner()->display(UpdateBannerContent::make(UpdatePhase::available, release(), true));
+                panel.banner()->display(
+                    UpdateBannerContent::make(UpdatePhase::available, screentest::sampleRelease(), true));
                 put(host, panel, appearance);
                 check(panel, look + "panel");
             }
