@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/profiles/CurvePoint.h"
+#include "tests/screens/PictureLanguages.h"
 #include "tests/screens/SampleScreens.h"
 #include "tests/screens/ScreenWorld.h"
 
@@ -54,11 +55,12 @@ TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
                                                                       {AppSection::sensors, "sensors"},
                                                                       {AppSection::rules, "rules"},
                                                                       {AppSection::settings, "settings"}};
-    for (const char* language : {"de", "ja"}) {
+    for (const std::string& code : screentest::pictureLanguages()) {
+        const QString language = QString::fromStdString(code);
         for (auto appearance : {Appearance::light, Appearance::dark}) {
             screentest::ScreenWorld world(true);
             fill(world);
-            L10n::set(language);
+            L10n::set(code);
             const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
             for (const auto& [section, name] : sections) {
                 MainView view(*world.model, section);

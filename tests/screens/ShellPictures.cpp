@@ -22,6 +22,7 @@
 #include "Quellis/l10n/L10n.h"
 #include "SampleScreens.h"
 #include "ScreenWorld.h"
+#include "tests/screens/PictureLanguages.h"
 
 namespace morvane {
 namespace {
@@ -62,20 +63,21 @@ std::vector<FanState> fans(std::size_t count) {
 
 // A language, and a desktop in light or dark colours (the windows follow it).
 struct Look {
-    const char* language;
+    std::string language;
     Appearance appearance;
     void apply() const {
         L10n::set(language);
         QApplication::setPalette(WindowAppearance::palette(appearance));
     }
     QString suffix() const {
-        return QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
+        return QString("-%1-%2").arg(QString::fromStdString(language),
+                                     appearance == Appearance::dark ? "dark" : "light");
     }
 };
 
 std::vector<Look> looks() {
     std::vector<Look> out;
-    for (const char* language : {"de", "ja"})
+    for (const std::string& language : screentest::pictureLanguages())
         for (auto appearance : {Appearance::light, Appearance::dark}) out.push_back({language, appearance});
     return out;
 }
