@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QPainter>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -35,9 +36,12 @@ void put(QWidget& widget) {
     widget.show();
 }
 
-// Shown at its own size (or the given one), then drawn.
+// Shown at its own size (or the given one), then drawn. What it was given
+// since it was shown is laid out before it is measured.
 void save(QWidget& widget, const QString& name, QSize size = {}) {
     put(widget);
+    QApplication::processEvents();
+    if (QLayout* layout = widget.layout()) layout->activate();
     if (size.isValid()) {
         widget.resize(size);
     } else {
