@@ -20,6 +20,8 @@
 #include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/l10n/L10n.h"
 #include "SampleScreens.h"
 #include "ScreenWorld.h"
@@ -88,7 +90,11 @@ std::vector<Look> looks() {
 
 class ShellPictures : public testing::Test {
 protected:
-    void SetUp() override { Theme::registerFonts(); }
+    void SetUp() override {
+        Theme::registerFonts();
+        kit::useInterfaceFont();
+        kit::useThemedStyle();
+    }
     void TearDown() override {
         L10n::set(std::nullopt);
         QApplication::setPalette(QPalette());

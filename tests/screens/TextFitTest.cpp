@@ -22,6 +22,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/profiles/CurvePoint.h"
 #include "SampleScreens.h"
 #include "ScreenWorld.h"
@@ -70,6 +71,7 @@ protected:
     static void SetUpTestSuite() {
         Theme::registerFonts();
         kit::useInterfaceFont();
+        kit::useThemedStyle();
     }
     void TearDown() override { L10n::set(std::nullopt); }
 
