@@ -4,6 +4,8 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/common/Page.h"
@@ -14,11 +16,24 @@
 namespace morvane {
 namespace {
 
-std::string at(const QImage& image, QPoint point) { return image.pixelColor(point).name().toStdString(); }
+// Within the rounding of drawing see-through colours.
+testing::AssertionResult near(const QColor& drawn, const QColor& wanted) {
+    const int off = std::max({std::abs(drawn.red() - wanted.red()), std::abs(drawn.green() - wanted.green()),
+                              std::abs(drawn.blue() - wanted.blue())});
+    if (off <= 2) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << drawn.name().toStdString() << " is not " << wanted.name().toStdString();
+}
+
+// Share of over laid on under, as the knob is drawn.
+QColor blend(const QColor& over, double share, const QColor& under) {
+    const auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a * share + b * (1 - share))); };
+    return {mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue())};
+}
 
 // A page's scroll bar is drawn in its theme's colours in every theme, light
-// and dark: the track is the page's background, the knob the theme's line.
-TEST(ScrollBarColours, TrackIsThePagesBackgroundAndTheKnobTheLineInEveryTheme) {
+// and dark: the track is the page's background, the knob the theme's muted
+// text colour laid lightly over it.
+TEST(ScrollBarColours, TrackIsThePagesBackgroundAndTheKnobItsMutedColourInEveryTheme) {
     kit::useThemedStyle();
     for (const auto value : AppTheme::allCases) {
         const AppTheme theme(value);
@@ -39,13 +54,12 @@ TEST(ScrollBarColours, TrackIsThePagesBackgroundAndTheKnobTheLineInEveryTheme) {
             ASSERT_TRUE(bar->isVisible()) << look;
             const QImage drawn = page.grab().toImage();
             const int middle = bar->mapTo(&page, QPoint(bar->width() / 2, 0)).x();
-            const auto colour = [&](Palette::Field field) {
-                return Theme::hex(field)->resolve(appearance).name().toStdString();
-            };
+            const QColor background = Theme::hex(Palette::Field::background)->resolve(appearance);
+            const QColor muted = Theme::hex(Palette::Field::muted)->resolve(appearance);
             // The knob is at the top, a fifth of the track long.
-            EXPECT_EQ(at(drawn, {middle, 30}), colour(Palette::Field::line)) << look << " knob";
-            EXPECT_EQ(at(drawn, {middle, 300}), colour(Palette::Field::background)) << look << " track";
-            EXPECT_EQ(at(drawn, {middle, 398}), colour(Palette::Field::background)) << look << " no arrow at the end";
+            EXPECT_TRUE(near(drawn.pixelColor(middle, 30), blend(muted, 0.4, background))) << look << " knob";
+            EXPECT_TRUE(near(drawn.pixelColor(middle, 300), background)) << look << " track";
+            EXPECT_TRUE(near(drawn.pixelColor(middle, 398), background)) << look << " no arrow at the end";
         }
     }
     Theme::setCurrent(AppTheme::morvane);

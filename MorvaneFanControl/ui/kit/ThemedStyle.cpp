@@ -13,6 +13,10 @@ constexpr int extent = 12;
 constexpr int knobMinimum = 28;
 // Clear space between the knob and the track's edges, across and along.
 constexpr int inset = 3;
+// How much of the muted text colour the knob shows over the track, at rest
+// and while it is pressed or under the pointer.
+constexpr float restingShare = 0.4F;
+constexpr float activeShare = 0.7F;
 
 bool horizontal(const QStyleOptionComplex* option) {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
@@ -53,7 +57,8 @@ void ThemedStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
     if (bar->maximum > bar->minimum) {
         const bool active =
             (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_Sunken | State_MouseOver));
-        const QColor ink = bar->palette.color(active ? QPalette::PlaceholderText : QPalette::Mid);
+        QColor ink = bar->palette.color(QPalette::PlaceholderText);
+        ink.setAlphaF(active ? activeShare : restingShare);
         const QRectF knob = QRectF(knobRect(*bar)).adjusted(inset, inset, -inset, -inset);
         const double radius = std::min(knob.width(), knob.height()) / 2;
         painter->setRenderHint(QPainter::Antialiasing);

@@ -1,9 +1,10 @@
 #pragma once
 // The application's style: the platform's, except that scroll bars are drawn
 // in the theme's colours. The track is clear, so it is the colour of what lies
-// behind it (the page, a sheet's card), and the knob a rounded bar in the
-// palette's Mid colour, the theme's line (its PlaceholderText, the muted text
-// colour, while it is pressed or under the pointer); there are no step arrows.
+// behind it (the page, a sheet's card), and the knob a rounded bar of the
+// palette's PlaceholderText (the theme's muted text colour), half see-through
+// and stronger while it is pressed or under the pointer; there are no step
+// arrows.
 
 #include <QProxyStyle>
 
