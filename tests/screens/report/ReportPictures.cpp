@@ -33,7 +33,8 @@ QString folder() { return qEnvironmentVariable("MORVANE_PICTURES", QDir::tempPat
 void save(QWidget& widget, const QString& name) {
     QApplication::processEvents();
     if (widget.layout()) widget.layout()->activate();
-    widget.adjustSize();
+    // Its own size, which adjustSize would keep within two thirds of the test screen.
+    widget.resize(widget.sizeHint());
     EXPECT_TRUE(widget.grab().save(folder() + "/" + name + ".png")) << name.toStdString();
 }
 
