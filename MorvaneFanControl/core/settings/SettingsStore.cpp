@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/settings/SettingsWriter.h"
 #include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
 
@@ -80,15 +81,7 @@ std::string encode(const Settings& settings) {
 void save(const Settings& settings) { save(settings, file(), Telemetry::shared()); }
 
 void save(const Settings& settings, const std::filesystem::path& path, Telemetry& telemetry) {
-    std::optional<std::string> failure;
-    try {
-        failure = UserFile::write(path, encode(settings));
-    } catch (const EncodeError& error) {
-        failure = error.what();
-    } catch (const nlohmann::json::exception& error) {
-        failure = error.what();
-    }
-    if (failure) telemetry.event(TelemetryEvent::error("settings_save", *failure));
+    SettingsWriter(path, telemetry).save(settings);
 }
 
 }  // namespace SettingsStore

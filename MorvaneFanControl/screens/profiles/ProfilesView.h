@@ -66,6 +66,7 @@ private:
 
     QWidget* listPane_ = nullptr;
     Label* title_ = nullptr;
+    QWidget* rowsBox_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     std::vector<Profile> shownProfiles_;
     int rowBuilds_ = 0;

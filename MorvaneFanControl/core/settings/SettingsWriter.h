@@ -1,0 +1,70 @@
+#pragma once
+// Writes one settings file again and again, as the model saves after each
+// change: pretty-printed with sorted keys and replaced atomically, a failure
+// reported as the telemetry "error" event (place "settings_save") and never
+// towards the caller.
+//
+// It remembers the text of each custom profile it wrote, so that a save after
+// one profile was added or changed encodes that profile only, not the whole
+// list again. A row of saves (an import) may hold a Batch: each save of the
+// row still replaces the file whole, so a reader sees the last one, but only
+// the end of the row flushes the file to the disk, once.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "MorvaneFanControl/core/settings/Settings.h"
+
+namespace morvane {
+
+class Telemetry;
+
+class SettingsWriter {
+public:
+    SettingsWriter(std::filesystem::path file, Telemetry& telemetry);
+    SettingsWriter(const SettingsWriter&) = delete;
+    SettingsWriter& operator=(const SettingsWriter&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    // Encodes and writes; false when it failed (and was reported).
+    bool save(const Settings& settings);
+
+    // The text SettingsStore::encode gives, from the remembered profiles.
+    std::string encode(const Settings& settings);
+
+    // While one is held (they may nest), saves leave the flush to the end;
+    // the last one to go flushes the file and its folder once when anything
+    // was written meanwhile. A null writer makes a batch that does nothing.
+    class Batch {
+    public:
+        explicit Batch(SettingsWriter* writer);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        SettingsWriter* writer_;
+    };
+
+private:
+    struct Remembered {
+        Profile profile;
+        std::string text;  // indented as an element of the file's profile list
+        std::uint64_t used = 0;
+    };
+
+    const std::string& text(const Profile& profile);
+    void endBatch();
+
+    std::filesystem::path file_;
+    Telemetry& telemetry_;
+    std::unordered_map<std::string, Remembered> remembered_;
+    std::uint64_t encodes_ = 0;
+    int batches_ = 0;
+    bool unflushed_ = false;
+};
+
+}  // namespace morvane
