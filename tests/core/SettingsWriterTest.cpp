@@ -1,0 +1,87 @@
+// The settings writer's text, made from the remembered profiles, is the whole
+// encoding of the record, through every kind of edit of the profile list.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/settings/SettingsWriter.h"
+
+namespace morvane {
+namespace {
+
+Profile fixed(std::string id, std::string name, double percent) {
+    return {std::move(id), std::move(name), ProfileMode::fixed(percent), false};
+}
+
+Profile curve(std::string id, std::string name) {
+    return {std::move(id), std::move(name),
+            ProfileMode::curve(FanCurve(SensorGroup::cpu, {{40, 10}, {60, 35}, {85, 100}}, 3)), false};
+}
+
+TEST(SettingsWriter, RememberedProfilesGiveTheWholeEncodingThroughEveryEdit) {
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    Telemetry::Options options;  // never uploads: consent stays off
+    options.home = root;
+    Telemetry telemetry(options);
+    SettingsWriter writer(root / "settings.json", telemetry);
+
+    struct Step {
+        const char* what;
+        std::function<void(Settings&)> edit;
+    };
+    Settings settings;
+    const std::vector<Step> steps{
+        {"no profiles", [](Settings&) {}},
+        {"every mode, a name beyond ASCII, a language",
+         [](Settings& s) {
+             s.customProfiles = {
+                 fixed("a", "Cichy – nocą ☾", 20), curve("b", "Krzywa"), {"c", "System", ProfileMode::system(), false}};
+             s.language = "pl";
+         }},
+        {"a text that reads like the list's key",
+         [](Settings& s) {
+             s.chosenProfileID = "\n  \"customProfiles\": []";
+             s.customProfiles[0].name = "\"customProfiles\": []";
+         }},
+        {"renamed in place", [](Settings& s) { s.customProfiles[1].name = "Inna"; }},
+        {"a point moved in place",
+         [](Settings& s) {
+             FanCurve changed = *s.customProfiles[1].mode.fanCurve();
+             changed.points[1].percent = 50;
+             s.customProfiles[1].mode = ProfileMode::curve(changed);
+         }},
+        {"a mode changed in place", [](Settings& s) { s.customProfiles[2].mode = ProfileMode::fixed(70); }},
+        {"reordered", [](Settings& s) { std::swap(s.customProfiles[0], s.customProfiles[2]); }},
+        {"one removed", [](Settings& s) { s.customProfiles.erase(s.customProfiles.begin() + 1); }},
+        {"two with the same id", [](Settings& s) { s.customProfiles.push_back(fixed("a", "Twin", 90)); }},
+        {"entries this version could not read",
+         [](Settings& s) {
+             s.unread.profiles = {Json{{"id", "x"}, {"mode", {{"turbo", {}}}}}};
+         }},
+        {"all gone, language none",
+         [](Settings& s) {
+             s.customProfiles.clear();
+             s.unread.profiles.clear();
+             s.language.reset();
+         }},
+        {"back again",
+         [](Settings& s) {
+             s.customProfiles = {curve("b", "Krzywa"), fixed("a", "A", 5)};
+         }},
+    };
+    for (const auto& step : steps) {
+        step.edit(settings);
+        EXPECT_EQ(writer.encode(settings), SettingsStore::encode(settings)) << step.what;
+    }
+}
+
+}  // namespace
+}  // namespace morvane
