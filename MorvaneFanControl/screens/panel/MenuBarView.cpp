@@ -95,6 +95,7 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
 
     connect(&model_, &AppModel::changed, this, &MenuBarView::refresh);
     connect(&model_.helper(), &HelperClient::changed, this, &MenuBarView::refresh);
+    WindowAppearance::follow(this, model_);
     retranslate();
 }
 
