@@ -5,7 +5,9 @@
 
 #include <QTemporaryDir>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,50 @@ TEST(SettingsWriter, RememberedProfilesGiveTheWholeEncodingThroughEveryEdit) {
         step.edit(settings);
         EXPECT_EQ(writer.encode(settings), SettingsStore::encode(settings)) << step.what;
     }
+}
+
+// The saves of a row are not flushed one by one; until the row ends, the file
+// as last flushed stays beside it, and a file that a crash of the machine left
+// empty or cut short reads as that one.
+TEST(SettingsWriter, ARowOfSavesKeepsTheFlushedFileUntilItEnds) {
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    Telemetry::Options options;
+    options.home = root;
+    Telemetry telemetry(options);
+    const auto file = root / "settings.json";
+    const auto previous = SettingsStore::previousCopy(file);
+    EXPECT_EQ(previous, root / "settings.previous.json");
+    SettingsWriter writer(file, telemetry);
+
+    Settings flushed;
+    flushed.customProfiles = {fixed("a", "A", 10)};
+    ASSERT_TRUE(writer.save(flushed));
+    EXPECT_FALSE(std::filesystem::exists(previous));
+    Settings later = flushed;
+    {
+        const SettingsWriter::Batch batch(&writer);
+        for (int i = 0; i < 3; ++i) {
+            later.customProfiles.push_back(fixed("n" + std::to_string(i), "N", 50));
+            ASSERT_TRUE(writer.save(later));
+            EXPECT_EQ(SettingsStore::read(file), later) << "each save replaces the file whole";
+            EXPECT_EQ(SettingsStore::read(previous), flushed);
+        }
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string whole = bytes.str();
+        for (const std::size_t kept : {std::size_t(0), whole.size() / 2}) {
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, kept);
+            const auto reading = SettingsStore::load(file);
+            EXPECT_EQ(reading.settings, flushed) << kept;
+            EXPECT_EQ(reading.unreadable, std::nullopt) << kept;
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << whole;
+    }
+    EXPECT_FALSE(std::filesystem::exists(previous)) << "the row's end flushed the file";
+    EXPECT_EQ(SettingsStore::read(file), later);
+    EXPECT_TRUE(telemetry.recentEvents().empty());
 }
 
 }  // namespace

@@ -32,9 +32,7 @@ std::optional<std::string> contents(const std::filesystem::path& path, std::stri
     return std::nullopt;
 }
 
-}  // namespace
-
-Reading load(const std::filesystem::path& path) {
+Reading loadOne(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error) && !error) return {};
     std::string bytes;
@@ -45,10 +43,26 @@ Reading load(const std::filesystem::path& path) {
     return {Settings::decode(json), std::nullopt};
 }
 
+}  // namespace
+
+Reading load(const std::filesystem::path& path) {
+    Reading reading = loadOne(path);
+    if (!reading.unreadable) return reading;
+    std::error_code error;
+    if (const auto previous = previousCopy(path); std::filesystem::exists(previous, error)) {
+        if (Reading kept = loadOne(previous); !kept.unreadable) return kept;
+    }
+    return reading;
+}
+
 Settings read(const std::filesystem::path& path) { return load(path).settings; }
 
 std::filesystem::path unreadableCopy(const std::filesystem::path& file) {
     return file.parent_path() / (file.stem().string() + ".unreadable" + file.extension().string());
+}
+
+std::filesystem::path previousCopy(const std::filesystem::path& file) {
+    return file.parent_path() / (file.stem().string() + ".previous" + file.extension().string());
 }
 
 bool keepUnreadable(const std::filesystem::path& file, std::string_view why, Telemetry& telemetry) {

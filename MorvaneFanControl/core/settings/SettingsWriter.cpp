@@ -4,6 +4,7 @@
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
 #include "MorvaneFanControl/core/support/UserFile.h"
 #include "platform/files/AtomicFile.h"
 
@@ -81,10 +82,28 @@ std::string SettingsWriter::encode(const Settings& settings) {
     return out;
 }
 
+bool SettingsWriter::holdPrevious() {
+    namespace fs = std::filesystem;
+    const auto previous = SettingsStore::previousCopy(file_);
+    std::error_code error;
+    fs::remove(previous, error);
+    if (error) return false;
+    // The file a symbolic link leads to, as the writes go there.
+    const auto target = fs::canonical(file_, error);
+    if (error) return error == std::errc::no_such_file_or_directory;  // nothing to lose yet
+    fs::create_hard_link(target, previous, error);
+    // Its bytes and the new name on the disk before the first unflushed save.
+    return !error && !files::makeDurable(previous);
+}
+
 bool SettingsWriter::save(const Settings& settings) {
+    if (batches_ > 0 && !tried_) {
+        tried_ = true;
+        holding_ = holdPrevious();
+    }
     std::optional<std::string> failure;
     try {
-        failure = UserFile::write(file_, encode(settings), batches_ > 0 ? files::Flush::later : files::Flush::now);
+        failure = UserFile::write(file_, encode(settings), holding_ ? files::Flush::later : files::Flush::now);
     } catch (const EncodeError& error) {
         failure = error.what();
     } catch (const Json::exception& error) {  // a text that is not UTF-8
@@ -94,7 +113,7 @@ bool SettingsWriter::save(const Settings& settings) {
         telemetry_.event(TelemetryEvent::error("settings_save", *failure));
         return false;
     }
-    if (batches_ > 0) unflushed_ = true;
+    if (holding_) unflushed_ = true;
     return true;
 }
 
@@ -107,10 +126,19 @@ SettingsWriter::Batch::~Batch() {
 }
 
 void SettingsWriter::endBatch() {
-    if (--batches_ > 0 || !unflushed_) return;
-    unflushed_ = false;
-    if (const auto failure = files::makeDurable(file_))
-        telemetry_.event(TelemetryEvent::error("settings_save", *failure));
+    if (--batches_ > 0) return;
+    const bool held = holding_;
+    tried_ = holding_ = false;
+    if (unflushed_) {
+        unflushed_ = false;
+        if (const auto failure = files::makeDurable(file_)) {
+            // The previous copy stays: it is the last file known to be on the disk.
+            telemetry_.event(TelemetryEvent::error("settings_save", *failure));
+            return;
+        }
+    }
+    std::error_code ignored;
+    if (held) std::filesystem::remove(SettingsStore::previousCopy(file_), ignored);
 }
 
 }  // namespace morvane

@@ -8,7 +8,10 @@
 // one profile was added or changed encodes that profile only, not the whole
 // list again. A row of saves (an import) may hold a Batch: each save of the
 // row still replaces the file whole, so a reader sees the last one, but only
-// the end of the row flushes the file to the disk, once.
+// the end of the row flushes the file to the disk, once. Until then the file
+// as last flushed stays on the disk as SettingsStore::previousCopy, which the
+// reading falls back to when a crash of the machine left the file unusable;
+// where that copy cannot be made, every save of the row is flushed.
 
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +60,8 @@ private:
     };
 
     const std::string& text(const Profile& profile);
+    // Keeps the file as it stands on the disk under the previous copy's name.
+    bool holdPrevious();
     void endBatch();
 
     std::filesystem::path file_;
@@ -64,6 +69,9 @@ private:
     std::unordered_map<std::string, Remembered> remembered_;
     std::uint64_t encodes_ = 0;
     int batches_ = 0;
+    // In the row: whether the previous copy was tried and is held.
+    bool tried_ = false;
+    bool holding_ = false;
     bool unflushed_ = false;
 };
 

@@ -400,6 +400,8 @@ TEST_F(AppModelSettings, ImportingTwoThousandProfilesAppendsEveryOneInOrderWithN
     }
     EXPECT_EQ(ids.size(), list.size()) << "every id is new";
     EXPECT_EQ(saved(), model.settings());
+    EXPECT_FALSE(std::filesystem::exists(SettingsStore::previousCopy(world.settingsFile())))
+        << "the import's end flushed the file";
 }
 
 // A quit asked while an import runs stops it between two appends: what was
