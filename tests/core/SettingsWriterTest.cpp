@@ -127,6 +127,12 @@ TEST(SettingsWriter, ARowOfSavesKeepsTheFlushedFileUntilItEnds) {
     EXPECT_FALSE(std::filesystem::exists(previous)) << "the row's end flushed the file";
     EXPECT_EQ(SettingsStore::read(file), later);
     EXPECT_TRUE(telemetry.recentEvents().empty());
+
+    // A copy that a crash left behind goes with the next flushed save of a new writer.
+    std::filesystem::copy_file(file, previous);
+    SettingsWriter next(file, telemetry);
+    ASSERT_TRUE(next.save(flushed));
+    EXPECT_FALSE(std::filesystem::exists(previous));
 }
 
 }  // namespace

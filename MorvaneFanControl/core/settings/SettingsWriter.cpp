@@ -113,7 +113,15 @@ bool SettingsWriter::save(const Settings& settings) {
         telemetry_.event(TelemetryEvent::error("settings_save", *failure));
         return false;
     }
-    if (holding_) unflushed_ = true;
+    if (holding_) {
+        unflushed_ = true;
+    } else if (!staleChecked_) {
+        // A copy left by a row that a crash cut short is older than this file,
+        // which is on the disk now.
+        staleChecked_ = true;
+        std::error_code ignored;
+        std::filesystem::remove(SettingsStore::previousCopy(file_), ignored);
+    }
     return true;
 }
 

@@ -73,6 +73,8 @@ private:
     bool tried_ = false;
     bool holding_ = false;
     bool unflushed_ = false;
+    // Whether a flushed save removed a previous copy older than the file.
+    bool staleChecked_ = false;
 };
 
 }  // namespace morvane
