@@ -156,12 +156,16 @@ void ProfilesView::build() {
         new Label(q(L10n::text("nav.profiles")), kit::displayFont(13, QFont::DemiBold), role(Palette::Field::muted));
     title_->setContentsMargins(10, 14, 10, 0);
     list->addWidget(title_);
+    // The rows scroll when they are more than the pane holds; the pane keeps
+    // the window's height whatever their number.
+    rowsPage_ = new Page(0, 0);
+    rowsPage_->setObjectName("profiles.rows");
     rowsBox_ = new QWidget;
     rows_ = new QVBoxLayout(rowsBox_);
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(4);
-    list->addWidget(rowsBox_);
-    list->addStretch();
+    rowsPage_->column()->addWidget(rowsBox_);
+    list->addWidget(rowsPage_, 1);
     messageLabel_ = new Label({}, kit::systemFont(11), role(Palette::Field::muted));
     messageLabel_->setObjectName("profiles.message");
     messageLabel_->setWordWrap(true);
@@ -223,7 +227,7 @@ void ProfilesView::showRows() {
             connect(row, &QAbstractButton::clicked, this, [this, id] { select(id); });
             rows->addWidget(row);
         }
-        delete listPane_->layout()->replaceWidget(rowsBox_, box);
+        delete rowsPage_->column()->replaceWidget(rowsBox_, box);
         // No row's own signal rebuilds the list, so the old rows can go at once.
         delete rowsBox_;
         rowsBox_ = box;
