@@ -1,8 +1,10 @@
 #include "MorvaneFanControl/app/AppDelegate.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <cstdio>
 
+#include "MorvaneFanControl/app/QuitSignals.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
@@ -53,6 +55,11 @@ void AppDelegate::applicationWillTerminate() {
     terminated_ = true;
     windows_->saveFrame();
     model_->stop();
+}
+
+void AppDelegate::quitOn(QuitSignals& quitSignals) {
+    connect(&quitSignals, &QuitSignals::quitRequested, this, [] { QCoreApplication::quit(); });
+    model_->setQuitAsked([source = QPointer<QuitSignals>(&quitSignals)] { return source && source->pending(); });
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {

@@ -16,6 +16,7 @@ namespace morvane {
 class AppModel;
 class LanguageChange;
 class MenuBarItem;
+class QuitSignals;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -35,6 +36,9 @@ public:
     void applicationDidFinishLaunching();
     // model.stop(): the fans go back to macOS.
     void applicationWillTerminate();
+    // A quit signal ends the event loop, and work that holds the loop (an
+    // import) stops between its steps for it.
+    void quitOn(QuitSignals& quitSignals);
     // Closing the main window never ends the application.
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
     // Starting the application again while it runs shows the main window.

@@ -1,6 +1,7 @@
 #include "MorvaneFanControl/app/QuitSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+}
+
+bool QuitSignals::pending() const {
+    if (!readEnd_) return false;
+    pollfd ready{readEnd_.get(), POLLIN, 0};
+    return ::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN);
 }
 
 QuitSignals::~QuitSignals() {

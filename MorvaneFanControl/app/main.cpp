@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     }
 
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &application, [] { QApplication::quit(); });
+    delegate.quitOn(quitSignals);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
 

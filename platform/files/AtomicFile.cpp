@@ -55,7 +55,8 @@ std::optional<Temporary> createBeside(const fs::path& target, mode_t mode) {
 
 // Writes bytes beside file and renames them over it. With a mode the new file
 // gets exactly that one; without, the one the umask leaves of rw-rw-rw-.
-std::optional<std::string> replace(const fs::path& file, std::string_view bytes, std::optional<mode_t> mode) {
+std::optional<std::string> replace(const fs::path& file, std::string_view bytes, std::optional<mode_t> mode,
+                                   Flush flush) {
     auto temporary = createBeside(file, mode ? S_IRUSR | S_IWUSR : 0666);
     if (!temporary) return failure("Cannot create a file beside", file);
     const auto fail = [&](const std::string& what, const fs::path& path) {
@@ -71,7 +72,7 @@ std::optional<std::string> replace(const fs::path& file, std::string_view bytes,
         done += static_cast<std::size_t>(written);
     }
     if (mode && ::fchmod(fd, *mode) != 0) return fail("Cannot set the mode of", temporary->path);
-    if (::fsync(fd) != 0) return fail("Cannot flush", temporary->path);
+    if (flush == Flush::now && ::fsync(fd) != 0) return fail("Cannot flush", temporary->path);
     if (::close(temporary->fd.release()) != 0) return fail("Cannot close", temporary->path);
     if (::rename(temporary->path.c_str(), file.c_str()) != 0) return fail("Cannot replace", file);
     return std::nullopt;
@@ -80,18 +81,18 @@ std::optional<std::string> replace(const fs::path& file, std::string_view bytes,
 }  // namespace
 
 std::optional<std::string> writeAtomically(const fs::path& file, std::string_view bytes, fs::perms mode) {
-    return replace(file, bytes, static_cast<mode_t>(mode) & 07777);
+    return replace(file, bytes, static_cast<mode_t>(mode) & 07777, Flush::now);
 }
 
-std::optional<std::string> updateAtomically(const fs::path& file, std::string_view bytes) {
+std::optional<std::string> updateAtomically(const fs::path& file, std::string_view bytes, Flush flush) {
     fs::path target = file;
     for (int links = 0;; ++links) {
         struct stat status {};
         if (::lstat(target.c_str(), &status) != 0) {
             if (errno != ENOENT) return failure("Cannot look at", target);
-            return replace(target, bytes, std::nullopt);
+            return replace(target, bytes, std::nullopt, flush);
         }
-        if (!S_ISLNK(status.st_mode)) return replace(target, bytes, status.st_mode & 07777);
+        if (!S_ISLNK(status.st_mode)) return replace(target, bytes, status.st_mode & 07777, flush);
         if (links == maxLinks) {
             errno = ELOOP;
             return failure("Cannot follow", file);
@@ -101,6 +102,21 @@ std::optional<std::string> updateAtomically(const fs::path& file, std::string_vi
         if (error) return "Cannot follow " + target.string() + ": " + error.message();
         target = next.is_absolute() ? next : target.parent_path() / next;
     }
+}
+
+std::optional<std::string> makeDurable(const fs::path& file) {
+    const auto sync = [](const fs::path& path, int flags) -> std::optional<std::string> {
+        posix::FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
+        if (!fd) return failure("Cannot open", path);
+        if (::fsync(fd.get()) != 0) return failure("Cannot flush", path);
+        return std::nullopt;
+    };
+    std::error_code error;
+    const fs::path target = fs::canonical(file, error);
+    if (error) return "Cannot find " + file.string() + ": " + error.message();
+    if (auto failed = sync(target, 0)) return failed;
+    // The rename that put the file in place lives in its folder.
+    return sync(target.parent_path(), O_DIRECTORY);
 }
 
 }  // namespace files

@@ -1,7 +1,7 @@
 #pragma once
 // Writing a whole file so that a reader sees either the old or the new content:
 // written beside the target under a private name, flushed to the disk, then
-// renamed over it. A failure leaves the old file as it was. Both calls return
+// renamed over it. A failure leaves the old file as it was. The calls return
 // none on success, else what failed; the file's folder must exist.
 
 #include <filesystem>
@@ -11,6 +11,11 @@
 
 namespace files {
 
+// When the new content reaches the disk. `later` still replaces the file whole
+// by a rename, so that the file is never seen half-written, but leaves the
+// flush to a makeDurable() that follows a row of such writes.
+enum class Flush { now, later };
+
 // Replaces whatever the path names (a symbolic link too) with a file of
 // exactly mode: the umask has no say.
 [[nodiscard]] std::optional<std::string> writeAtomically(const std::filesystem::path& file, std::string_view bytes,
@@ -19,6 +24,11 @@ namespace files {
 // Writes a file of the user's as an editor saves it: through symbolic links to
 // the file they lead to, which keeps its mode; a new file gets what the umask
 // leaves of rw-rw-rw-.
-[[nodiscard]] std::optional<std::string> updateAtomically(const std::filesystem::path& file, std::string_view bytes);
+[[nodiscard]] std::optional<std::string> updateAtomically(const std::filesystem::path& file, std::string_view bytes,
+                                                          Flush flush = Flush::now);
+
+// Flushes the file (through symbolic links) and the folder that names it to
+// the disk: what a row of writes with Flush::later left in memory.
+[[nodiscard]] std::optional<std::string> makeDurable(const std::filesystem::path& file);
 
 }  // namespace files

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 
 #include "MorvaneFanControl/app/AppDelegate.h"
+#include "MorvaneFanControl/app/QuitSignals.h"
 #include "MorvaneFanControl/screens/panel/MenuBarItem.h"
 #include "ScreenWorld.h"
 
@@ -68,6 +71,40 @@ TEST(AppDelegate, ReopenShowsTheMainWindowAgainAfterItWasClosed) {
     EXPECT_TRUE(delegate.applicationShouldHandleReopen());
     ASSERT_NE(delegate.windows().window(), nullptr);
     EXPECT_TRUE(delegate.windows().window()->isVisible());
+}
+
+// SIGTERM arriving while an import holds the main thread: the import stops
+// between two appends, keeping what it appended, and the event loop ends the
+// application as soon as it turns.
+TEST(AppDelegate, ASigtermDuringAnImportStopsItAndEndsTheApplication) {
+    Launch launch(true);
+    AppModel& model = launch.delegate->model();
+    Settings settings = model.settings();
+    for (int i = 0; i < 2000; ++i)
+        settings.customProfiles.push_back(
+            {"m" + std::to_string(i), "P" + std::to_string(i), ProfileMode::fixed(50), false});
+    model.setSettings(settings);
+    const auto file = launch.world.path("many.json");
+    ASSERT_EQ(model.exportProfiles(file), std::nullopt);
+    settings.customProfiles.clear();
+    model.setSettings(settings);
+
+    QuitSignals quitSignals;
+    launch.delegate->quitOn(quitSignals);
+    QObject context;
+    QObject::connect(&model, &AppModel::changed, &context, [&] {
+        if (model.settings().customProfiles.size() == 25) ::raise(SIGTERM);
+    });
+    EXPECT_EQ(model.importProfiles(file).imported, 25);
+    EXPECT_EQ(model.settings().customProfiles.size(), 25u);
+
+    // Only a failure waits for this one: the quit ends the loop at once.
+    QTimer never;
+    never.setSingleShot(true);
+    QObject::connect(&never, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    never.start(std::chrono::minutes(1));
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(quitSignals.pending());
 }
 
 }  // namespace

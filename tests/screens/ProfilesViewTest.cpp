@@ -2,12 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QSlider>
 #include <fstream>
 
+#include "MorvaneFanControl/screens/common/Page.h"
 #include "MorvaneFanControl/screens/dialogs/FilePanel.h"
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
+#include "MorvaneFanControl/screens/windows/MainWindow.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
@@ -135,6 +138,14 @@ TEST_F(ProfilesViewTest, ImportingThousandsOfProfilesBuildsTheListOnce) {
         ASSERT_TRUE(row) << at;
         EXPECT_EQ(text(*row, "profiles.row.name"), "Mine m" + std::to_string(at));
     }
+
+    // The rows scroll in the pane; the window keeps its height.
+    EXPECT_LE(view.minimumSizeHint().height(), MainWindow::minimumHeight);
+    view.resize(MainWindow::minimumWidth, MainWindow::minimumHeight);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_GT(view.rowsPage()->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(find(view, "profiles.newFromSelected")->isVisible());
 }
 
 TEST_F(ProfilesViewTest, ExportToAFolderThatCannotBeWrittenSaysWhy) {

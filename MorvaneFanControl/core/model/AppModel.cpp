@@ -11,6 +11,7 @@
 #include "MorvaneFanControl/core/services/SleepWakeObserver.h"
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/settings/SettingsWriter.h"
 #include "MorvaneFanControl/core/support/MainThread.h"
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -45,7 +46,9 @@ AppModel::AppModel(bool preview, Services services, QObject* parent)
         fillPreview();
         return;
     }
-    auto reading = SettingsStore::load(services_.settingsFile.value_or(SettingsStore::file()));
+    settingsWriter_ =
+        std::make_unique<SettingsWriter>(services_.settingsFile.value_or(SettingsStore::file()), telemetry());
+    auto reading = SettingsStore::load(settingsWriter_->file());
     settings_ = std::move(reading.settings);
     unreadableSettings_ = std::move(reading.unreadable);
     L10n::set(settings_.language);

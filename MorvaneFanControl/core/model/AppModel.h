@@ -51,6 +51,7 @@ class QTimer;
 namespace morvane {
 
 class HelperClient;
+class SettingsWriter;
 class Updater;
 class Notifier;
 class SleepWakeObserver;
@@ -185,10 +186,17 @@ public:
     // None on success, else the failure's description.
     [[nodiscard]] std::optional<std::string> exportProfiles(const std::filesystem::path& to);
     struct ImportResult {
+        // The profiles appended: all of the file's, unless a quit was asked meanwhile.
         std::int64_t imported = 0;
         std::optional<std::string> error;  // nothing was added when set
     };
+    // Each profile is appended as its own settings assignment and save; the
+    // saves reach the disk together when the import ends. It stops between
+    // two appends once quitAsked says so, keeping what it appended.
     [[nodiscard]] ImportResult importProfiles(const std::filesystem::path& from);
+    // Whether a quit of the application waits to be handled: long work on the
+    // main thread asks between its steps and stops early. None by default.
+    void setQuitAsked(std::function<bool()> asked) { quitAsked_ = std::move(asked); }
 
 signals:
     // Before a published field changes, and before the readings change while watched.
@@ -229,6 +237,9 @@ private:
     // Why the settings file gave the defaults, until it is kept aside before
     // the first save.
     std::optional<std::string> unreadableSettings_;
+    // Saves the settings; none in a preview.
+    std::unique_ptr<SettingsWriter> settingsWriter_;
+    std::function<bool()> quitAsked_;
     std::vector<FanState> fans_;
     ThermalSnapshot snapshot_;
     std::vector<HistoryPoint> history_;

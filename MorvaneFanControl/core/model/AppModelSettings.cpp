@@ -11,6 +11,7 @@
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/settings/ProfileExport.h"
 #include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/settings/SettingsWriter.h"
 #include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
@@ -37,11 +38,11 @@ void AppModel::settingsChanged(const Settings& old) {
     if (preview_) return;
     // Saved before any effect runs; a file that could not be read is kept
     // aside first, and while that fails it is not written over.
-    const auto file = services_.settingsFile.value_or(SettingsStore::file());
-    if (unreadableSettings_ && SettingsStore::keepUnreadable(file, *unreadableSettings_, telemetry())) {
+    if (unreadableSettings_ &&
+        SettingsStore::keepUnreadable(settingsWriter_->file(), *unreadableSettings_, telemetry())) {
         unreadableSettings_.reset();
     }
-    if (!unreadableSettings_) SettingsStore::save(settings_, file, telemetry());
+    if (!unreadableSettings_) settingsWriter_->save(settings_);
 
     const bool allowed = telemetryAllowed(settings_);
     if (allowed != telemetryAllowed(old)) {
@@ -185,14 +186,20 @@ AppModel::ImportResult AppModel::importProfiles(const std::filesystem::path& fro
         return {0, error.what()};
     }
     // Never replaces a profile: every imported one is a new custom profile.
+    // Each save replaces the file whole; the batch flushes the last one to the
+    // disk when the import ends, however it ends.
+    const SettingsWriter::Batch batch(settingsWriter_.get());
+    std::int64_t imported = 0;
     for (auto profile : file.profiles) {
+        if (quitAsked_ && quitAsked_()) break;
         profile.id = Settings::newInstallID();
         profile.builtIn = false;
         auto changed = settings_;
         changed.customProfiles.push_back(std::move(profile));
         setSettings(std::move(changed));
+        ++imported;
     }
-    return {static_cast<std::int64_t>(file.profiles.size()), std::nullopt};
+    return {imported, std::nullopt};
 }
 
 }  // namespace morvane

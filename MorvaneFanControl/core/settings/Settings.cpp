@@ -109,13 +109,11 @@ Settings Settings::decode(const Json& json) {
     return settings;
 }
 
-void to_json(Json& json, const Settings& settings) {
-    Json profiles = settings.customProfiles;
-    for (const auto& kept : settings.unread.profiles) profiles.push_back(kept);
+Json jsonWithoutProfiles(const Settings& settings) {
     Json rules = settings.rules;
     for (const auto& kept : settings.unread.appRules) rules["apps"].push_back(kept);
-    json = Json{
-        {"customProfiles", std::move(profiles)},
+    Json json{
+        {"customProfiles", Json::array()},
         {"chosenProfileID", settings.chosenProfileID},
         {"rules", std::move(rules)},
         {"menuBar", settings.menuBar},
@@ -131,6 +129,14 @@ void to_json(Json& json, const Settings& settings) {
         {"installID", settings.installID},
     };
     if (settings.language) json["language"] = *settings.language;
+    return json;
+}
+
+void to_json(Json& json, const Settings& settings) {
+    json = jsonWithoutProfiles(settings);
+    Json& profiles = json["customProfiles"];
+    for (const auto& profile : settings.customProfiles) profiles.push_back(profile);
+    for (const auto& kept : settings.unread.profiles) profiles.push_back(kept);
 }
 
 }  // namespace morvane

@@ -55,5 +55,7 @@ struct Settings {
 };
 
 void to_json(Json& json, const Settings& settings);
+// The same object with an empty "customProfiles" array.
+Json jsonWithoutProfiles(const Settings& settings);
 
 }  // namespace morvane

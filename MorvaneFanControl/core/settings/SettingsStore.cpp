@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
+#include "MorvaneFanControl/core/settings/SettingsWriter.h"
 #include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
 
@@ -31,9 +32,7 @@ std::optional<std::string> contents(const std::filesystem::path& path, std::stri
     return std::nullopt;
 }
 
-}  // namespace
-
-Reading load(const std::filesystem::path& path) {
+Reading loadOne(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error) && !error) return {};
     std::string bytes;
@@ -44,10 +43,26 @@ Reading load(const std::filesystem::path& path) {
     return {Settings::decode(json), std::nullopt};
 }
 
+}  // namespace
+
+Reading load(const std::filesystem::path& path) {
+    Reading reading = loadOne(path);
+    if (!reading.unreadable) return reading;
+    std::error_code error;
+    if (const auto previous = previousCopy(path); std::filesystem::exists(previous, error)) {
+        if (Reading kept = loadOne(previous); !kept.unreadable) return kept;
+    }
+    return reading;
+}
+
 Settings read(const std::filesystem::path& path) { return load(path).settings; }
 
 std::filesystem::path unreadableCopy(const std::filesystem::path& file) {
     return file.parent_path() / (file.stem().string() + ".unreadable" + file.extension().string());
+}
+
+std::filesystem::path previousCopy(const std::filesystem::path& file) {
+    return file.parent_path() / (file.stem().string() + ".previous" + file.extension().string());
 }
 
 bool keepUnreadable(const std::filesystem::path& file, std::string_view why, Telemetry& telemetry) {
@@ -80,15 +95,7 @@ std::string encode(const Settings& settings) {
 void save(const Settings& settings) { save(settings, file(), Telemetry::shared()); }
 
 void save(const Settings& settings, const std::filesystem::path& path, Telemetry& telemetry) {
-    std::optional<std::string> failure;
-    try {
-        failure = UserFile::write(path, encode(settings));
-    } catch (const EncodeError& error) {
-        failure = error.what();
-    } catch (const nlohmann::json::exception& error) {
-        failure = error.what();
-    }
-    if (failure) telemetry.event(TelemetryEvent::error("settings_save", *failure));
+    SettingsWriter(path, telemetry).save(settings);
 }
 
 }  // namespace SettingsStore

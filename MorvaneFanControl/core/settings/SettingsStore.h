@@ -29,12 +29,17 @@ struct Reading {
 };
 
 // The settings in a file; the defaults when it is missing, unreadable, not
-// JSON or not an object. Nothing is reported or written back.
+// JSON or not an object. A file that is there but unusable while its
+// previousCopy reads (a crash of the machine cut a row of saves short) gives
+// the previous copy's settings instead. Nothing is reported or written back.
 Reading load(const std::filesystem::path& file = SettingsStore::file());
 Settings read(const std::filesystem::path& file = SettingsStore::file());
 
 // Where an unreadable settings file is kept: "settings.unreadable.json" beside it.
 std::filesystem::path unreadableCopy(const std::filesystem::path& file);
+// Where the last file flushed to the disk is kept while a row of saves that
+// are not flushed yet replaces it: "settings.previous.json" beside it.
+std::filesystem::path previousCopy(const std::filesystem::path& file);
 
 // Keeps the unreadable file (why: what load said of it) as unreadableCopy,
 // replacing an older copy, and records that in the log and as the telemetry

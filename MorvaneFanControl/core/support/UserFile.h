@@ -9,13 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/AtomicFile.h"
+
 namespace morvane {
 
 namespace UserFile {
 
 // Creates the missing parent folders, then writes. None on success, else the
-// failure's description.
-[[nodiscard]] std::optional<std::string> write(const std::filesystem::path& file, std::string_view bytes);
+// failure's description. With Flush::later the file is replaced whole but
+// reaches the disk only with files::makeDurable().
+[[nodiscard]] std::optional<std::string> write(const std::filesystem::path& file, std::string_view bytes,
+                                               files::Flush flush = files::Flush::now);
 
 }  // namespace UserFile
 

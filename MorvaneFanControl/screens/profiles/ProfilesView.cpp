@@ -156,10 +156,16 @@ void ProfilesView::build() {
         new Label(q(L10n::text("nav.profiles")), kit::displayFont(13, QFont::DemiBold), role(Palette::Field::muted));
     title_->setContentsMargins(10, 14, 10, 0);
     list->addWidget(title_);
-    rows_ = new QVBoxLayout;
+    // The rows scroll when they are more than the pane holds; the pane keeps
+    // the window's height whatever their number.
+    rowsPage_ = new Page(0, 0);
+    rowsPage_->setObjectName("profiles.rows");
+    rowsBox_ = new QWidget;
+    rows_ = new QVBoxLayout(rowsBox_);
+    rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(4);
-    list->addLayout(rows_);
-    list->addStretch();
+    rowsPage_->column()->addWidget(rowsBox_);
+    list->addWidget(rowsPage_, 1);
     messageLabel_ = new Label({}, kit::systemFont(11), role(Palette::Field::muted));
     messageLabel_->setObjectName("profiles.message");
     messageLabel_->setWordWrap(true);
@@ -209,13 +215,23 @@ void ProfilesView::showRows() {
     if (profiles != shownProfiles_) {
         shownProfiles_ = std::move(profiles);
         ++rowBuilds_;
-        deleteLayout(rows_);
+        // Built apart and put in place whole: rows added one by one to a
+        // shown list lay the list out once per row, thousands of times over.
+        auto* box = new QWidget;
+        auto* rows = new QVBoxLayout(box);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(rows_->spacing());
         for (const Profile& profile : shownProfiles_) {
             auto* row = new ProfileRow(profile);
             const std::string id = profile.id;
             connect(row, &QAbstractButton::clicked, this, [this, id] { select(id); });
-            rows_->addWidget(row);
+            rows->addWidget(row);
         }
+        delete rowsPage_->column()->replaceWidget(rowsBox_, box);
+        // No row's own signal rebuilds the list, so the old rows can go at once.
+        delete rowsBox_;
+        rowsBox_ = box;
+        rows_ = rows;
     }
     const std::string shown = selected().id;
     for (int i = 0; i < rows_->count(); ++i) {

@@ -51,6 +51,8 @@ public:
     void refresh();
     // How many times the list of rows was built: once per new list of profiles.
     int rowBuilds() const { return rowBuilds_; }
+    // The scrolling area of the rows.
+    Page* rowsPage() const { return rowsPage_; }
 
 private:
     void build();
@@ -66,6 +68,8 @@ private:
 
     QWidget* listPane_ = nullptr;
     Label* title_ = nullptr;
+    Page* rowsPage_ = nullptr;
+    QWidget* rowsBox_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     std::vector<Profile> shownProfiles_;
     int rowBuilds_ = 0;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "ModelWorld.h"
@@ -51,6 +55,19 @@ protected:
         owned->setSettings(settings);
     }
     Settings saved() const { return SettingsStore::read(world.settingsFile()); }
+    // A file of profiles "Imported 0", "Imported 1", ..., exported by the model
+    // from a list it then empties again.
+    std::filesystem::path exportMany(int count) {
+        std::vector<Profile> many;
+        for (int i = 0; i < count; ++i)
+            many.push_back(
+                {"m" + std::to_string(i), "Imported " + std::to_string(i), ProfileMode::fixed(i % 101), false});
+        change([&](Settings& s) { s.customProfiles = many; });
+        const auto file = world.root() / "many.json";
+        EXPECT_EQ(owned->exportProfiles(file), std::nullopt);
+        change([](Settings& s) { s.customProfiles.clear(); });
+        return file;
+    }
     std::filesystem::file_time_type savedAt() const { return std::filesystem::last_write_time(world.settingsFile()); }
 
     ModelWorld world;
@@ -358,6 +375,88 @@ TEST_F(AppModelSettings, AnImportThatCannotBeReadAddsNothing) {
     EXPECT_EQ(result.imported, 1);
     EXPECT_FALSE(model.settings().customProfiles.back().builtIn);
     EXPECT_NE(model.settings().customProfiles.back().id, "a");
+}
+
+TEST_F(AppModelSettings, ImportingTwoThousandProfilesAppendsEveryOneInOrderWithNewIds) {
+    auto& model = made();
+    constexpr int count = 2000;
+    const auto file = exportMany(count);
+    change([](Settings& s) { s.customProfiles = {custom("kept")}; });
+
+    const auto result = model.importProfiles(file);
+    ASSERT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.imported, count);
+    const auto& list = model.settings().customProfiles;
+    ASSERT_EQ(list.size(), std::size_t(count) + 1);
+    EXPECT_EQ(list.front(), custom("kept"));
+    std::set<std::string> ids{"kept"};
+    for (int i = 0; i < count; ++i) {
+        const auto& imported = list[std::size_t(i) + 1];
+        EXPECT_EQ(imported.name, "Imported " + std::to_string(i));
+        EXPECT_EQ(imported.mode, ProfileMode::fixed(i % 101));
+        EXPECT_FALSE(imported.builtIn);
+        EXPECT_TRUE(lowercaseUUID(imported.id)) << imported.id;
+        ids.insert(imported.id);
+    }
+    EXPECT_EQ(ids.size(), list.size()) << "every id is new";
+    EXPECT_EQ(saved(), model.settings());
+    EXPECT_FALSE(std::filesystem::exists(SettingsStore::previousCopy(world.settingsFile())))
+        << "the import's end flushed the file";
+}
+
+// A quit asked while an import runs stops it between two appends: what was
+// appended is kept and saved, nothing after it is appended.
+TEST_F(AppModelSettings, AQuitAskedDuringAnImportStopsItBetweenTwoAppends) {
+    auto& model = made();
+    const auto file = exportMany(300);
+    // The quit arrives once the fortieth profile is in.
+    model.setQuitAsked([&] { return model.settings().customProfiles.size() >= 40; });
+
+    const auto result = model.importProfiles(file);
+    EXPECT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(result.imported, 40);
+    ASSERT_EQ(model.settings().customProfiles.size(), 40u);
+    EXPECT_EQ(model.settings().customProfiles.back().name, "Imported 39");
+    EXPECT_EQ(saved(), model.settings());
+
+    // A quit already waiting appends nothing.
+    EXPECT_EQ(model.importProfiles(file).imported, 0);
+    EXPECT_EQ(model.settings().customProfiles.size(), 40u);
+}
+
+// Saves that fail partway through an import (the file may grow no more) leave
+// the file as the last save that succeeded: whole, with every profile stored
+// before; the profiles stay in memory and the next save stores them all.
+TEST_F(AppModelSettings, SavesFailingDuringAnImportLoseNothingAlreadyStored) {
+    auto& model = made();
+    const auto file = exportMany(300);
+    change([](Settings& s) { s.customProfiles = {custom("kept")}; });
+    const auto before = std::filesystem::file_size(world.settingsFile());
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit full = limit;
+    limit.rlim_cur = before + 4000;  // some twenty more profiles, not three hundred
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto result = model.importProfiles(file);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.imported, 300);
+    ASSERT_EQ(model.settings().customProfiles.size(), 301u);
+    std::string bytes = read(world.settingsFile());
+    const auto json = Json::parse(bytes, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << "the file is whole";
+    const auto stored = saved().customProfiles;
+    ASSERT_GE(stored.size(), 2u);
+    ASSERT_LT(stored.size(), 301u);
+    for (std::size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(stored[i], model.settings().customProfiles[i]) << i;
+    EXPECT_FALSE(world.events("error").empty());
+    EXPECT_EQ(world.events("error").back().value("place", ""), "settings_save");
+
+    model.choose("cool");
+    EXPECT_EQ(saved(), model.settings());
 }
 
 TEST_F(AppModelSettings, ExportFailuresAreReported) {

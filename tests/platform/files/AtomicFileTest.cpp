@@ -135,4 +135,25 @@ TEST(AtomicFile, ALinkThatLeadsNowhereFailsAndStays) {
     EXPECT_EQ(entries(folder.path()), 1u) << *looped;
 }
 
+// Writes left to be flushed later still replace the file whole, through links;
+// making it durable afterwards follows the link too, and says why it cannot.
+TEST(AtomicFile, UnflushedUpdatesReplaceTheFileWholeAndAreMadeDurableAfterwards) {
+    const testsupport::TemporaryFolder folder("atomic-file");
+    fs::create_directories(folder / "real");
+    const fs::path target = folder / "real" / "settings.json";
+    const fs::path link = folder / "settings.json";
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, link);
+    for (const std::string bytes : {"first", "second, longer than the first"}) {
+        ASSERT_EQ(files::updateAtomically(link, bytes, files::Flush::later), std::nullopt);
+        EXPECT_EQ(contents(target), bytes);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(entries(folder / "real"), 1u) << "no temporary file is left beside it";
+    }
+    EXPECT_EQ(files::makeDurable(link), std::nullopt);
+    const auto missing = files::makeDurable(folder / "missing.json");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_NE(missing->find("missing.json"), std::string::npos) << *missing;
+}
+
 }  // namespace
