@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
 #include "MorvaneFanControl/screens/overview/OverviewView.h"
@@ -80,6 +82,38 @@ TEST(OverviewView, ChipChoosesTheProfileAndStaysTheUsersChoice) {
     EXPECT_EQ(world.model->settings().chosenProfileID, "cool");
     EXPECT_TRUE(find<ProfileChip>(view, "overview.chip.cool")->selected());
     EXPECT_FALSE(find<ProfileChip>(view, "overview.chip.balanced")->selected());
+}
+
+// Chips wider than the page scroll sideways; a mouse with only a vertical
+// wheel reaches the last one, and the strip gives the wheel back at its end.
+TEST(OverviewView, AVerticalWheelTurnsTheChipStripToItsLastChip) {
+    screentest::ScreenWorld world;
+    L10n::set("ru");
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    view.resize(480, 700);
+    view.show();
+    screentest::ScreenWorld::drain();
+    auto* strip = find<QScrollArea>(view, "overview.chipScroll");
+    ASSERT_TRUE(strip);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the chips fit: the window is too wide for this test";
+    const auto turn = [&](int notches) {
+        QWheelEvent wheel(QPointF(10, 10), strip->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(strip->viewport(), &wheel);
+    };
+    turn(1);
+    EXPECT_GT(bar->value(), 0) << "a wheel notch down moves the chips left";
+    for (int i = 0; i < 100 && bar->value() < bar->maximum(); ++i) turn(1);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    auto* last = find<ProfileChip>(view, ("overview.chip." + BuiltInProfiles::all().back().id).c_str());
+    ASSERT_TRUE(last);
+    const QRect seen = strip->viewport()->rect();
+    EXPECT_TRUE(seen.contains(QRect(last->mapTo(strip->viewport(), QPoint(0, 0)), last->size())))
+        << "the last chip is whole in sight";
+    turn(-3);
+    EXPECT_LT(bar->value(), bar->maximum()) << "a notch up moves back";
+    L10n::set(std::nullopt);
 }
 
 TEST(OverviewView, ARuleInForceNamesItsProfileWithTheReasonWhileTheChosenChipStaysSelected) {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/windows/MainWindow.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
@@ -45,6 +48,35 @@ protected:
     screentest::ScreenWorld world;
     AnsweringPanel panel;
 };
+
+// The platform controls of the page, the list's "new from selected" button
+// and the editor's sensor picker, take the interface font whatever font the
+// desktop gives.
+TEST_F(ProfilesViewTest, ItsPlatformControlsTakeTheInterfaceFont) {
+    const QFont desktop = QApplication::font();
+    QApplication::setFont(QFont("DejaVu Sans", 10));
+    const QFont interface = kit::systemFont(13);
+    for (const char* language : {"en", "ko", "ru", "ja", "es"}) {
+        SCOPED_TRACE(language);
+        L10n::set(std::string(language));
+        ProfilesView view(*world.model, &panel);
+        view.resize(1000, 700);
+        view.show();
+        world.drain();
+        auto* button = find<QPushButton>(view, "profiles.newFromSelected");
+        ASSERT_TRUE(button);
+        find<QAbstractButton>(view, "profiles.row.balanced")->click();
+        auto* picker = find<QComboBox>(view, "editor.sensor");
+        ASSERT_TRUE(picker);
+        for (const QWidget* control : std::initializer_list<const QWidget*>{button, picker}) {
+            EXPECT_EQ(control->font().family().toStdString(), interface.family().toStdString())
+                << control->objectName().toStdString();
+            EXPECT_EQ(control->font().pixelSize(), interface.pixelSize()) << control->objectName().toStdString();
+        }
+    }
+    QApplication::setFont(desktop);
+    L10n::set(std::nullopt);
+}
 
 TEST_F(ProfilesViewTest, ShowsTheChosenProfileAndMarksIt) {
     ProfilesView view(*world.model, &panel);

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/ElidedLabel.h"
 #include "MorvaneFanControl/screens/panel/FanRowList.h"
 #include "MorvaneFanControl/screens/panel/MenuBarContent.h"
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
@@ -83,6 +84,25 @@ protected:
 
     std::string report_;
 };
+
+// The panel's header says who drives the fans; it is read whole, never
+// shortened, in every language, whether macOS or a profile drives them.
+TEST_F(TextFit, ThePanelsControlTextIsReadWholeInEveryLanguage) {
+    for (const std::string& language : L10n::languages()) {
+        for (const bool preview : {false, true}) {
+            ScreenWorld world(preview);  // a fresh model leaves the fans to macOS; the preview drives them
+            world.helperMissing();
+            L10n::set(language);
+            QWidget host;
+            MenuBarView panel(*world.model, {});
+            panel.fans()->show(MenuBarContent::fanRows(threeFans()));
+            put(host, panel, Appearance::light);
+            auto* control = panel.findChild<ElidedLabel*>("menu.control");
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(control->shownText().toStdString(), control->text().toStdString()) << language;
+        }
+    }
+}
 
 TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
     for (const std::string& language : L10n::languages()) {

@@ -3,10 +3,13 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+
 namespace morvane {
 
 ElidedButton::ElidedButton(const QString& title, QWidget* parent) : QPushButton(title, parent), title_(title) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setFont(kit::systemFont(13));
 }
 
 void ElidedButton::setTitle(const QString& title) {

@@ -1,6 +1,6 @@
 #pragma once
-// A push button whose title may be longer than the room it gets: the title
-// then ends with "…" and the tooltip tells it whole.
+// A push button in the interface font whose title may be longer than the room
+// it gets: the title then ends with "…" and the tooltip tells it whole.
 
 #include <QPushButton>
 

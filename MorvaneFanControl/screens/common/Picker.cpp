@@ -2,10 +2,13 @@
 
 #include <QSignalBlocker>
 
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+
 namespace morvane {
 
 Picker::Picker(int width, Choose choose, QWidget* parent) : QComboBox(parent), choose_(std::move(choose)) {
     setFixedWidth(width);
+    setFont(kit::systemFont(13));
     connect(this, &QComboBox::activated, this, [this](int index) { this->choose(index); });
 }
 

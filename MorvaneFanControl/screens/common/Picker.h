@@ -1,6 +1,7 @@
 #pragma once
 // A pop-up picker over text values (none being a value of its own): it shows
 // the owner's value and hands the user's choice to the owner, who stores it.
+// It draws in the interface font.
 
 #include <QComboBox>
 #include <functional>

@@ -9,6 +9,7 @@
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/common/SideScroll.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
 #include "MorvaneFanControl/screens/overview/OverviewContent.h"
@@ -173,7 +174,7 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     // 5. Profile chips, scrolling sideways without indicators.
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(8);
-    auto* chipScroll = chipScroll_ = new QScrollArea;
+    auto* chipScroll = chipScroll_ = new SideScroll;  // a vertical wheel turns it too
     chipScroll->setObjectName("overview.chipScroll");
     // As tall as the chips: the page's spare height goes below its column.
     chipScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

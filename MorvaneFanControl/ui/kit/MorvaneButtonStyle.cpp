@@ -15,7 +15,6 @@ namespace morvane {
 namespace {
 
 constexpr double symbolSpacing = 6;
-constexpr double disabledOpacity = 0.5;
 
 QFont labelFont() { return kit::systemFont(MorvaneButtonStyle::fontSize, QFont::DemiBold); }
 
@@ -62,8 +61,14 @@ void MorvaneButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const auto look = style_.look(isDown());
-    painter.setOpacity(look.opacity * (isEnabled() ? 1.0 : disabledOpacity));
+    auto look = style_.look(isDown());
+    if (!isEnabled()) {
+        // A disabled button of either kind lies flat, without the accent, its
+        // title muted: dimming the gradient alone leaves it looking ready in dark.
+        look = MorvaneButtonStyle{false}.look(false);
+        look.foreground = Theme::hex(Palette::Field::muted);
+    }
+    painter.setOpacity(look.opacity);
 
     const QRectF bounds = rect();
     const auto shape = kit::roundedRect(bounds, MorvaneButtonStyle::radius);

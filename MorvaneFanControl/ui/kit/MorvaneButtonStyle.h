@@ -32,7 +32,8 @@ struct MorvaneButtonStyle {
 };
 
 // A push button drawn in MorvaneButtonStyle, with an optional leading symbol.
-// Disabled buttons are drawn at half opacity.
+// Disabled buttons of either kind are drawn flat: tile fill, line border, muted
+// title.
 class MorvaneButton : public QPushButton {
 public:
     MorvaneButton(const QString& text, bool primary, std::optional<std::string> symbol = std::nullopt,

@@ -190,6 +190,24 @@ TEST_F(KitRendering, ThemeSwatchPreviewKeepsItsColoursAndFrameFollowsTheThemeInF
     EXPECT_TRUE(kittest::near(image.pixelColor(image.width() / 2, 0), rgb(0xE8590C), 10));
 }
 
+// A disabled button shows no accent and is opaque in both appearances, so
+// in dark it does not read as a dimmed but ready primary button.
+TEST_F(KitRendering, DisabledButtonsOfEitherKindAreDrawnFlatOnTheTileColour) {
+    for (const bool primary : {true, false}) {
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            SCOPED_TRACE(std::string(primary ? "primary " : "quiet ") +
+                         (appearance == Appearance::dark ? "dark" : "light"));
+            MorvaneButton button("Install", primary);
+            button.setEnabled(false);
+            const QImage image = kittest::render(button, button.sizeHint(), appearance);
+            const QColor inside = image.pixelColor(6, image.height() / 2);
+            EXPECT_EQ(inside.alpha(), 255);
+            EXPECT_TRUE(kittest::near(inside, kittest::palette(Field::tile, appearance)))
+                << inside.name().toStdString();
+        }
+    }
+}
+
 TEST_F(KitRendering, PressedButtonIsDrawnAtReducedOpacity) {
     MorvaneButton button("Install", true);
     const QImage normal = kittest::render(button, button.sizeHint(), Appearance::light);
