@@ -1,11 +1,15 @@
 #include "MorvaneFanControl/screens/common/Picker.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
+
+#include "MorvaneFanControl/screens/common/OpaquePopups.h"
 
 namespace morvane {
 
 Picker::Picker(int width, Choose choose, QWidget* parent) : QComboBox(parent), choose_(std::move(choose)) {
     setFixedWidth(width);
+    OpaquePopups::drawAsList(view()->window());
     connect(this, &QComboBox::activated, this, [this](int index) { this->choose(index); });
 }
 
