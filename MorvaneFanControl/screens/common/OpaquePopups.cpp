@@ -43,11 +43,16 @@ bool OpaquePopups::displayComposites() {
     return owner && owner->owner != XCB_NONE;
 }
 
+void OpaquePopups::drawAsList(QWidget* popup) {
+    popup->setAttribute(Qt::WA_TranslucentBackground);
+    popup->setAutoFillBackground(true);
+}
+
 bool OpaquePopups::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Polish && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && widget->windowType() == Qt::Popup &&
-            widget->testAttribute(Qt::WA_TranslucentBackground) && !compositing_()) {
+            widget->testAttribute(Qt::WA_TranslucentBackground) && !widget->autoFillBackground() && !compositing_()) {
             widget->setAttribute(Qt::WA_TranslucentBackground, false);
             // What the style leaves clear is the pop-up's own colour, not black.
             widget->setAutoFillBackground(true);

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <functional>
 
+class QWidget;
+
 namespace morvane {
 
 class OpaquePopups : public QObject {
@@ -22,6 +24,13 @@ public:
     // True off X11; on X11 whether a compositing manager owns the screen's
     // _NET_WM_CM_S selection.
     static bool displayComposites();
+
+    // Readies a drop-down list's pop-up window before its native window is
+    // made: on an X display without a compositing manager a plain (24-bit)
+    // pop-up that lies wholly over its parent window is shown black, while a
+    // 32-bit one draws; its own fill covers every pixel, so nothing of it is
+    // clear on any display. The filter leaves such a pop-up as it is.
+    static void drawAsList(QWidget* popup);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,9 @@
 #include "MorvaneFanControl/screens/common/Picker.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
 
+#include "MorvaneFanControl/screens/common/OpaquePopups.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 
 namespace morvane {
@@ -9,6 +11,7 @@ namespace morvane {
 Picker::Picker(int width, Choose choose, QWidget* parent) : QComboBox(parent), choose_(std::move(choose)) {
     setFixedWidth(width);
     setFont(kit::systemFont(13));
+    OpaquePopups::drawAsList(view()->window());
     connect(this, &QComboBox::activated, this, [this](int index) { this->choose(index); });
 }
 

@@ -71,23 +71,21 @@ std::optional<Rect> firstPicker(const QImage& page) {
     return std::nullopt;
 }
 
-// The box of everything that differs between two pictures of the screen.
-std::optional<Rect> changed(const QImage& before, const QImage& after) {
-    int left = after.width(), top = after.height(), right = -1, bottom = -1;
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x)
-            if (before.pixel(x, y) != after.pixel(x, y)) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    if (right < 0) return std::nullopt;
-    return Rect{left, top, right - left + 1, bottom - top + 1};
+// The drop-down list of a picker: a window of the application's own, as wide
+// as the picker or a little wider, and taller than two pickers.
+std::optional<Rect> openedList(DesktopSession& session, const Rect& picker) {
+    for (const Rect& window :
+         findWindows(session.sessionEnvironment(), {"--onlyvisible", "--class", "MorvaneFanControl"}))
+        if (window.width >= picker.width - 4 && window.width <= picker.width + 80 && window.height > 2 * picker.height)
+            return window;
+    return std::nullopt;
 }
 
 // The first picker of a section: the settings page's menu-bar choice, or the
 // rules page's profile on power, inside a card that fades while the rules are off.
 void expectAnOpenedListShowsItsEntries(const std::string& appearance, int section) {
-    SCOPED_TRACE(appearance + " in section " + std::to_string(section));
+    const std::string name = appearance + "-" + std::to_string(section);
+    SCOPED_TRACE(name);
     DesktopSession session(Json{{"appearance", appearance}, {"rules", {{"enabled", true}, {"apps", Json::array()}}}});
     session.launch();
     ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value(); }, 20s)) << session.appLog();
@@ -105,21 +103,15 @@ void expectAnOpenedListShowsItsEntries(const std::string& appearance, int sectio
             << "a picker of the other appearance; see " << session.keep(page, "dropdown-picker-" + appearance);
     }
 
-    const QImage before = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
+    // Sampled as soon as the list's window is there: the user reads it at once.
     std::optional<Rect> list;
-    QImage opened;
     ASSERT_TRUE(eventually([&] {
         session.click(window->x + picker->centreX(), window->y + picker->centreY());
-        return eventually(
-            [&] {
-                opened = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
-                list = changed(before, opened);
-                return list && list->height > 2 * picker->height;
-            },
-            3s);
+        return eventually([&] { return (list = openedList(session, *picker)).has_value(); }, 3s);
     })) << "no list opened";
+    const QImage opened = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
     const QImage shown = opened.copy(list->x, list->y, list->width, list->height);
-    session.keep(opened, "dropdown-open-" + appearance + "-" + std::to_string(section));
+    session.keep(opened, "dropdown-open-" + name);
     // Its entries: text set apart from the list's fill, and the fill itself
     // not black (the window's dark background is not black either).
     const QRgb fill = shown.pixel(shown.width() - 3, shown.height() / 2);
@@ -131,8 +123,8 @@ void expectAnOpenedListShowsItsEntries(const std::string& appearance, int sectio
             text += apart(p, fill, 150);
         }
     const int all = shown.width() * shown.height();
-    EXPECT_LT(black, all / 10) << "see " << session.keep(shown, "dropdown-list-" + appearance);
-    EXPECT_GT(text, all / 100) << "no entries to read; see " << session.keep(shown, "dropdown-list-" + appearance);
+    EXPECT_LT(black, all / 10) << "see " << session.keep(shown, "dropdown-list-" + name);
+    EXPECT_GT(text, all / 100) << "no entries to read; see " << session.keep(shown, "dropdown-list-" + name);
 }
 
 TEST(DesktopEndToEnd, DropDownListOpenedByAClickShowsItsEntries) {
