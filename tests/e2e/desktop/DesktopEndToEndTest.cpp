@@ -166,7 +166,8 @@ std::optional<OnboardingPlaces> onboardingPlaces(const QImage& window) {
     }
     if (waveY < 0) return std::nullopt;
     const QImage card = window.copy(left, waveY + 6, right - left, window.height() - waveY - 6);
-    const auto runs = tintedStretches(card, card.width() - 10, 20, 50);
+    // The start button, disabled: a flat tile in a line border, barely apart from the card.
+    const auto runs = tintedStretches(card, card.width() - 10, 20, 50, 6);
     if (runs.empty()) return std::nullopt;
     const Stretch start = runs.front();
     const int middle = card.width() / 2;

@@ -76,19 +76,19 @@ QImage grabScreen(const std::string& display, const std::filesystem::path& autho
 
 namespace {
 
-bool apart(QRgb a, QRgb b) {
-    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+bool apart(QRgb a, QRgb b, int difference) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > difference;
 }
 
 }  // namespace
 
-std::vector<Stretch> tintedStretches(const QImage& picture, int x, int minimum, int maximum) {
+std::vector<Stretch> tintedStretches(const QImage& picture, int x, int minimum, int maximum, int difference) {
     std::vector<Stretch> runs;
     if (picture.isNull() || x < 0 || x >= picture.width()) return runs;
     const QRgb background = picture.pixel(1, 1);
     int start = -1;
     for (int y = 0; y <= picture.height(); ++y) {
-        const bool tinted = y < picture.height() && apart(picture.pixel(x, y), background);
+        const bool tinted = y < picture.height() && apart(picture.pixel(x, y), background, difference);
         if (tinted && start < 0) start = y;
         if (!tinted && start >= 0) {
             const int height = y - start;

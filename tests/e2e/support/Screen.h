@@ -31,7 +31,10 @@ struct Stretch {
     int top = 0;
     int height = 0;
 };
-std::vector<Stretch> tintedStretches(const QImage& picture, int x, int minimum = 14, int maximum = 60);
+// difference: how far (the sum over red, green and blue) a pixel lies from the
+// background to count; a small one finds the flat tile of a disabled button.
+std::vector<Stretch> tintedStretches(const QImage& picture, int x, int minimum = 14, int maximum = 60,
+                                     int difference = 24);
 
 // The windows xdotool finds on the session's display (its DISPLAY and
 // XAUTHORITY) with the search arguments ("--class", "trayer"), where they are.
