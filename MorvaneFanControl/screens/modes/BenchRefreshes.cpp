@@ -26,7 +26,7 @@ public:
     }
 
 private:
-    std::vector<HistoryPoint> thinned() const { return HistoryChart::thin(model_.history(), 600, 200); }
+    std::vector<HistoryPoint> thinned() const { return history::thin(model_.history(), 600, 200); }
 
     AppModel& model_;
     HistoryChart* chart_;

@@ -245,7 +245,7 @@ void OverviewView::refresh() {
     }
 
     historyTitle_->setText(texts::q(L10n::text("overview.history")));
-    history_->setPoints(HistoryChart::thin(model_.history(), 600, 200));
+    history_->setPoints(history::thin(model_.history(), 600, 200));
 }
 
 void OverviewView::refreshChips() {

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 
@@ -36,6 +37,7 @@ HistoryChart::HistoryChart(std::vector<HistoryPoint> points, const Clock& clock,
 void HistoryChart::setPoints(std::vector<HistoryPoint> points) {
     if (same(points, points_)) return;
     points_ = std::move(points);
+    layerKey_.reset();
     setAccessibleDescription(kit::qs(accessibilityValue(points_)));
     update();
 }
@@ -57,15 +59,57 @@ QSize HistoryChart::sizeHint() const {
 
 QSize HistoryChart::minimumSizeHint() const { return {200, sizeHint().height()}; }
 
-void HistoryChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QRectF HistoryChart::legendRow() const {
+    const double top = temperatureHeight + spacing + rpmHeight + spacing;
+    return QRectF(0, top, width(), height() - top);
+}
+
+HistoryChart::LayerKey HistoryChart::layerKey(qreal ratio, TimeDomain time) const {
+    LayerKey key;
+    key.size = size();
+    key.ratio = ratio;
+    key.time = time;
+    int i = 0;
+    for (const Palette::Field field :
+         {Palette::Field::line, Palette::Field::accent, Palette::Field::heatHot, Palette::Field::heatCool})
+        key.colors[static_cast<std::size_t>(i++)] = kit::color(field, this).rgba();
+    return key;
+}
+
+void HistoryChart::drawLayer(const LayerKey& key) {
+    const QSize pixels(static_cast<int>(std::ceil(key.size.width() * key.ratio)),
+                       static_cast<int>(std::ceil(key.size.height() * key.ratio)));
+    if (layer_.size() != pixels) layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    layer_.setDevicePixelRatio(key.ratio);
+    layer_.fill(Qt::transparent);
+    QPainter painter(&layer_);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key.time);
+    paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key.time);
+    paintLegend(painter, legendRow(), false);
+    layerKey_ = key;
+    ++layerDraws_;
+}
+
+void HistoryChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // The pixel ratio of what is drawn into: the backing store, or the image a render goes to.
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const qreal ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
     const TimeDomain time = timeDomain(points_, clock_.now());
-    paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), time);
-    paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), time);
-    const double top = temperatureHeight + spacing + rpmHeight + spacing;
-    paintLegend(painter, QRectF(0, top, width(), height() - top));
+    const LayerKey key = layerKey(ratio, time);
+    if (!layerKey_ || !(*layerKey_ == key)) drawLayer(key);
+    painter.drawImage(QPointF(0, 0), layer_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // Texts are drawn straight onto the target: glyphs blend with what is beneath them.
+    paintLabels(painter, plotFrame(Kind::temperature), temperatureDomain(points_), time);
+    paintLabels(painter, plotFrame(Kind::rpm), rpmDomain(points_), time);
+    paintHover(painter, plotFrame(Kind::temperature), time);
+    paintHover(painter, plotFrame(Kind::rpm), time);
+    paintLegend(painter, legendRow(), true);
+    paintLegendValue(painter, legendRow());
 }
 
 void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
@@ -75,31 +119,14 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
     const Plot p = plot(canvas.size(), domain, time);
     const QRectF& r = p.rect;
     const QColor line = kit::color(Palette::Field::line, this);
-    const QColor muted = kit::color(Palette::Field::muted, this);
-    const QFont font = labelFont();
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-
+    painter.setPen(QPen(line, 1));
     for (const double v : ticks(domain)) {
         const double y = p.y(v);
-        painter.setPen(QPen(line, 1));
         painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-        const QString label = QString::number(static_cast<long long>(v));
-        painter.setPen(muted);
-        painter.drawText(
-            QPointF(r.left() - 6 - metrics.horizontalAdvance(label), y - metrics.height() / 2 + metrics.ascent()),
-            label);
     }
-
-    const QLocale here = chartLocale();
-    const QString format = timeFormat();
     for (const Date t : minuteTicks(time)) {
         const double x = p.x(t);
-        painter.setPen(QPen(line, 1));
         painter.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
-        const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
-        painter.setPen(muted);
-        painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2, r.bottom() + 3 + metrics.ascent()), label);
     }
 
     const auto x = [&p](Date date) { return p.x(date); };
@@ -134,17 +161,45 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
         painter.drawPath(curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }));
     }
 
-    if (const auto point = hoveredPoint()) {
-        QColor hover = muted;
-        hover.setAlphaF(hover.alphaF() * 0.5f);
-        painter.setPen(QPen(hover, 1));
-        const double at = p.x(point->date);
-        painter.drawLine(QPointF(at, r.top()), QPointF(at, r.bottom()));
-    }
     painter.restore();
 }
 
-void HistoryChart::paintLegend(QPainter& painter, const QRectF& row) const {
+void HistoryChart::paintLabels(QPainter& painter, const QRectF& canvas, ClosedRange domain, TimeDomain time) const {
+    const Plot p = plot(canvas.size(), domain, time);
+    const QRectF r = p.rect.translated(canvas.topLeft());
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(kit::color(Palette::Field::muted, this));
+    for (const double v : ticks(domain)) {
+        const double y = canvas.top() + p.y(v);
+        const QString label = QString::number(static_cast<long long>(v));
+        painter.drawText(
+            QPointF(r.left() - 6 - metrics.horizontalAdvance(label), y - metrics.height() / 2 + metrics.ascent()),
+            label);
+    }
+    const QLocale here = chartLocale();
+    const QString format = timeFormat();
+    for (const Date t : minuteTicks(time)) {
+        const double x = canvas.left() + p.x(t);
+        const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
+        painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2, r.bottom() + 3 + metrics.ascent()), label);
+    }
+}
+
+void HistoryChart::paintHover(QPainter& painter, const QRectF& canvas, TimeDomain time) const {
+    const auto point = hoveredPoint();
+    if (!point) return;
+    // The domain does not move the line: only its height and time matter.
+    const Plot p = plot(canvas.size(), {0, 1}, time);
+    QColor hover = kit::color(Palette::Field::muted, this);
+    hover.setAlphaF(hover.alphaF() * 0.5f);
+    painter.setPen(QPen(hover, 1));
+    const double at = canvas.left() + p.x(point->date);
+    painter.drawLine(QPointF(at, canvas.top() + p.rect.top()), QPointF(at, canvas.top() + p.rect.bottom()));
+}
+
+void HistoryChart::paintLegend(QPainter& painter, const QRectF& row, bool texts) const {
     const QFont font = legendFont();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
@@ -153,17 +208,28 @@ void HistoryChart::paintLegend(QPainter& painter, const QRectF& row) const {
     double x = row.left();
     const QColor muted = kit::color(Palette::Field::muted, this);
     const auto entry = [&](Palette::Field field, const QString& text) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kit::color(field, this));
-        painter.drawEllipse(QRectF(x, middle - legendDot / 2, legendDot, legendDot));
+        if (!texts) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kit::color(field, this));
+            painter.drawEllipse(QRectF(x, middle - legendDot / 2, legendDot, legendDot));
+        }
         x += legendDot + legendInner;
-        painter.setPen(muted);
-        painter.drawText(QPointF(x, baseline), text);
+        if (texts) {
+            painter.setPen(muted);
+            painter.drawText(QPointF(x, baseline), text);
+        }
         x += metrics.horizontalAdvance(text) + legendSpacing;
     };
     entry(Palette::Field::heatHot, QStringLiteral("CPU"));
     entry(Palette::Field::heatCool, QStringLiteral("GPU"));
+}
 
+void HistoryChart::paintLegendValue(QPainter& painter, const QRectF& row) const {
+    const QFont font = legendFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    const double baseline = row.center().y() - metrics.height() / 2 + metrics.ascent();
+    const QColor muted = kit::color(Palette::Field::muted, this);
     if (const auto point = hoveredPoint()) {
         const QString text = kit::qs(tooltip(*point));
         painter.setPen(kit::color(Palette::Field::text, this));

@@ -2,9 +2,13 @@
 // The recent history of the machine: a temperature plot (CPU and GPU lines),
 // a fan-speed plot with a filled area, and a legend row that shows a hint or
 // the values of the sample under the pointer. Everything the drawing uses is
-// computed by the pure functions below.
+// computed by the pure functions below. The lines, areas and dots are drawn
+// once into a layer and drawn again only when the history, the size, the pixel
+// ratio, the colours or the time span change; texts and the hover go on top.
 
+#include <QImage>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -35,14 +39,12 @@ public:
 
     bool operator==(const HistoryChart& other) const { return history::same(points_, other.points_); }
 
-    // The history as the overview shows it (history::thin).
-    static std::vector<HistoryPoint> thin(const std::vector<HistoryPoint>& points, double window, int buckets) {
-        return history::thin(points, window, buckets);
-    }
-
     static constexpr double temperatureHeight = 130;
     static constexpr double rpmHeight = 90;
     static constexpr double spacing = 10;
+
+    // How many times the layer was drawn (it is drawn again only when what it shows changed).
+    int layerDraws() const { return layerDraws_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -53,14 +55,33 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Everything the layer depends on besides the points.
+    struct LayerKey {
+        QSize size;
+        qreal ratio = 0;
+        history::TimeDomain time;
+        std::array<QRgb, 4> colors{};
+        bool operator==(const LayerKey&) const = default;
+    };
+
+    LayerKey layerKey(qreal ratio, history::TimeDomain time) const;
+    void drawLayer(const LayerKey& key);
     void paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
                    history::TimeDomain time) const;
-    void paintLegend(QPainter& painter, const QRectF& row) const;
+    void paintHover(QPainter& painter, const QRectF& canvas, history::TimeDomain time) const;
+    void paintLabels(QPainter& painter, const QRectF& canvas, ClosedRange domain, history::TimeDomain time) const;
+    // The legend's dots (into the layer) or its texts.
+    void paintLegend(QPainter& painter, const QRectF& row, bool texts) const;
+    void paintLegendValue(QPainter& painter, const QRectF& row) const;
+    QRectF legendRow() const;
     void setHovered(std::optional<int> index);
 
     std::vector<HistoryPoint> points_;
     const Clock& clock_;
     std::optional<int> hovered_;
+    QImage layer_;
+    std::optional<LayerKey> layerKey_;
+    int layerDraws_ = 0;
 };
 
 }  // namespace morvane

@@ -245,5 +245,71 @@ TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {
     EXPECT_EQ(chart.hoveredPoint(), std::nullopt) << "an index past the end shows no sample";
 }
 
+// A chart drawn from its layer looks like a new chart drawn once with the same
+// history, size, pixel ratio, appearance and language, through every change.
+TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i <= 40; ++i) {
+        auto p = sample(3.0 * i, 50 + 0.5 * i, 2000 + 40.0 * i);
+        p.cpu = 50 + 0.5 * i;
+        p.gpu = 45 - 0.2 * i;
+        points.push_back(p);
+    }
+    testsupport::ManualClock clock{points.back().date};
+    const QSize size(638, HistoryChart(points).sizeHint().height());
+    const auto drawn = [](HistoryChart& chart, qreal ratio) {
+        QImage image(chart.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        chart.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto fresh = [&](const std::vector<HistoryPoint>& shown, Appearance appearance, qreal ratio, QSize at = {}) {
+        HistoryChart chart(shown, clock);
+        kit::setAppearance(&chart, appearance);
+        chart.resize(at.isValid() ? at : size);
+        return drawn(chart, ratio);
+    };
+
+    HistoryChart chart(points, clock);
+    const QImage first = test::render(chart, size);
+    EXPECT_EQ(first, fresh(points, Appearance::dark, 1).convertToFormat(QImage::Format_ARGB32));
+    const int draws = chart.layerDraws();
+    drawn(chart, 1);
+    EXPECT_EQ(chart.layerDraws(), draws) << "nothing changed: the layer is drawn again as it was";
+
+    // The same span (so the same grid), other values.
+    std::vector<HistoryPoint> later = points;
+    later[20].cpu = 75;
+    later.back().rpm = 6500;
+    chart.setPoints(later);
+    EXPECT_EQ(drawn(chart, 1), fresh(later, Appearance::dark, 1)) << "a new history";
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::dark, 2)) << "another pixel ratio";
+    chart.resize(size + QSize(90, 0));
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::dark, 2, size + QSize(90, 0))) << "another width";
+    chart.resize(size);
+    kit::setAppearance(&chart, Appearance::light);
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::light, 2)) << "another appearance";
+
+    L10n::set("de");
+    const QImage german = drawn(chart, 2);
+    const QImage germanFresh = fresh(later, Appearance::light, 2);
+    L10n::set("en");
+    EXPECT_EQ(german, germanFresh) << "another language (another time format)";
+
+    // Hover lines and the value are drawn over the layer, which stays as it is.
+    drawn(chart, 2);
+    const int before = chart.layerDraws();
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 60), chart.mapToGlobal(QPointF(300, 60)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
+    const QImage hovered = drawn(chart, 2);
+    EXPECT_EQ(chart.layerDraws(), before);
+    EXPECT_NE(hovered, fresh(later, Appearance::light, 2));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chart, &leave);
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::light, 2)) << "the hover is gone with the pointer";
+}
+
 }  // namespace
 }  // namespace morvane
