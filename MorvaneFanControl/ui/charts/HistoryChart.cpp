@@ -174,16 +174,17 @@ void HistoryChart::paintLabels(QPainter& painter, const QRectF& canvas, ClosedRa
     for (const double v : ticks(domain)) {
         const double y = canvas.top() + p.y(v);
         const QString label = QString::number(static_cast<long long>(v));
-        painter.drawText(
-            QPointF(r.left() - 6 - metrics.horizontalAdvance(label), y - metrics.height() / 2 + metrics.ascent()),
-            label);
+        texts_.draw(painter, font,
+                    QPointF(r.left() - 6 - texts_.width(font, label), y - metrics.height() / 2 + metrics.ascent()),
+                    label);
     }
     const QLocale here = chartLocale();
     const QString format = timeFormat();
     for (const Date t : minuteTicks(time)) {
         const double x = canvas.left() + p.x(t);
         const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
-        painter.drawText(QPointF(x - metrics.horizontalAdvance(label) / 2, r.bottom() + 3 + metrics.ascent()), label);
+        texts_.draw(painter, font, QPointF(x - texts_.width(font, label) / 2, r.bottom() + 3 + metrics.ascent()),
+                    label);
     }
 }
 
@@ -216,9 +217,9 @@ void HistoryChart::paintLegend(QPainter& painter, const QRectF& row, bool texts)
         x += legendDot + legendInner;
         if (texts) {
             painter.setPen(muted);
-            painter.drawText(QPointF(x, baseline), text);
+            texts_.draw(painter, font, QPointF(x, baseline), text);
         }
-        x += metrics.horizontalAdvance(text) + legendSpacing;
+        x += texts_.width(font, text) + legendSpacing;
     };
     entry(Palette::Field::heatHot, QStringLiteral("CPU"));
     entry(Palette::Field::heatCool, QStringLiteral("GPU"));
@@ -237,7 +238,7 @@ void HistoryChart::paintLegendValue(QPainter& painter, const QRectF& row) const 
     } else {
         const QString hint = kit::qs(L10n::text("chart.hoverHint"));
         painter.setPen(muted);
-        painter.drawText(QPointF(row.right() - metrics.horizontalAdvance(hint), baseline), hint);
+        texts_.draw(painter, font, QPointF(row.right() - texts_.width(font, hint), baseline), hint);
     }
 }
 

@@ -4,7 +4,8 @@
 // the values of the sample under the pointer. Everything the drawing uses is
 // computed by the pure functions below. The lines, areas and dots are drawn
 // once into a layer and drawn again only when the history, the size, the pixel
-// ratio, the colours or the time span change; texts and the hover go on top.
+// ratio, the colours or the time span change; texts (laid out once) and the
+// hover go on top.
 
 #include <QImage>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "MorvaneFanControl/core/model/HistoryPoint.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/HistoryChartContent.h"
+#include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
 #include "Quellis/support/Clock.h"
 
 namespace morvane {
@@ -82,6 +84,7 @@ private:
     QImage layer_;
     std::optional<LayerKey> layerKey_;
     int layerDraws_ = 0;
+    mutable LaidOutTexts texts_;
 };
 
 }  // namespace morvane
