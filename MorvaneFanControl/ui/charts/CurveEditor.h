@@ -4,14 +4,20 @@
 // the first point, a dashed continuation to the right edge and a rule at the
 // current temperature; when editable, the points are dragged one at a time
 // between their neighbours. A line under the chart reads out the pointer.
+// The grid, the zone, the line and the points are drawn once into a layer and
+// again only when the curve, the dragged point, the size, the pixel ratio or
+// the colours change; texts, the rule and the readout go on top.
 
+#include <QImage>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "MorvaneFanControl/ui/charts/ChartProxy.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
+#include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
 #include "MorvaneFanControl/ui/kit/Binding.h"
 #include "Quellis/profiles/FanCurve.h"
 
@@ -74,6 +80,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // How many times the layer was drawn.
+    int layerDraws() const { return layerDraws_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,6 +91,19 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Everything the layer shows.
+    struct LayerKey {
+        QSize size;
+        qreal ratio = 0;
+        FanCurve curve;
+        ClosedRange xDomain;
+        std::optional<int> dragging;
+        std::array<QRgb, 3> colors{};
+        bool operator==(const LayerKey&) const = default;
+    };
+
+    LayerKey layerKey(qreal ratio) const;
+    void drawLayer(const LayerKey& key);
     QRectF chartRect() const;
     void setHover(std::optional<Hover> hover);
 
@@ -92,6 +114,10 @@ private:
     std::optional<int> dragging_;
     std::optional<Hover> hover_;
     bool pressed_ = false;
+    QImage layer_;
+    std::optional<LayerKey> layerKey_;
+    int layerDraws_ = 0;
+    LaidOutTexts texts_;
 };
 
 }  // namespace morvane
