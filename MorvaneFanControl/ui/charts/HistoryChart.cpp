@@ -87,7 +87,6 @@ void HistoryChart::drawLayer(const LayerKey& key) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key.time);
     paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key.time);
-    paintLegend(painter, legendRow(), false);
     layerKey_ = key;
     ++layerDraws_;
 }
@@ -100,7 +99,13 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     const TimeDomain time = timeDomain(points_, clock_.now());
     const LayerKey key = layerKey(ratio, time);
     if (!layerKey_ || !(*layerKey_ == key)) drawLayer(key);
-    painter.drawImage(QPointF(0, 0), layer_);
+    // Only the plot areas hold anything: the rest of the layer is not blended.
+    for (const Kind kind : {Kind::temperature, Kind::rpm}) {
+        const QRectF frame = plotFrame(kind);
+        const QRectF area = plot(frame.size(), {0, 1}, time).rect.translated(frame.topLeft()).adjusted(-3, -3, 3, 3);
+        const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect() & layer_.rect();
+        painter.drawImage(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio), layer_, pixels);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // Texts are drawn straight onto the target: glyphs blend with what is beneath them.
@@ -108,7 +113,7 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     paintLabels(painter, plotFrame(Kind::rpm), rpmDomain(points_), time);
     paintHover(painter, plotFrame(Kind::temperature), time);
     paintHover(painter, plotFrame(Kind::rpm), time);
-    paintLegend(painter, legendRow(), true);
+    paintLegend(painter, legendRow());
     paintLegendValue(painter, legendRow());
 }
 
@@ -200,25 +205,20 @@ void HistoryChart::paintHover(QPainter& painter, const QRectF& canvas, TimeDomai
     painter.drawLine(QPointF(at, canvas.top() + p.rect.top()), QPointF(at, canvas.top() + p.rect.bottom()));
 }
 
-void HistoryChart::paintLegend(QPainter& painter, const QRectF& row, bool texts) const {
+void HistoryChart::paintLegend(QPainter& painter, const QRectF& row) const {
     const QFont font = legendFont();
     const QFontMetricsF metrics(font);
-    painter.setFont(font);
     const double middle = row.center().y();
     const double baseline = middle - metrics.height() / 2 + metrics.ascent();
     double x = row.left();
     const QColor muted = kit::color(Palette::Field::muted, this);
     const auto entry = [&](Palette::Field field, const QString& text) {
-        if (!texts) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(kit::color(field, this));
-            painter.drawEllipse(QRectF(x, middle - legendDot / 2, legendDot, legendDot));
-        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kit::color(field, this));
+        painter.drawEllipse(QRectF(x, middle - legendDot / 2, legendDot, legendDot));
         x += legendDot + legendInner;
-        if (texts) {
-            painter.setPen(muted);
-            texts_.draw(painter, font, QPointF(x, baseline), text);
-        }
+        painter.setPen(muted);
+        texts_.draw(painter, font, QPointF(x, baseline), text);
         x += texts_.width(font, text) + legendSpacing;
     };
     entry(Palette::Field::heatHot, QStringLiteral("CPU"));

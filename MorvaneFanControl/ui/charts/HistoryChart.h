@@ -2,10 +2,10 @@
 // The recent history of the machine: a temperature plot (CPU and GPU lines),
 // a fan-speed plot with a filled area, and a legend row that shows a hint or
 // the values of the sample under the pointer. Everything the drawing uses is
-// computed by the pure functions below. The lines, areas and dots are drawn
+// computed by the pure functions below. The plots' lines and areas are drawn
 // once into a layer and drawn again only when the history, the size, the pixel
-// ratio, the colours or the time span change; texts (laid out once) and the
-// hover go on top.
+// ratio, the colours or the time span change; texts (laid out once), the
+// legend and the hover go on top.
 
 #include <QImage>
 #include <QWidget>
@@ -72,8 +72,7 @@ private:
                    history::TimeDomain time) const;
     void paintHover(QPainter& painter, const QRectF& canvas, history::TimeDomain time) const;
     void paintLabels(QPainter& painter, const QRectF& canvas, ClosedRange domain, history::TimeDomain time) const;
-    // The legend's dots (into the layer) or its texts.
-    void paintLegend(QPainter& painter, const QRectF& row, bool texts) const;
+    void paintLegend(QPainter& painter, const QRectF& row) const;
     void paintLegendValue(QPainter& painter, const QRectF& row) const;
     QRectF legendRow() const;
     void setHovered(std::optional<int> index);
