@@ -14,9 +14,12 @@
 # (#include "Quellis/smc/SMC.h") and compiles with the project's warnings; an
 # executable compiles with the warnings. Link them with target_link_libraries.
 
-# Warnings every target of the project compiles with.
+# Warnings every target of the project compiles with; errors with MORVANE_WERROR.
 function(morvane_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+    if(MORVANE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()
 
 # The files of the current folder that the patterns find, minus the excluded ones.

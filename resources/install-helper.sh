@@ -31,8 +31,6 @@ root="${root%/}"
 installed="$root/Library/PrivilegedHelperTools/$label"
 supervisor="$installed.supervisor"
 plist="$root/Library/LaunchDaemons/$label.plist"
-logdir="$root/Library/Logs/MorvaneFanControl"
-log="$logdir/helper.log"
 rundir="$root/var/run"
 pidfile="$rundir/$label.pid"
 supervisor_pidfile="$rundir/$label.supervisor.pid"
@@ -123,6 +121,18 @@ install() {
     [ -f "$job_description" ] || fail "no job description at $job_description"
     [ -f "$source_supervisor" ] || fail "no supervisor at $source_supervisor"
 
+    # The helper log is where the job description sends the helper's standard
+    # error: a file in a folder of its own under /Library/Logs.
+    log_path=$(sed -n '/<key>StandardErrorPath<\/key>/{n;s/^[[:space:]]*<string>\(.*\)<\/string>[[:space:]]*$/\1/p;}' \
+        "$job_description" 2>/dev/null) || log_path=""
+    case "$log_path" in
+        */../* | */./* | *//* | /Library/Logs/*/*/*) fail "unexpected log path in the job description: $log_path" ;;
+        /Library/Logs/?*/?*) ;;
+        *) fail "unexpected log path in the job description: $log_path" ;;
+    esac
+    log="$root$log_path"
+    logdir=$(dirname -- "$log")
+
     stop_helper
     # A socket left by a helper that did not end cleanly would pass for a ready one.
     rm -f -- "$socket"
@@ -147,6 +157,15 @@ install() {
     cp -- "$job_description" "$copy" || { rm -f -- "$copy"; fail "cannot write $plist"; }
     chmod 0644 -- "$copy"
     mv -f -- "$copy" "$plist"
+
+    # The helper's log belongs to root and is readable by everyone (the report's
+    # diagnostics read it), whatever umask the caller runs with: created here,
+    # before the supervisor appends to it, and its mode set even when it exists.
+    if [ -L "$log" ] || { [ -e "$log" ] && [ ! -f "$log" ]; }; then
+        fail "not a plain file: $log"
+    fi
+    (umask 077 && : >>"$log") || fail "cannot create $log"
+    chown 0:0 -- "$log" && chmod 0644 -- "$log" || fail "cannot set the mode of $log"
 
     rm -f -- "$pidfile"
     SIMMAC_ROOT="$root" setsid "$supervisor" "$installed" "$log" "$pidfile" </dev/null >/dev/null 2>&1 &

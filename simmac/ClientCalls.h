@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <map>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace simmac {
 

@@ -153,7 +153,9 @@ std::string controlUsage() {
            "  sleep                    ask the system-power clients, then sleep\n"
            "  wake                     wake up\n"
            "  launch BUNDLE_ID NAME    start an application\n"
-           "  quit BUNDLE_ID           quit every instance of an application\n";
+           "  quit BUNDLE_ID           quit every instance of an application\n"
+           "  event TOPIC LINE         send one line, unchecked, to the clients watching TOPIC\n"
+           "                           (power, system or workspace)\n";
 }
 
 }  // namespace simmac

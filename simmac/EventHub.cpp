@@ -31,9 +31,12 @@ public:
 
     void start() { readNext(); }
 
-    void send(const Json& message) {
+    void send(const Json& message) { sendLine(message.dump(-1, ' ', false, Json::error_handler_t::replace)); }
+
+    // One line as it is, whatever it holds; the line feed is added.
+    void sendLine(std::string line) {
         if (closing_) return;
-        std::string line = message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        line += "\n";
         queuedBytes_ += line.size();
         if (queuedBytes_ > maxQueuedBytes) {
             close();
@@ -219,6 +222,10 @@ void EventHub::control(const std::shared_ptr<Session>& session, const Json& mess
         session->send(failure("only root or the machine's owner may change the machine"));
         return;
     }
+    if (!args.empty() && args[0] == "event") {
+        sendRawEvent(session, args);
+        return;
+    }
     if (!args.empty() && (args[0] == "sleep" || args[0] == "wake")) {
         if (args.size() != 1)
             session->send(failure("usage: simmac ctl " + args[0]));
@@ -243,6 +250,23 @@ void EventHub::control(const std::shared_ptr<Session>& session, const Json& mess
         session->send({{"ok", true}, {"text", reply->text}});
     else
         session->send(failure(reply->text));
+}
+
+void EventHub::sendRawEvent(const std::shared_ptr<Session>& session, const std::vector<std::string>& args) {
+    const std::map<std::string, Topic> topics{{"power", power}, {"system", system}, {"workspace", workspace}};
+    const auto topic = args.size() == 3 ? topics.find(args[1]) : topics.end();
+    if (topic == topics.end() || args[2].find('\n') != std::string::npos) {
+        session->send(failure("usage: simmac ctl event power|system|workspace LINE (one line, sent as it is)"));
+        return;
+    }
+    std::size_t reached = 0;
+    const auto sessions = sessions_;
+    for (const auto& watcher : sessions) {
+        if (!(watcher->topics & topic->second)) continue;
+        watcher->sendLine(args[2]);
+        ++reached;
+    }
+    session->send({{"ok", true}, {"text", "sent to " + std::to_string(reached) + " watching clients"}});
 }
 
 void EventHub::broadcast(Topic topic, const Json& message) {

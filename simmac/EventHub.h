@@ -59,6 +59,8 @@ private:
     void closed(Session* session);
     void control(const std::shared_ptr<Session>& session, const Json& message);
     void broadcast(Topic topic, const Json& message);
+    // `ctl event TOPIC LINE`: the line, unchecked, to every client watching the topic.
+    void sendRawEvent(const std::shared_ptr<Session>& session, const std::vector<std::string>& args);
     Json powerEvent() const;
     Json applicationsEvent() const;
 

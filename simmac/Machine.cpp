@@ -248,12 +248,6 @@ void Machine::setLoad(double percent) {
     if (std::isfinite(percent)) load_ = std::clamp(percent, 0.0, 100.0);
 }
 
-std::vector<std::string> Machine::sensorIds() const {
-    std::vector<std::string> ids;
-    for (const auto& sensor : sensors_) ids.push_back(sensor.id);
-    return ids;
-}
-
 bool Machine::pin(const std::string& sensorId, std::optional<double> celsius) {
     if (celsius && !std::isfinite(*celsius)) return false;
     for (auto& sensor : sensors_) {

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "Quellis/support/Json.h"
 #include "platform/iokit/IOKit.h"
+#include "platform/json/Json.h"
 #include "simmac/MachineTable.h"
 #include "simmac/SmcValue.h"
 
@@ -84,9 +84,8 @@ public:
     // Load in percent, clamped to 0...100.
     double load() const { return load_; }
     void setLoad(double percent);
-    // Sensor ids: the SMC key, or the HID product name (the second of one name
+    // By sensor id: the SMC key, or the HID product name (the second of one name
     // gets " #2", as readers number them). Pin holds a value; none lets it move again.
-    std::vector<std::string> sensorIds() const;
     bool pin(const std::string& sensorId, std::optional<double> celsius);
     std::optional<double> temperature(const std::string& sensorId) const;
     double hottest() const;

@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace simmac {
 

@@ -48,7 +48,6 @@ public:
     void releaseAll(std::optional<ReleaseReason> reason);
 
     const std::map<std::int64_t, double>& targets() const { return targets_; }
-    bool hasTestKey() const { return hasTestKey_; }
     std::int64_t fanCount() const { return fans_.count(); }
     // Fans whose release write failed; each tick writes them again until it takes.
     const std::set<std::int64_t>& releasesPending() const { return releasesPending_; }

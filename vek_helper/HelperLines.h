@@ -89,6 +89,11 @@ inline std::string adHocBuild() {
            std::string(HelperInfo::appIdentifier) + " (build deweloperski)";
 }
 
+// A message from the machine's event stream that was skipped; the helper goes on.
+inline std::string malformedEvent(std::string_view description) {
+    return "pominięto błędne zdarzenie maszyny: " + std::string(description);
+}
+
 }  // namespace HelperLines
 
 }  // namespace vek

@@ -1,6 +1,9 @@
 #include "vek_helper/SleepHooks.h"
 
-#include <unistd.h>
+#include <fcntl.h>
+
+#include "vek_helper/HelperLines.h"
+#include "vek_helper/HelperLog.h"
 
 namespace vek {
 
@@ -9,10 +12,11 @@ std::unique_ptr<SleepHooks> SleepHooks::start(MainQueue& mainQueue, FanControlle
     hooks->client_ = power::SystemPowerClient::registerForSystemPower(
         [raw = hooks.get()](std::uint32_t messageType, std::intptr_t argument) {
             raw->powerMessage(messageType, argument);
-        });
+        },
+        [](const std::string& description) { helperLog(HelperLines::malformedEvent(description)); });
     if (!hooks->client_) return nullptr;
     // The loop watches a duplicate, so that the client alone closes its socket.
-    const int watched = ::dup(hooks->client_->fd());
+    const int watched = ::fcntl(hooks->client_->fd(), F_DUPFD_CLOEXEC, 0);
     if (watched < 0) return nullptr;
     hooks->input_.assign(watched);
     hooks->wait();

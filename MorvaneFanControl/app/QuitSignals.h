@@ -4,6 +4,8 @@
 // which then asks the application to quit.
 #include <QObject>
 
+#include "platform/posix/FileDescriptor.h"
+
 class QSocketNotifier;
 
 namespace morvane {
@@ -19,6 +21,8 @@ signals:
     void quitRequested(int signal);
 
 private:
+    posix::FileDescriptor readEnd_;
+    posix::FileDescriptor writeEnd_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

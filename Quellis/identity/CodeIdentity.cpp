@@ -1,29 +1,12 @@
 #include "Quellis/identity/CodeIdentity.h"
 
-#include <openssl/evp.h>
-
-#include <array>
-#include <cstdio>
+#include "platform/security/OpenSSL.h"
 
 namespace CodeIdentity {
 
 namespace {
 
 constexpr SecCSFlags validityFlags = kSecCSCheckAllArchitectures | kSecCSCheckNestedCode | kSecCSStrictValidate;  // 25
-
-std::optional<std::string> sha1Hex(const std::vector<std::uint8_t>& bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha1(), nullptr) != 1 || length != 20)
-        return std::nullopt;
-    std::string text;
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", digest[i]);
-        text += pair;
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -32,7 +15,9 @@ std::optional<std::string> leafHash(const SecStaticCodeRef& code) {
     if (!code || SecCodeCopySigningInformation(code, kSecCSSigningInformation, &information) != errSecSuccess)
         return std::nullopt;
     if (!information.certificates || information.certificates->empty()) return std::nullopt;
-    return sha1Hex(information.certificates->front().der);
+    const auto digest = security::sha1(information.certificates->front().der);
+    if (digest.empty()) return std::nullopt;
+    return security::upperHex(digest);
 }
 
 std::optional<std::string> ownLeafHash() {

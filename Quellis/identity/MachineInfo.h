@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct MachineInfo {
     std::string model;  // "hw.model"

@@ -1,7 +1,7 @@
 #pragma once
 // One point of a fan curve: at this temperature, this share of each fan's range.
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct CurvePoint {
     double celsius = 0;

@@ -6,7 +6,7 @@
 
 #include "Quellis/profiles/CurvePoint.h"
 #include "Quellis/readings/SensorGroup.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct FanCurve {
     SensorGroup sensor = SensorGroup::hottest;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Quellis/profiles/ProfileMode.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct Profile {
     // "system", "balanced", "cool", "performance", "max" for the built-ins; a

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "Quellis/profiles/FanCurve.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 class ProfileMode {
 public:

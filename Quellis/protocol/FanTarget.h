@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct FanTarget {
     std::int64_t fan = 0;       // the fan's SMC index, from 0

@@ -14,6 +14,8 @@ inline constexpr std::string_view appIdentifier = "dev.morvane.fancontrol";
 // Target paths; SystemPaths::resolve places them in the machine's root.
 inline constexpr std::string_view installedPath = "/Library/PrivilegedHelperTools/dev.morvane.fancontrol.helper";
 inline constexpr std::string_view plistPath = "/Library/LaunchDaemons/dev.morvane.fancontrol.helper.plist";
+// Where the helper's standard error goes: the job description's StandardErrorPath.
+inline constexpr std::string_view logPath = "/Library/Logs/MorvaneFanControl/helper.log";
 
 // The protocol version the helper reports, and the older ones the application still serves.
 inline constexpr std::string_view version = "2";

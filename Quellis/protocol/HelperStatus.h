@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Quellis/support/Date.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct HelperStatus {
     std::string version;                   // the helper's HelperInfo::version

@@ -20,7 +20,7 @@ double FanState::rpmForPercent(double percent) const {
 
 std::string FanState::name(std::int64_t count) const {
     if (count == 1) return L10n::text("fan.single");
-    if (count == 2) return L10n::text(index == 0 ? "fan.left" : "fan.right");
+    if (count == 2) return index == 0 ? L10n::text("fan.left") : L10n::text("fan.right");
     // The last 64-bit index (a decoded record may hold any) has no signed successor.
     if (index == std::numeric_limits<std::int64_t>::max())
         return L10n::text("fan.numbered", {{"n", std::to_string(static_cast<std::uint64_t>(index) + 1)}});

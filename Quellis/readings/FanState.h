@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct FanState {
     std::int64_t index = 0;  // as the SMC counts fans, from 0

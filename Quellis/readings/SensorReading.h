@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Quellis/readings/SensorGroup.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct SensorReading {
     enum class Source : std::uint8_t { smc, hid };

@@ -6,7 +6,7 @@
 
 #include "Quellis/readings/SensorReading.h"
 #include "Quellis/support/Date.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct ThermalSnapshot {
     std::vector<SensorReading> readings;  // in the order the reader produced them

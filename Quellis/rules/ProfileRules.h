@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct ProfileRules {
     // One application rule, identified by the application's bundle identifier.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 struct HIDSensor {
     std::string name;  // the service's product name; empty when it has none

@@ -28,7 +28,6 @@ struct SMCValue {
 
     // The payload of a number; none for every other case.
     std::optional<double> number() const;
-    bool isRaw() const { return std::holds_alternative<Raw>(payload); }
 
     bool operator==(const SMCValue&) const = default;
 };

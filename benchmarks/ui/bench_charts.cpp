@@ -13,6 +13,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
+#include "MorvaneFanControl/ui/charts/ShownHistory.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -45,7 +46,7 @@ std::vector<HistoryPoint> samples(double phase = 0) {
 // A repaint of an unchanged history (the pointer moved, a window above went away).
 void HistoryChartPaint(benchmark::State& state) {
     // Thinned as the overview does.
-    HistoryChart chart(history::thin(samples(), 600, 200));
+    HistoryChart chart(ShownHistory::of(samples()));
     kit::setAppearance(&chart, Appearance::dark);
     chart.resize(1100, chart.sizeHint().height());
     QImage image(chart.size() * 2, QImage::Format_ARGB32_Premultiplied);
@@ -57,8 +58,7 @@ BENCHMARK(HistoryChartPaint)->Unit(benchmark::kMillisecond);
 
 // A paint after a new history, as on most ticks of the overview: the lines are drawn anew.
 void HistoryChartNewHistory(benchmark::State& state) {
-    const std::vector<HistoryPoint> histories[] = {history::thin(samples(), 600, 200),
-                                                   history::thin(samples(0.5), 600, 200)};
+    const std::vector<HistoryPoint> histories[] = {ShownHistory::of(samples()), ShownHistory::of(samples(0.5))};
     HistoryChart chart(histories[0]);
     kit::setAppearance(&chart, Appearance::dark);
     chart.resize(1100, chart.sizeHint().height());

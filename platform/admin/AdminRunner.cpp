@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/admin/AppleScriptSource.h"
-#include "platform/admin/ChildProcess.h"
+#include "platform/admin/RunChild.h"
 
 namespace admin {
 

@@ -27,18 +27,23 @@ bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadl
     }
 }
 
+// How much of a skipped line its description quotes.
+constexpr std::size_t quotedBytes = 200;
+
 }  // namespace
+
+std::string eventName(const Json& message) { return JsonRead::text(JsonRead::required(message, "event"), "event"); }
 
 std::filesystem::path eventsSocketPath() {
     return iokit::wire::socketFolder(iokit::wire::machineRoot()) / iokit::wire::eventsSocket;
 }
 
-std::optional<EventStream> EventStream::connect(const std::filesystem::path& socket) {
+std::optional<EventStream> EventStream::connect(const std::filesystem::path& socket, Malformed malformed) {
     auto connected = iokit::UnixSocket::connect(socket, answerTimeout);
     if (!connected) return std::nullopt;
     posix::FileDescriptor fd = connected->release();
     ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
-    return EventStream(std::move(fd));
+    return EventStream(std::move(fd), std::move(malformed));
 }
 
 void EventStream::close() {
@@ -46,29 +51,30 @@ void EventStream::close() {
     buffer_.clear();
 }
 
-std::optional<EventStream> EventStream::watch(const std::vector<std::string>& topics, const Handler& handler) {
-    auto stream = connect();
+std::optional<EventStream> EventStream::watch(const std::vector<std::string>& topics, const Handler& handler,
+                                              Malformed malformed) {
+    auto stream = connect(eventsSocketPath(), std::move(malformed));
     if (!stream || !stream->send({{"op", "watch"}, {"topics", topics}})) return std::nullopt;
     const bool watching = stream->waitFor(
-        handler, [](const nlohmann::json& message) { return message.value("event", "") == "watching"; }, answerTimeout);
+        handler, [](const Json& message) { return eventName(message) == "watching"; }, answerTimeout);
     if (!watching) return std::nullopt;
     return stream;
 }
 
-std::optional<nlohmann::json> EventStream::query(const std::string& what, const std::string& answerEvent) {
+std::optional<Json> EventStream::query(const std::string& what, const std::string& answerEvent) {
     auto stream = connect();
     if (!stream || !stream->send({{"op", "query"}, {"what", what}})) return std::nullopt;
-    std::optional<nlohmann::json> answer;
-    const auto isAnswer = [&](const nlohmann::json& message) { return message.value("event", "") == answerEvent; };
+    std::optional<Json> answer;
+    const auto isAnswer = [&](const Json& message) { return eventName(message) == answerEvent; };
     stream->waitFor(
-        [&](const nlohmann::json& message) {
+        [&](const Json& message) {
             if (isAnswer(message)) answer = message;
         },
         isAnswer, answerTimeout);
     return answer;
 }
 
-bool EventStream::send(const nlohmann::json& message) {
+bool EventStream::send(const Json& message) {
     if (!fd_) return false;
     const std::string line = message.dump() + "\n";
     const auto deadline = std::chrono::steady_clock::now() + answerTimeout;
@@ -119,22 +125,41 @@ bool EventStream::readAvailable(const Handler& handler) {
             open = false;
             break;
         }
-        auto message = nlohmann::json::parse(lines.begin() + static_cast<std::ptrdiff_t>(start),
-                                             lines.begin() + static_cast<std::ptrdiff_t>(end), nullptr, false);
-        if (message.is_object()) handler(message);
+        const std::string_view line(lines.data() + start, end - start);
+        if (line.empty()) continue;
+        const auto message = Json::parse(line, nullptr, false);
+        if (!message.is_object()) {
+            skipped(line, "not a JSON object");
+            continue;
+        }
+        std::string whyNot;
+        const auto handled = JsonRead::decoded(
+            [&] {
+                handler(message);
+                return true;
+            },
+            whyNot);
+        if (!handled) skipped(line, whyNot);
     }
     if (!fd_) return false;
     if (!open) close();
     return open;
 }
 
-bool EventStream::waitFor(const Handler& handler, const std::function<bool(const nlohmann::json&)>& done,
+void EventStream::skipped(std::string_view line, const std::string& why) const {
+    if (!malformed_) return;
+    std::string quoted(line.substr(0, quotedBytes));
+    if (line.size() > quotedBytes) quoted += "...";
+    malformed_(why + ": " + quoted);
+}
+
+bool EventStream::waitFor(const Handler& handler, const std::function<bool(const Json&)>& done,
                           std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool found = false;
     while (!found && fd_) {
         if (!waitReady(fd_.get(), POLLIN, deadline)) return false;
-        readAvailable([&](const nlohmann::json& message) {
+        readAvailable([&](const Json& message) {
             handler(message);
             if (done(message)) found = true;
         });

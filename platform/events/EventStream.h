@@ -43,17 +43,22 @@
 // EventStream is one client connection. It has no thread: the owner watches
 // fd() for input (an asio descriptor, a QSocketNotifier, poll) and calls
 // readAvailable(), which hands every complete message to the handler.
+//
+// The machine is an outside input: a line that is not a JSON object, or a
+// message that its handler cannot decode (the handler reads it with the
+// platform/json readers, which throw DecodeError, or nlohmann throws), is
+// reported once to the stream's Malformed sink and skipped; the stream goes on.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/json/Json.h"
 #include "platform/posix/FileDescriptor.h"
 
 namespace events {
@@ -67,12 +72,19 @@ inline constexpr std::size_t maxLineBytes = 65536;
 // "$SIMMAC_ROOT/var/run/simmac/events.sock" (root as SystemPaths uses it).
 std::filesystem::path eventsSocketPath();
 
+// The message's "event"; throws DecodeError when it has none or it is not a text.
+std::string eventName(const Json& message);
+
 class EventStream {
 public:
-    using Handler = std::function<void(const nlohmann::json& message)>;
+    using Handler = std::function<void(const Json& message)>;
+    // Told, in one text, what was wrong with a message that was skipped and
+    // how it began.
+    using Malformed = std::function<void(const std::string& description)>;
 
     // A connection to the machine's events socket; none when no machine answers.
-    static std::optional<EventStream> connect(const std::filesystem::path& socket = eventsSocketPath());
+    static std::optional<EventStream> connect(const std::filesystem::path& socket = eventsSocketPath(),
+                                              Malformed malformed = {});
 
     // A closed stream. Moves, never copies.
     EventStream() = default;
@@ -83,28 +95,31 @@ public:
 
     // Connects and starts watching topics. The state the machine sends first
     // goes to handler. None when no machine answers or it does not confirm in time.
-    static std::optional<EventStream> watch(const std::vector<std::string>& topics, const Handler& handler);
+    static std::optional<EventStream> watch(const std::vector<std::string>& topics, const Handler& handler,
+                                            Malformed malformed = {});
     // One query on a connection of its own: the answer, an event named answerEvent;
     // none when no machine answers in time.
-    static std::optional<nlohmann::json> query(const std::string& what, const std::string& answerEvent);
+    static std::optional<Json> query(const std::string& what, const std::string& answerEvent);
 
     // Sends one message; false (and closed) when the machine went away.
-    bool send(const nlohmann::json& message);
+    bool send(const Json& message);
     // Reads whatever has arrived without blocking and hands each complete
-    // message to handler, in order; lines that are not JSON objects are
-    // skipped. False (and closed) when the machine closed the stream or
-    // broke the line limit.
+    // message to handler, in order; malformed ones go to the Malformed sink
+    // instead. False (and closed) when the machine closed the stream or broke
+    // the line limit.
     bool readAvailable(const Handler& handler);
     // Waits up to timeout for messages, handing each to handler, until one
     // satisfies done; false when it did not come (time out or closed).
-    bool waitFor(const Handler& handler, const std::function<bool(const nlohmann::json&)>& done,
+    bool waitFor(const Handler& handler, const std::function<bool(const Json&)>& done,
                  std::chrono::milliseconds timeout);
 
 private:
-    explicit EventStream(posix::FileDescriptor fd) : fd_(std::move(fd)) {}
+    EventStream(posix::FileDescriptor fd, Malformed malformed) : fd_(std::move(fd)), malformed_(std::move(malformed)) {}
     void close();
+    void skipped(std::string_view line, const std::string& why) const;
 
     posix::FileDescriptor fd_;
+    Malformed malformed_;
     std::string buffer_;
 };
 

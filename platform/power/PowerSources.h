@@ -24,8 +24,10 @@ class PowerSourceNotifications {
 public:
     using Callback = std::function<void(bool onBattery)>;
 
-    // None when no machine answers.
-    static std::optional<PowerSourceNotifications> create(Callback onChange);
+    // None when no machine answers. Messages that were skipped go to malformed
+    // (see EventStream.h).
+    static std::optional<PowerSourceNotifications> create(Callback onChange,
+                                                          events::EventStream::Malformed malformed = {});
 
     int fd() const { return stream_.fd(); }
     // False once the machine went away; no more notifications come then.
@@ -35,7 +37,7 @@ public:
 
 private:
     explicit PowerSourceNotifications(Callback onChange) : onChange_(std::move(onChange)) {}
-    void handle(const nlohmann::json& message, bool notify);
+    void handle(const Json& message, bool notify);
 
     events::EventStream stream_;
     Callback onChange_;

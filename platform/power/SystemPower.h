@@ -24,7 +24,9 @@ public:
 
     // Registers with the machine; none when no machine answers. Once this
     // returns, every sleep of the machine waits for this client.
-    static std::optional<SystemPowerClient> registerForSystemPower(Callback callback);
+    // Messages that were skipped go to malformed (see EventStream.h).
+    static std::optional<SystemPowerClient> registerForSystemPower(Callback callback,
+                                                                   events::EventStream::Malformed malformed = {});
 
     int fd() const { return stream_.fd(); }
     // Reads what arrived and calls the callback for each message; false once
@@ -35,7 +37,7 @@ public:
 
 private:
     explicit SystemPowerClient(Callback callback) : callback_(std::move(callback)) {}
-    void handle(const nlohmann::json& message);
+    void handle(const Json& message);
 
     events::EventStream stream_;
     Callback callback_;

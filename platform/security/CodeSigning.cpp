@@ -148,7 +148,6 @@ OSStatus SecCodeCheckValidity(const SecCodeRef& code, SecCSFlags flags, const Se
 std::string SecCodeStatusDescription(OSStatus status) {
     switch (status) {
         case errSecSuccess: return "valid";
-        case errSecCSUnimplemented: return "not implemented";
         case errSecCSStaticCodeNotFound: return "code not found";
         case errSecCSUnsigned: return "code is not signed";
         case errSecCSSignatureFailed: return "invalid signature";

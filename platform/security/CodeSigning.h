@@ -48,7 +48,6 @@ using SecCSFlags = std::uint32_t;
 
 inline constexpr OSStatus errSecSuccess = 0;
 // Failure codes of this stand-in.
-inline constexpr OSStatus errSecCSUnimplemented = -67000;
 inline constexpr OSStatus errSecCSStaticCodeNotFound = -67001;  // nothing at the path, or no such process
 inline constexpr OSStatus errSecCSUnsigned = -67002;            // no signature
 inline constexpr OSStatus errSecCSSignatureFailed = -67003;     // signature does not decode or verify

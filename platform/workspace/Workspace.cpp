@@ -6,24 +6,17 @@ namespace workspace {
 
 namespace {
 
-std::optional<RunningApplication> decodeApplication(const nlohmann::json& json) {
-    if (!json.is_object()) return std::nullopt;
-    const auto bundle = json.find("bundleId");
-    const auto name = json.find("name");
-    const auto pid = json.find("pid");
-    if (bundle == json.end() || !bundle->is_string() || name == json.end() || !name->is_string() || pid == json.end() ||
-        !pid->is_number_integer()) {
-        return std::nullopt;
-    }
-    return RunningApplication{bundle->get<std::string>(), name->get<std::string>(), pid->get<std::int64_t>()};
+RunningApplication decodeApplication(const Json& json) {
+    JsonRead::object(json, "application");
+    return RunningApplication{JsonRead::text(JsonRead::required(json, "bundleId"), "bundleId"),
+                              JsonRead::text(JsonRead::required(json, "name"), "name"),
+                              JsonRead::integer(JsonRead::required(json, "pid"), "pid")};
 }
 
-std::optional<std::vector<RunningApplication>> decodeApplications(const nlohmann::json& message) {
-    const auto list = message.find("applications");
-    if (list == message.end() || !list->is_array()) return std::nullopt;
+std::vector<RunningApplication> decodeApplications(const Json& message) {
     std::vector<RunningApplication> apps;
-    for (const auto& entry : *list) {
-        if (auto app = decodeApplication(entry)) apps.push_back(std::move(*app));
+    for (const auto& entry : JsonRead::array(JsonRead::required(message, "applications"), "applications")) {
+        apps.push_back(decodeApplication(entry));
     }
     return apps;
 }
@@ -33,35 +26,37 @@ std::optional<std::vector<RunningApplication>> decodeApplications(const nlohmann
 std::optional<std::vector<RunningApplication>> runningApplications() {
     const auto answer = events::EventStream::query("applications", "applications");
     if (!answer) return std::nullopt;
-    return decodeApplications(*answer);
+    return JsonRead::decoded([&] { return decodeApplications(*answer); });
 }
 
 std::optional<WorkspaceNotifications> WorkspaceNotifications::create(Callbacks callbacks) {
     WorkspaceNotifications notifications(std::move(callbacks));
     auto stream = events::EventStream::watch(
-        {"workspace"}, [&](const nlohmann::json& message) { notifications.handle(message, false); });
+        {"workspace"}, [&](const Json& message) { notifications.handle(message, false); },
+        notifications.callbacks_.malformed);
     if (!stream) return std::nullopt;
     notifications.stream_ = std::move(*stream);
     return notifications;
 }
 
 bool WorkspaceNotifications::readAvailable() {
-    return stream_.readAvailable([this](const nlohmann::json& message) { handle(message, true); });
+    return stream_.readAvailable([this](const Json& message) { handle(message, true); });
 }
 
-void WorkspaceNotifications::handle(const nlohmann::json& message, bool notify) {
-    const std::string event = message.value("event", "");
+// Decodes the whole message before acting on it, so that a malformed one
+// changes nothing.
+void WorkspaceNotifications::handle(const Json& message, bool notify) {
+    const std::string event = events::eventName(message);
     if (event == "applications") {
-        if (auto apps = decodeApplications(message)) running_ = std::move(*apps);
+        running_ = decodeApplications(message);
     } else if (event == "launched" || event == "terminated") {
-        const auto app = decodeApplication(message.value("application", nlohmann::json()));
-        if (!app) return;
+        const auto app = decodeApplication(JsonRead::required(message, "application"));
         if (event == "launched") {
-            running_.push_back(*app);
-            if (notify && callbacks_.didLaunch) callbacks_.didLaunch(*app);
+            running_.push_back(app);
+            if (notify && callbacks_.didLaunch) callbacks_.didLaunch(app);
         } else {
-            std::erase(running_, *app);
-            if (notify && callbacks_.didTerminate) callbacks_.didTerminate(*app);
+            std::erase(running_, app);
+            if (notify && callbacks_.didTerminate) callbacks_.didTerminate(app);
         }
     } else if (event == "willSleep") {
         if (notify && callbacks_.willSleep) callbacks_.willSleep();

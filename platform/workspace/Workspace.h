@@ -33,6 +33,8 @@ public:
         std::function<void(const RunningApplication&)> didTerminate;
         std::function<void()> willSleep;
         std::function<void()> didWake;
+        // A message from the machine that was skipped, and why (see EventStream.h).
+        events::EventStream::Malformed malformed;
     };
 
     // None when no machine answers.
@@ -46,7 +48,7 @@ public:
 
 private:
     explicit WorkspaceNotifications(Callbacks callbacks) : callbacks_(std::move(callbacks)) {}
-    void handle(const nlohmann::json& message, bool notify);
+    void handle(const Json& message, bool notify);
 
     events::EventStream stream_;
     Callbacks callbacks_;

@@ -1,5 +1,6 @@
 #include "platform/xpc/Connection.h"
 
+#include "platform/xpc/CloseOnExec.h"
 #include "platform/xpc/PeerCredentials.h"
 
 namespace xpc {
@@ -33,6 +34,13 @@ void Connection::resume() {
     asio::dispatch(strand_, [self = shared_from_this()] {
         if (self->state_ != State::idle) return;
         self->state_ = State::connecting;
+        try {
+            openCloseOnExec(self->connecting_);
+        } catch (const std::system_error& error) {
+            self->end(
+                {Error::Code::invalidated, "cannot connect to " + self->socketPath_.string() + ": " + error.what()});
+            return;
+        }
         self->connecting_.async_connect(
             asio::local::stream_protocol::endpoint(self->socketPath_.string()),
             asio::bind_executor(self->strand_, [self](const asio::error_code& error) { self->connected(error); }));

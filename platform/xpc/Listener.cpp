@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/xpc/CloseOnExec.h"
 #include "platform/xpc/ServiceSocket.h"
 
 namespace xpc {
@@ -20,6 +21,7 @@ void removeStaleSocket(const std::filesystem::path& path) {
     if (::lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return;
     asio::io_context probe;
     asio::local::stream_protocol::socket socket(probe);
+    openCloseOnExec(socket);
     asio::error_code error;
     socket.connect(asio::local::stream_protocol::endpoint(path.string()), error);
     if (!error)
@@ -51,7 +53,8 @@ Listener::Listener(const asio::any_io_executor& executor, std::filesystem::path 
     prepareServiceFolder(socketPath_);
     removeStaleSocket(socketPath_);
     const asio::local::stream_protocol::endpoint endpoint(socketPath_.string());
-    acceptor_.open(endpoint.protocol());
+    openCloseOnExec(acceptor_);
+    acceptor_.non_blocking(true);
     acceptor_.bind(endpoint);
     // Anyone may connect; the peer check decides who is served.
     if (::chmod(socketPath_.c_str(), 0666) != 0)
@@ -101,11 +104,20 @@ void Listener::cancel() {
 
 void Listener::accept() {
     std::weak_ptr<Listener> weak = shared_from_this();
-    acceptor_.async_accept(asio::make_strand(executor_), [weak](const asio::error_code& error, Socket socket) {
+    // Waits, then accepts itself: asio's own accept would give a descriptor
+    // that a started program inherits.
+    acceptor_.async_wait(asio::local::stream_protocol::acceptor::wait_read, [weak](const asio::error_code& ready) {
         const auto self = weak.lock();
         if (!self || !self->acceptor_.is_open()) return;
+        asio::error_code error = ready;
+        Socket socket(asio::make_strand(self->executor_));
+        if (!error) acceptCloseOnExec(self->acceptor_, socket, error);
+        // Taken by another wake-up of the same readiness: wait again.
+        if (error == asio::error::would_block) error.clear();
         asio::dispatch(self->strand_, [self, error, socket = std::move(socket)]() mutable {
-            if (!error && self->live_.size() >= self->limits_.connections) {
+            if (!error && !socket.is_open()) {
+                // nothing was taken this time
+            } else if (!error && self->live_.size() >= self->limits_.connections) {
                 asio::error_code ignored;
                 socket.close(ignored);  // full: refused before anything is read or checked
             } else if (!error) {

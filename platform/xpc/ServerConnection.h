@@ -59,7 +59,6 @@ public:
     void invalidate();
 
     pid_t processIdentifier() const { return peer_.pid; }
-    uid_t effectiveUserIdentifier() const { return peer_.uid; }
 
 private:
     friend class Responder;

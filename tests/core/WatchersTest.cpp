@@ -1,15 +1,17 @@
 // The power and application watchers against a simulated Mac driven by
-// `simmac ctl power` and `simmac ctl launch/quit`.
+// `simmac ctl power`, `simmac ctl launch/quit` and raw `simmac ctl event` lines.
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QtGlobal>
 #include <cstdlib>
 #include <optional>
 
 #include "MainLoop.h"
 #include "MorvaneFanControl/core/services/AppWatcher.h"
 #include "MorvaneFanControl/core/services/PowerMonitor.h"
+#include "MorvaneFanControl/core/services/SleepWakeObserver.h"
 #include "tests/simmac/SimmacProcess.h"
 
 namespace morvane {
@@ -99,6 +101,68 @@ TEST(AppWatcher, ReportsTheWholeSetOnEveryLaunchAndQuit) {
     ASSERT_TRUE(spinUntil([&] { return seen.size() >= 4; }));
     EXPECT_EQ(seen.back(), initial);
     EXPECT_EQ(AppWatcher::running(), initial);
+}
+
+// The application's warnings while it lives; the handler before it comes back after.
+class Warnings {
+public:
+    Warnings() : previous_(qInstallMessageHandler(&Warnings::record)) { lines().clear(); }
+    ~Warnings() { qInstallMessageHandler(previous_); }
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> recorded;  // a message handler takes no context
+        return recorded;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg) lines().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
+TEST(Watchers, MalformedEventsAreLoggedOnceByEachWatcherThatGetsThemAndTheWatchersGoOn) {
+    SimulatedMac mac("two-fan-laptop");
+    ASSERT_TRUE(mac.running());
+    std::vector<bool> power;
+    std::vector<std::set<std::string>> apps;
+    int sleeps = 0;
+    PowerMonitor monitor([&](bool onBattery) { power.push_back(onBattery); });
+    AppWatcher watcher([&](const std::set<std::string>& running) { apps.push_back(running); });
+    SleepWakeObserver observer([&] { ++sleeps; }, [] {});
+    ASSERT_TRUE(monitor.watching() && watcher.watching() && observer.watching());
+    const Warnings warnings;
+
+    // Each workspace line reaches two watchers (applications, sleep and wake).
+    const struct {
+        std::string topic, line;
+        std::size_t logged;
+    } malformed[] = {
+        {"power", R"({"event": 5})", 1},
+        {"power", R"({"event": "power", "source": null})", 1},
+        {"workspace", R"({"event": "launched", "application": 7})", 2},
+        {"workspace", "[\"willSleep\"]", 2},
+    };
+    std::size_t expected = 0;
+    for (const auto& event : malformed) {
+        ASSERT_EQ(mac.ctl({"event", event.topic, event.line}), 0);
+        expected += event.logged;
+        ASSERT_TRUE(spinUntil([&] { return Warnings::lines().size() >= expected; })) << event.line;
+        for (std::size_t i = Warnings::lines().size() - event.logged; i < Warnings::lines().size(); ++i) {
+            EXPECT_TRUE(Warnings::lines()[i].starts_with("ignored a malformed event from the machine: "))
+                << Warnings::lines()[i];
+            EXPECT_TRUE(Warnings::lines()[i].ends_with(event.line)) << Warnings::lines()[i];
+        }
+    }
+    EXPECT_TRUE(power.empty());
+    EXPECT_TRUE(apps.empty());
+    EXPECT_EQ(sleeps, 0);
+
+    ASSERT_EQ(mac.ctl({"power", "battery"}), 0);
+    ASSERT_EQ(mac.ctl({"launch", "com.apple.dt.Xcode", "Xcode"}), 0);
+    ASSERT_TRUE(spinUntil([&] { return !power.empty() && !apps.empty(); }));
+    EXPECT_EQ(power, std::vector<bool>{true});
+    EXPECT_TRUE(apps.back().count("com.apple.dt.Xcode"));
+    EXPECT_EQ(Warnings::lines().size(), expected) << "a good event is no warning";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "MorvaneFanControl/screens/update/EULA.h"
 #include "Quellis/l10n/L10n.h"
@@ -61,10 +63,16 @@ TEST_F(EULATest, OpensTheLanguagesTextThenTheDefaultThenNothing) {
         << "a language without its own text gets the default";
 }
 
-TEST(EULAShipped, TheRepositoryShipsEnglishPolishAndTheDefault) {
-    const std::filesystem::path resources = MORVANE_SOURCE_DIR "/resources";
+TEST(EULAShipped, TheBundleShipsEnglishPolishAndTheEnglishTextAsTheDefault) {
+    const std::filesystem::path resources = MORVANE_BUNDLE_DIR "/Contents/Resources";
     for (const char* file : {"EULA/en.txt", "EULA/pl.txt", "EULA.txt"})
         EXPECT_TRUE(std::filesystem::is_regular_file(resources / file)) << file;
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_FALSE(read(resources / "EULA/en.txt").empty());
+    EXPECT_EQ(read(resources / "EULA.txt"), read(resources / "EULA/en.txt"));
 }
 
 // With nothing on the desktop to open files (no opener on the search path),

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "MorvaneFanControl/core/theme/FormatPrintf.h"
 #include "MorvaneFanControl/screens/sensors/SensorCards.h"
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
 #include "MorvaneFanControl/ui/kit/HeatBar.h"
 #include "MorvaneFanControl/ui/kit/TemperatureTile.h"
+#include "Quellis/support/CFormat.h"
 #include "ScreenWorld.h"
 
 namespace morvane {
@@ -62,7 +62,7 @@ SensorReading reading(double celsius) {
 
 TEST_F(GermanLocale, TemperaturesKeepTheirDecimalPoint) {
     L10n::set("en");
-    EXPECT_EQ(Format::printf("%.1f °C", 71.43), "71.4 °C");
+    EXPECT_EQ(CFormat::text("%.1f °C", 71.43), "71.4 °C");
     EXPECT_EQ(sensors::tileTemperature(reading(71.43)), "71.4 °C");
     EXPECT_NE(sensors::tileTooltip(reading(48.257)).find(": 48.26 °C"), std::string::npos)
         << sensors::tileTooltip(reading(48.257));

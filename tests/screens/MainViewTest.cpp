@@ -15,7 +15,7 @@
 namespace morvane {
 namespace {
 
-using testing_support::ModelFixture;
+using screentest::ModelFixture;
 
 TEST(MainView, FreshViewShowsTheOverviewHighlighted) {
     ModelFixture f;

@@ -46,7 +46,7 @@ TEST(MenuBarView, ShowsThePreviewModelsFansAndProfiles) {
 }
 
 TEST(MenuBarView, ChoosingAProfileRowChoosesIt) {
-    testing_support::ModelFixture f;
+    screentest::ModelFixture f;
     f.onboarded(true);
     MenuBarView view(*f.model, {});
     view.show();
@@ -56,7 +56,7 @@ TEST(MenuBarView, ChoosingAProfileRowChoosesIt) {
 }
 
 TEST(MenuBarView, FooterOpensReportsAndQuits) {
-    testing_support::ModelFixture f;
+    screentest::ModelFixture f;
     Calls calls;
     MenuBarView view(*f.model, calls.actions());
     view.openButton()->click();

@@ -6,7 +6,7 @@
 
 #include "MorvaneFanControl/core/model/AppModel.h"
 
-namespace morvane::testing_support {
+namespace morvane::screentest {
 
 struct ModelFixture {
     QTemporaryDir folder;
@@ -27,4 +27,4 @@ struct ModelFixture {
     }
 };
 
-}  // namespace morvane::testing_support
+}  // namespace morvane::screentest

@@ -14,6 +14,8 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/profiles/CurvePoint.h"
+#include "tests/screens/PictureLanguages.h"
+#include "tests/screens/SampleScreens.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {
@@ -43,13 +45,7 @@ void fill(screentest::ScreenWorld& world) {
     status.clientCheck = "identifier";
     status.reverts = 2;
     world.helperReady(status);
-    Settings settings = world.model->settings();
-    settings.customProfiles = {
-        {"quiet-desk", "Quiet desk",
-         ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)), false},
-        {"render", "Render night", ProfileMode::fixed(64), false}};
-    settings.rules.apps.push_back({"org.example.PhotoLab", "Photo Lab", "quiet-desk"});
-    world.model->setSettings(settings);
+    screentest::addSampleProfilesAndRule(world);
 }
 
 TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
@@ -59,11 +55,12 @@ TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
                                                                       {AppSection::sensors, "sensors"},
                                                                       {AppSection::rules, "rules"},
                                                                       {AppSection::settings, "settings"}};
-    for (const char* language : {"de", "ja"}) {
+    for (const std::string& code : screentest::pictureLanguages()) {
+        const QString language = QString::fromStdString(code);
         for (auto appearance : {Appearance::light, Appearance::dark}) {
             screentest::ScreenWorld world(true);
             fill(world);
-            L10n::set(language);
+            L10n::set(code);
             const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
             for (const auto& [section, name] : sections) {
                 MainView view(*world.model, section);

@@ -6,6 +6,7 @@
 
 #include "MorvaneFanControl/core/services/LoginItem.h"
 #include "MorvaneFanControl/screens/common/Picker.h"
+#include "MorvaneFanControl/screens/settings/HelperCard.h"
 #include "MorvaneFanControl/screens/settings/SettingsView.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
@@ -92,6 +93,27 @@ TEST_F(SettingsViewTest, HelperButtonsAndPillsFollowTheHelper) {
     world.releaseInstaller();
     EXPECT_TRUE(spinUntil([&] { return !world.helper->installing(); }));
     EXPECT_TRUE(install->isEnabled());
+}
+
+// Removing the helper while its installer runs would take the fans from the
+// helper and start a second script beside the first: nothing happens instead.
+TEST_F(SettingsViewTest, UninstallWhileTheInstallerRunsDoesNothing) {
+    world.helperReady();
+    auto page = view();
+    world.installerRunning();
+    ASSERT_TRUE(world.helper->installing());
+    const std::size_t connections = world.connections.size();
+
+    // Its button is off by now; the card's entry is what the button calls.
+    auto* card = find<HelperCard>(*page, "settings.helperCard");
+    ASSERT_TRUE(card);
+    card->uninstall();
+    world.drain();
+    EXPECT_EQ(world.connections.size(), connections) << "the fans were released while the installer ran";
+    EXPECT_TRUE(world.helper->installing());
+
+    world.releaseInstaller();
+    EXPECT_TRUE(spinUntil([&] { return !world.helper->installing(); }));
 }
 
 TEST_F(SettingsViewTest, UpdateStatesAsTheUpdaterReportsThem) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,39 @@ TEST(SheetOverlay, TheBorderFollowsTheCardWhenTheContentGrows) {
     EXPECT_TRUE(near(picture.pixelColor(card.left(), card.center().y()), line)) << "the left edge";
     EXPECT_NE(picture.pixelColor(card.topLeft()), picture.pixelColor(card.center().x(), card.top() + 5))
         << "the corner is cut";
+}
+
+// The card's corners are cut alike and its border runs whole along all four
+// edges: a light or a stepped corner on one side shows as a difference from
+// its mirror image.
+TEST(SheetOverlay, TheFourCornersAndEdgesAreDrawnAlike) {
+    Sheet sheet(true);
+    kit::setAppearance(&sheet.window, Appearance::light);
+    sheet.content->setAutoFillBackground(true);
+    sheet.content->setFixedSize(301, 203);
+    QApplication::processEvents();
+    const QRect card = sheet.overlay->card()->geometry();
+    ASSERT_EQ(card.size(), QSize(301, 203));
+    const QImage picture = sheet.window.grab().toImage();
+    const auto at = [&](int x, int y) { return picture.pixelColor(card.left() + x, card.top() + y); };
+    // Antialiasing may round a mirrored pixel a step apart.
+    const auto alike = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 12;
+    };
+    const int w = card.width(), h = card.height();
+    const int band = static_cast<int>(std::ceil(SheetOverlay::cornerRadius)) + 2;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < band; ++x) {
+            SCOPED_TRACE(testing::Message() << "corner pixel " << x << "," << y);
+            ASSERT_TRUE(alike(at(w - 1 - x, y), at(x, y))) << "top right against top left";
+            ASSERT_TRUE(alike(at(x, h - 1 - y), at(x, y))) << "bottom left against top left";
+            ASSERT_TRUE(alike(at(w - 1 - x, h - 1 - y), at(x, y))) << "bottom right against top left";
+        }
+    EXPECT_FALSE(alike(at(0, 0), at(w / 2, h / 2))) << "the corner is cut";
+    for (const int inset : {0, 1}) {
+        EXPECT_TRUE(alike(at(w - 1 - inset, h / 2), at(inset, h / 2))) << "right edge against left, inset " << inset;
+        EXPECT_TRUE(alike(at(w / 2, h - 1 - inset), at(w / 2, inset))) << "bottom edge against top, inset " << inset;
+    }
 }
 
 TEST(SheetOverlay, DismissableSheetAsksOnEscapeAndOutsideClicksOnly) {

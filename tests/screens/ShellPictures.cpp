@@ -20,7 +20,9 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/l10n/L10n.h"
+#include "SampleScreens.h"
 #include "ScreenWorld.h"
+#include "tests/screens/PictureLanguages.h"
 
 namespace morvane {
 namespace {
@@ -59,32 +61,23 @@ std::vector<FanState> fans(std::size_t count) {
     return out;
 }
 
-UpdateRelease release() {
-    UpdateRelease r;
-    r.version = "1.4.0";
-    r.notes = std::vector<std::string>{
-        "Quieter curves on long loads, and a fuse that trips earlier when the machine is very hot; "
-        "the menu bar shows both values now.",
-        "Second note"};
-    return r;
-}
-
 // A language, and a desktop in light or dark colours (the windows follow it).
 struct Look {
-    const char* language;
+    std::string language;
     Appearance appearance;
     void apply() const {
         L10n::set(language);
         QApplication::setPalette(WindowAppearance::palette(appearance));
     }
     QString suffix() const {
-        return QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
+        return QString("-%1-%2").arg(QString::fromStdString(language),
+                                     appearance == Appearance::dark ? "dark" : "light");
     }
 };
 
 std::vector<Look> looks() {
     std::vector<Look> out;
-    for (const char* language : {"de", "ja"})
+    for (const std::string& language : screentest::pictureLanguages())
         for (auto appearance : {Appearance::light, Appearance::dark}) out.push_back({language, appearance});
     return out;
 }
@@ -110,7 +103,7 @@ TEST_F(ShellPictures, DISABLED_Panel) {
         }
         world.helperMissing();
         MenuBarView panel(*world.model, {});
-        panel.banner()->display(UpdateBannerContent::make(UpdatePhase::available, release(), true));
+        panel.banner()->display(UpdateBannerContent::make(UpdatePhase::available, screentest::sampleRelease(), true));
         save(panel, "panel-install" + look.suffix());
     }
 }
@@ -167,7 +160,7 @@ TEST_F(ShellPictures, DISABLED_UpdateBanner) {
             for (auto phase : {UpdatePhase::available, UpdatePhase::downloading}) {
                 UpdateBanner banner(world.model->updater(), compact);
                 banner.setFixedWidth(compact ? 292 : 620);
-                banner.display(UpdateBannerContent::make(phase, release(), compact));
+                banner.display(UpdateBannerContent::make(phase, screentest::sampleRelease(), compact));
                 kit::setAppearance(&banner, look.appearance);
                 banner.setPalette(WindowAppearance::palette(look.appearance));
                 save(banner, QString("banner-%1-%2")

@@ -21,6 +21,7 @@
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "Quellis/profiles/CurvePoint.h"
+#include "SampleScreens.h"
 #include "ScreenWorld.h"
 #include "TextFit.h"
 
@@ -33,31 +34,9 @@ using screentest::ScreenWorld;
 const QSize window(MainWindow::minimumWidth, 2400);
 const QSize sheetWindow(MainWindow::minimumWidth, MainWindow::minimumHeight);
 
-// Sample data with the longest texts a user meets: custom profiles, an
-// application rule in force, an update on offer.
-void fill(ScreenWorld& world) {
-    Settings settings = world.model->settings();
-    settings.customProfiles = {
-        {"quiet-desk", "Quiet desk",
-         ProfileMode::curve(FanCurve(SensorGroup::cpu, {{45, 0}, {62, 25}, {78, 60}, {92, 100}}, 3)), false},
-        {"render", "Render night", ProfileMode::fixed(64), false}};
-    settings.rules.apps.push_back({"org.example.PhotoLab", "Photo Lab", "quiet-desk"});
-    world.model->setSettings(settings);
-}
-
-UpdateRelease release() {
-    UpdateRelease r;
-    r.version = "1.4.0";
-    r.notes = std::vector<std::string>{
-        "Quieter curves on long loads, and a fuse that trips earlier when the machine is very hot; "
-        "the menu bar shows both values now.",
-        "Second note"};
-    return r;
-}
-
-std::vector<FanState> twoFans() {
+std::vector<FanState> threeFans() {
     std::vector<FanState> out;
-    for (std::int64_t i = 0; i < 2; ++i) {
+    for (std::int64_t i = 0; i < 3; ++i) {
         FanState fan;
         fan.index = i;
         fan.minimum = 1200;
@@ -68,51 +47,20 @@ std::vector<FanState> twoFans() {
     return out;
 }
 
-void put(QWidget& view, Appearance appearance, QSize size) {
+// Shown in a host window, at its size or as tall as it wants at its width:
+// a window of its own would be kept within the test screen's height.
+void put(QWidget& host, QWidget& view, Appearance appearance, QSize size = {}) {
     kit::setAppearance(&view, appearance);
     view.setPalette(WindowAppearance::palette(appearance));
-    view.setAttribute(Qt::WA_DontShowOnScreen);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    view.setParent(&host);
+    host.show();
     view.show();
-    if (size.isValid()) {
-        view.resize(size);
-    } else {
-        view.adjustSize();
-    }
     ScreenWorld::drain();
-}
-
-// Faults seen and not mended yet, each by the widget it lies in (the end of
-// its path) and the kind of fault. Take an entry off once it is mended.
-struct Known {
-    const char* widget;
-    const char* why;
-};
-const Known known[] = {
-    // The curve editor is wider than its pane at the window's smallest width.
-    {"editor/QWidget/editor.chart", "runs out of the window"},
-    {"editor/QWidget/editor.smoothingNote", "runs out of the window"},
-    {"editor/QWidget/editor.smoothingNote", "lies partly outside the window"},
-    {"editor/editor.delete", "runs out of the window"},
-    {"editor/editor.delete", "lies partly outside the window"},
-    {"editor/editor.use", "runs out of the window"},
-    {"editor/editor.use", "lies partly outside the window"},
-    {"editor/editor.nameField", "lies partly outside the window"},
-    {"editor/editor.duplicate", "lies partly outside the window"},
-    // The settings page gives the helper card's wrapped text less height than its lines.
-    {"settings.helperCard/QLabel", "is cut by its box"},
-    // The licence check box of the welcome sheet does not wrap (nl, ru).
-    {"OnboardingView/QCheckBox", "is cut by its box"},
-    // The panel's profile rows are lower than their names' descenders (pl, es, ru, uk).
-    {"ProfileRowList/morvane::RowButton/QLabel", "is cut by its box"},
-    // The history chart's newest time label hangs past the chart's right edge
-    // when the newest reading is on a label's minute.
-    {"overview/qt_scrollarea_viewport/QWidget/QWidget/overview.history", "is cut by its box"},
-};
-
-bool isKnown(const fittest::Fault& fault) {
-    for (const Known& entry : known)
-        if (fault.widget.endsWith(QString::fromUtf8(entry.widget)) && fault.why.starts_with(entry.why)) return true;
-    return false;
+    QSize wanted = view.sizeHint().expandedTo(view.minimumSize());
+    if (view.hasHeightForWidth()) wanted.setHeight(std::max(wanted.height(), view.heightForWidth(wanted.width())));
+    view.setGeometry(QRect(QPoint(0, 0), size.isValid() ? size : wanted));
+    ScreenWorld::drain();
 }
 
 class TextFit : public ::testing::Test {
@@ -124,9 +72,7 @@ protected:
     void TearDown() override { L10n::set(std::nullopt); }
 
     void check(QWidget& view, const std::string& scene, const QWidget* within = nullptr) {
-        std::vector<fittest::Fault> found;
-        for (fittest::Fault& fault : fittest::faults(view, within))
-            if (!isKnown(fault)) found.push_back(std::move(fault));
+        const std::vector<fittest::Fault> found = fittest::faults(view, within);
         if (!found.empty()) report_ += scene + "\n" + fittest::describe(found);
     }
 
@@ -138,17 +84,19 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
             const std::string look = language + (appearance == Appearance::dark ? " dark " : " light ");
             ScreenWorld world(true);
-            fill(world);
+            screentest::addSampleProfilesAndRule(world);
             world.helperFailed(
                 "The connection was refused because the helper's socket is owned by another user and cannot be "
                 "opened from this session (errno 13, permission denied)");
             L10n::set(language);
 
             for (const AppSection section : AppSections::allCases) {
+                QWidget host;
                 MainView view(*world.model, section);
-                put(view, appearance, window);
+                put(host, view, appearance, window);
                 if (auto* banner = view.findChild<UpdateBanner*>())
-                    banner->display(UpdateBannerContent::make(UpdatePhase::available, release(), false));
+                    banner->display(
+                        UpdateBannerContent::make(UpdatePhase::available, screentest::sampleRelease(), false));
                 ScreenWorld::drain();
                 check(view, look + std::string(AppSections::rawValue(section)));
                 if (section == AppSection::profiles) {
@@ -163,8 +111,9 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
 
             {
                 world.model->setShowReport(true);
+                QWidget host;
                 MainView view(*world.model, AppSection::overview);
-                put(view, appearance, sheetWindow);
+                put(host, view, appearance, sheetWindow);
                 check(view, look + "report sheet", view.reportSheet());
                 world.model->setShowReport(false);
             }
@@ -174,18 +123,18 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
             fresh.helperMissing();
             L10n::set(language);
             {
+                QWidget host;
                 MenuBarView panel(*fresh.model, {});
-                put(panel, appearance, {});
-                panel.fans()->show(MenuBarContent::fanRows(twoFans()));
-                panel.banner()->display(UpdateBannerContent::make(UpdatePhase::available, release(), true));
-                // As tall as it wants, whatever the test screen's height.
-                panel.resize(panel.width(), std::max(panel.sizeHint().height(), panel.heightForWidth(panel.width())));
-                ScreenWorld::drain();
+                panel.fans()->show(MenuBarContent::fanRows(threeFans()));
+                panel.banner()->display(
+                    UpdateBannerContent::make(UpdatePhase::available, screentest::sampleRelease(), true));
+                put(host, panel, appearance);
                 check(panel, look + "panel");
             }
             {
+                QWidget host;
                 MainView view(*fresh.model, AppSection::overview);
-                put(view, appearance, sheetWindow);
+                put(host, view, appearance, sheetWindow);
                 check(view, look + "onboarding sheet", view.onboardingSheet());
             }
         }

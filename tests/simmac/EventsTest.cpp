@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <functional>
 
-#include "Quellis/support/Json.h"
 #include "SimmacProcess.h"
+#include "platform/json/Json.h"
 #include "platform/power/PowerSources.h"
 #include "platform/power/SystemPower.h"
 #include "platform/workspace/Workspace.h"
@@ -116,6 +116,7 @@ TEST_F(Events, ApplicationsLaunchAndTerminate) {
     auto notifications = workspace::WorkspaceNotifications::create({[&](const auto& app) { launched.push_back(app); },
                                                                     [&](const auto& app) { terminated.push_back(app); },
                                                                     {},
+                                                                    {},
                                                                     {}});
     ASSERT_TRUE(notifications);
     EXPECT_EQ(notifications->running(), *running);
@@ -134,6 +135,70 @@ TEST_F(Events, ApplicationsLaunchAndTerminate) {
     ASSERT_TRUE(pump.until([&] { return terminated.size() == 2; }));
     EXPECT_EQ(terminated, launched);
     EXPECT_EQ(notifications->running(), *running);
+}
+
+TEST_F(Events, MalformedEventsAreReportedOnceAndTheClientsGoOn) {
+    start("two-fan-laptop");
+    std::vector<std::string> reported;
+    const auto report = [&](const std::string& description) { reported.push_back(description); };
+    std::vector<bool> powerChanges;
+    std::vector<std::uint32_t> systemMessages;
+    std::vector<workspace::RunningApplication> launched;
+    auto source =
+        power::PowerSourceNotifications::create([&](bool battery) { powerChanges.push_back(battery); }, report);
+    auto system = power::SystemPowerClient::registerForSystemPower(
+        [&](std::uint32_t message, std::intptr_t) { systemMessages.push_back(message); }, report);
+    workspace::WorkspaceNotifications::Callbacks callbacks;
+    callbacks.didLaunch = [&](const auto& app) { launched.push_back(app); };
+    callbacks.malformed = report;
+    auto apps = workspace::WorkspaceNotifications::create(callbacks);
+    ASSERT_TRUE(source && system && apps);
+    Pump pump;
+    pump.watch(source->fd(), [&] { return source->readAvailable(); });
+    pump.watch(system->fd(), [&] { return system->readAvailable(); });
+    pump.watch(apps->fd(), [&] { return apps->readAvailable(); });
+
+    const struct {
+        std::string topic, line;
+    } malformed[] = {
+        {"system", R"({"event": 5})"},
+        {"system", R"({"event": "system", "message": "sleep", "id": 1})"},
+        {"system", R"({"event": "system", "message": 3758096992, "id": "one"})"},
+        {"power", R"({"event": "power", "source": 1})"},
+        {"power", "not json"},
+        {"workspace", R"({"event": ["launched"]})"},
+        {"workspace", R"({"event": "launched", "application": {"bundleId": "x", "name": "X"}})"},
+        {"workspace", R"({"event": "applications", "applications": {}})"},
+    };
+    for (const auto& event : malformed) {
+        const auto sent = ctl(root_.path(), {"event", event.topic, event.line});
+        ASSERT_EQ(sent.status, 0) << sent.err;
+        const std::size_t before = reported.size();
+        ASSERT_TRUE(pump.until([&] { return reported.size() > before; })) << event.line;
+        EXPECT_TRUE(reported.back().ends_with(event.line)) << reported.back();
+    }
+    EXPECT_EQ(reported.size(), std::size(malformed)) << "once each";
+    EXPECT_TRUE(powerChanges.empty());
+    EXPECT_TRUE(systemMessages.empty());
+    EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(apps->running().size(), 2u) << "a malformed list changes nothing";
+
+    // Every client still follows the machine.
+    EXPECT_EQ(ctl(root_.path(), {"power", "battery"}).status, 0);
+    EXPECT_EQ(ctl(root_.path(), {"launch", "com.apple.Terminal", "Terminal"}).status, 0);
+    ASSERT_TRUE(pump.until([&] { return !powerChanges.empty() && !launched.empty(); }));
+    EXPECT_EQ(powerChanges, std::vector<bool>{true});
+    EXPECT_EQ(launched[0].bundleIdentifier, "com.apple.Terminal");
+}
+
+TEST_F(Events, RawEventsNeedATopicAndOneLine) {
+    start("two-fan-laptop");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"event", "system"}, {"event", "disk", "{}"}, {"event", "power", "{}\n{}"}}) {
+        const auto sent = ctl(root_.path(), command);
+        EXPECT_NE(sent.status, 0);
+        EXPECT_NE(sent.err.find("usage: simmac ctl event"), std::string::npos) << sent.err;
+    }
 }
 
 TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
@@ -156,7 +221,7 @@ TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
     });
     ASSERT_TRUE(a && b);
     int willSleep = 0, didWake = 0;
-    auto desk = workspace::WorkspaceNotifications::create({{}, {}, [&] { ++willSleep; }, [&] { ++didWake; }});
+    auto desk = workspace::WorkspaceNotifications::create({{}, {}, [&] { ++willSleep; }, [&] { ++didWake; }, {}});
     ASSERT_TRUE(desk);
 
     Pump pump;

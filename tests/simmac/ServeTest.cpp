@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <thread>
 
-#include "Quellis/support/Json.h"
 #include "SimmacProcess.h"
 #include "SmcClient.h"
 #include "platform/events/EventStream.h"
 #include "platform/iokit/UnixSocket.h"
+#include "platform/json/Json.h"
 
 namespace {
 

@@ -18,13 +18,23 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra) {
+int exitStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra,
+                                         const std::vector<std::string>& removed) {
     std::map<std::string, std::string> merged;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
         const auto equals = text.find('=');
         if (equals != std::string::npos) merged[text.substr(0, equals)] = text.substr(equals + 1);
     }
+    for (const auto& name : removed) merged.erase(name);
     for (const auto& [key, value] : extra) merged[key] = value;
     std::vector<std::string> result;
     for (const auto& [key, value] : merged) result.push_back(key + "=" + value);
@@ -37,14 +47,6 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     result.push_back(nullptr);
     return result;
 }
-
-int exitStatus(int status) {
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
-}
-
-}  // namespace
 
 ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                            Options options) {
@@ -71,7 +73,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vect
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
         // Only async-signal-safe calls from here to exec.
-        const int null = ::open("/dev/null", O_RDWR);
+        const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);  // only its copies stay
         ::dup2(options.pipes ? inputPipe[0] : null, STDIN_FILENO);
         ::dup2(options.pipes ? outputPipe[1] : outputFile, STDOUT_FILENO);
         ::dup2(options.pipes && options.errorToOutput ? outputPipe[1] : errorFile, STDERR_FILENO);

@@ -62,6 +62,13 @@ private:
     std::string buffered_;
 };
 
+// This process's environment without the variables named in removed, with
+// extra set over it, as "NAME=value" texts; and those texts (or arguments) as
+// the null-terminated array exec takes, pointing into them.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& extra,
+                                         const std::vector<std::string>& removed = {});
+std::vector<char*> pointers(std::vector<std::string>& texts);
+
 // Waits for a child of this process (one forked by the test itself) for at most
 // timeout; its exit status, 128 + signal for a killed one, none while it runs.
 std::optional<int> waitForExit(pid_t pid, std::chrono::milliseconds timeout);

@@ -11,7 +11,7 @@
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "Quellis/l10n/L10n.h"
 
-namespace morvane::test {
+namespace morvane::kittest {
 
 // Points the resources at the built bundle and chooses English, once.
 inline void useBundle() {
@@ -51,4 +51,4 @@ inline bool near(const QColor& a, const QColor& b, int tolerance = 6) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-}  // namespace morvane::test
+}  // namespace morvane::kittest

@@ -10,8 +10,8 @@
 namespace {
 
 using namespace vek;
-using helpertest::Harness;
-using helpertest::twoFanTable;
+using vekhelpertest::Harness;
+using vekhelpertest::twoFanTable;
 
 std::vector<FanTarget> targets(std::initializer_list<std::pair<std::int64_t, std::optional<double>>> list) {
     std::vector<FanTarget> result;

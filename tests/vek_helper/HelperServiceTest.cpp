@@ -6,7 +6,7 @@
 namespace {
 
 using namespace vek;
-using helpertest::Harness;
+using vekhelpertest::Harness;
 
 struct ServiceTest : testing::Test {
     Harness h;

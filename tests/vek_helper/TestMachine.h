@@ -15,7 +15,7 @@
 #include "tests/support/ManualClock.h"
 #include "vek_helper/FanController.h"
 
-namespace helpertest {
+namespace vekhelpertest {
 
 // Two fans of 1200...5000 rpm, one cpu key, one soc sensor, with or without "Ftst".
 inline simmac::MachineTable twoFanTable(bool testKey = true) {
@@ -79,4 +79,4 @@ struct Harness {
     std::vector<std::string> log;
 };
 
-}  // namespace helpertest
+}  // namespace vekhelpertest

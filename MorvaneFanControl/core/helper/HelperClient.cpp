@@ -59,7 +59,7 @@ HelperClient::HelperClient(Options options, QObject* parent) : QObject(parent), 
         options_.runAppleScript = [](std::string_view source) { return admin::runAppleScript(source); };
     }
     if (!options_.installerScript) {
-        options_.installerScript = [] { return Bundle::resource(installerName, installerExtension); };
+        options_.installerScript = [] { return Bundle::ownResource(installerName, installerExtension); };
     }
     if (!options_.record) {
         options_.record = [](TelemetryEvent event) { Telemetry::shared().event(std::move(event)); };
@@ -159,13 +159,13 @@ void HelperClient::send(const std::vector<FanTarget>& targets, std::function<voi
     }
     auto helper = proxy(lostConnectionHandler());
     if (!helper) return;
-    helper->apply(std::move(data), [hop = MainThread::to(this),
-                                    applied = std::move(applied)](std::optional<std::string> reply) mutable {
-        hop([reply = std::move(reply), applied = std::move(applied)](HelperClient& client) {
-            client.setLastError(reply ? std::optional<std::string>(describe(*reply)) : std::nullopt);
-            if (applied) applied(!reply);
-        });
-    });
+    helper->apply(std::move(data),
+                  [hop = MainThread::to(this), applied = std::move(applied)](std::optional<std::string> reply) mutable {
+                      hop([reply = std::move(reply), applied = std::move(applied)](HelperClient& client) {
+                          client.setLastError(reply ? std::optional<std::string>(describe(*reply)) : std::nullopt);
+                          if (applied) applied(!reply);
+                      });
+                  });
     // Right behind the apply, without waiting for its reply.
     requestStatus(*helper);
 }

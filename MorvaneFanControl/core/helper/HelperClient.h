@@ -58,7 +58,9 @@ public:
         // Runs an AppleScript with administrator rights; blocking, called on a
         // worker thread. Empty: admin::runAppleScript.
         std::function<admin::Result(std::string_view source)> runAppleScript;
-        // The installer script. Empty: the bundle resource "install-helper.sh".
+        // The installer script, which runs as root. Empty: "install-helper.sh"
+        // of the running program's own bundle (MORVANE_RESOURCES does not
+        // choose it); tests give theirs here.
         std::function<std::optional<std::filesystem::path>()> installerScript;
         // Records a usage event. Empty: Telemetry::shared().
         std::function<void(TelemetryEvent event)> record;

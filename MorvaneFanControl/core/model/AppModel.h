@@ -31,6 +31,7 @@
 #include "MorvaneFanControl/core/support/SerialQueue.h"
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 #include "MorvaneFanControl/core/theme/AppTheme.h"
+#include "MorvaneFanControl/core/theme/Appearance.h"
 #include "Quellis/control/CurveEvaluator.h"
 #include "Quellis/control/FanCommand.h"
 #include "Quellis/pacer/HelperPacer.h"

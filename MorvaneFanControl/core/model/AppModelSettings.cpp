@@ -112,7 +112,8 @@ std::string AppModel::duplicate(const Profile& source) {
     Profile copy = source;
     copy.id = Settings::newInstallID();
     copy.builtIn = false;
-    copy.name = L10n::text(source.builtIn ? "profile.copyOfBuiltIn" : "profile.copy", {{"name", source.displayName()}});
+    const L10n::Arguments arguments{{"name", source.displayName()}};
+    copy.name = source.builtIn ? L10n::text("profile.copyOfBuiltIn", arguments) : L10n::text("profile.copy", arguments);
     if (source.mode.isSystem()) {
         copy.mode = ProfileMode::curve(FanCurve(SensorGroup::hottest, {{55, 0}, {75, 50}, {90, 100}}, 3));
     }

@@ -2,7 +2,7 @@
 // What a JSON writer can carry: nlohmann's values also hold NaN, infinities
 // and binary data, which JSON text has no form for.
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane {
 

@@ -3,6 +3,7 @@
 #include "MorvaneFanControl/core/report/Reporter.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
+#include "Quellis/protocol/HelperInfo.h"
 #include "Quellis/support/SystemPaths.h"
 
 namespace morvane {
@@ -16,7 +17,7 @@ MachineInfo Context::machineInfo() const { return machine ? machine() : MachineI
 Telemetry& Context::recorder() const { return telemetry ? *telemetry : Telemetry::shared(); }
 
 std::filesystem::path Context::helperLogFile() const {
-    return helperLog.empty() ? SystemPaths::resolve(helperLogPath) : helperLog;
+    return helperLog.empty() ? SystemPaths::resolve(HelperInfo::logPath) : helperLog;
 }
 
 QUrl Context::reportAddress() const { return address.isEmpty() ? Reporter::address() : address; }

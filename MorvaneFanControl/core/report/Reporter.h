@@ -16,7 +16,7 @@
 #include "MorvaneFanControl/core/report/ReportContext.h"
 #include "MorvaneFanControl/core/report/ReportError.h"
 #include "MorvaneFanControl/core/report/ReportInputs.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 class QNetworkAccessManager;
 
@@ -28,8 +28,6 @@ namespace Reporter {
 
 constexpr std::string_view path = "/api/fan-control/report";
 constexpr std::chrono::milliseconds timeout{30'000};
-// The helper log, in the simulated machine's root.
-constexpr std::string_view helperLogPath = "/Library/Logs/MorvaneFanControl/helper.log";
 // How much of the end of the helper log is read at most.
 constexpr std::size_t helperLogWindow = 64 * 1024;
 constexpr std::size_t helperLogLines = 40;

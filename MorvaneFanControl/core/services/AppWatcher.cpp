@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "MorvaneFanControl/core/support/MalformedEventLog.h"
 #include "MorvaneFanControl/core/support/StreamNotifier.h"
 #include "platform/workspace/Workspace.h"
 
@@ -29,6 +30,7 @@ AppWatcher::AppWatcher(Callback onChange) : onChange_(std::move(onChange)), cont
     workspace::WorkspaceNotifications::Callbacks callbacks;
     callbacks.didLaunch = [this](const workspace::RunningApplication&) { changed(); };
     callbacks.didTerminate = [this](const workspace::RunningApplication&) { changed(); };
+    callbacks.malformed = logMalformedEvent;
     auto notifications = workspace::WorkspaceNotifications::create(std::move(callbacks));
     if (!notifications) return;
     notifications_ = std::make_unique<workspace::WorkspaceNotifications>(std::move(*notifications));

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "MorvaneFanControl/core/support/MalformedEventLog.h"
 #include "MorvaneFanControl/core/support/StreamNotifier.h"
 #include "platform/power/PowerSources.h"
 
@@ -11,15 +12,17 @@ namespace morvane {
 bool PowerMonitor::onBattery() { return power::providingPowerSourceType() == power::batteryPower; }
 
 PowerMonitor::PowerMonitor(Callback onChange) : onChange_(std::move(onChange)), context_(std::make_unique<QObject>()) {
-    auto source = power::PowerSourceNotifications::create([this](bool battery) {
-        // Delivered once the read is over, and dropped when the monitor is gone.
-        QMetaObject::invokeMethod(
-            context_.get(),
-            [this, battery] {
-                if (onChange_) onChange_(battery);
-            },
-            Qt::QueuedConnection);
-    });
+    auto source = power::PowerSourceNotifications::create(
+        [this](bool battery) {
+            // Delivered once the read is over, and dropped when the monitor is gone.
+            QMetaObject::invokeMethod(
+                context_.get(),
+                [this, battery] {
+                    if (onChange_) onChange_(battery);
+                },
+                Qt::QueuedConnection);
+        },
+        logMalformedEvent);
     if (!source) return;
     source_ = std::make_unique<power::PowerSourceNotifications>(std::move(*source));
     notifier_ = std::make_unique<StreamNotifier>(source_->fd(), [this] { return source_->readAvailable(); });

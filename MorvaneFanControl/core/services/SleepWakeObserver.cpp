@@ -3,6 +3,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include "MorvaneFanControl/core/support/MalformedEventLog.h"
+
 namespace morvane {
 
 SleepWakeObserver::SleepWakeObserver(std::function<void()> willSleep, std::function<void()> didWake)
@@ -10,6 +12,7 @@ SleepWakeObserver::SleepWakeObserver(std::function<void()> willSleep, std::funct
     workspace::WorkspaceNotifications::Callbacks callbacks;
     callbacks.willSleep = [this] { deliver(willSleep_); };
     callbacks.didWake = [this] { deliver(didWake_); };
+    callbacks.malformed = logMalformedEvent;
     auto notifications = workspace::WorkspaceNotifications::create(std::move(callbacks));
     if (!notifications) return;
     notifications_ = std::make_unique<workspace::WorkspaceNotifications>(std::move(*notifications));

@@ -21,7 +21,7 @@
 #include "MorvaneFanControl/core/support/SerialQueue.h"
 #include "Quellis/identity/MachineInfo.h"
 #include "Quellis/support/Clock.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 class QNetworkAccessManager;
 class QTimer;

@@ -1,32 +1,20 @@
 #pragma once
 // What the menu-bar item shows. Stored by its text value.
 
-#include <array>
-#include <cstdint>
-#include <optional>
-#include <string_view>
+#include <string>
 
-#include "Quellis/support/Json.h"
+#include "Quellis/support/TextEnum.h"
 
 namespace morvane {
 
-class MenuBarDisplay {
+class MenuBarDisplay : public TextEnum<MenuBarDisplay> {
 public:
-    enum Value : std::uint8_t { temperature, rpm, both, icon };
+    TEXT_ENUM_CASES(MenuBarDisplay, temperature, rpm, both, icon)
 
-    constexpr MenuBarDisplay(Value value) : value_(value) {}
-    constexpr operator Value() const { return value_; }
-
-    static constexpr std::array<Value, 4> allCases{temperature, rpm, both, icon};
-    static std::optional<MenuBarDisplay> from(std::string_view text);
-
-    std::string_view id() const;
-
-private:
-    Value value_;
+    // The localized name: "menubar." and the text value.
+    std::string title() const;
 };
 
-void to_json(Json& json, MenuBarDisplay display);
 MenuBarDisplay decodeMenuBarDisplay(const Json& json);
 
 }  // namespace morvane

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Quellis/profiles/Profile.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane {
 

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/settings/MenuBarDisplay.h"
+#include "MorvaneFanControl/core/theme/AppAppearance.h"
 #include "MorvaneFanControl/core/theme/AppTheme.h"
 #include "Quellis/profiles/Profile.h"
 #include "Quellis/readings/SensorGroup.h"
 #include "Quellis/rules/ProfileRules.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane {
 

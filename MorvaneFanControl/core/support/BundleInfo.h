@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane {
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "MorvaneFanControl/core/theme/AppTheme.h"
+#include "MorvaneFanControl/core/theme/Appearance.h"
 
 namespace morvane {
 

@@ -6,7 +6,9 @@
 #include <QFont>
 #include <optional>
 
+#include "MorvaneFanControl/core/theme/AppAppearance.h"
 #include "MorvaneFanControl/core/theme/AppTheme.h"
+#include "MorvaneFanControl/core/theme/Appearance.h"
 #include "MorvaneFanControl/core/theme/Palette.h"
 #include "MorvaneFanControl/core/theme/ThemeColor.h"
 

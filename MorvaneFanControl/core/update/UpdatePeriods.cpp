@@ -2,21 +2,11 @@
 // month carries that period's flag, until a check is answered with 200.
 
 #include <QDateTime>
-#include <cstdio>
 
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
-
-namespace {
-
-std::string format(const char* pattern, int first, int second, int third = 0) {
-    char text[32];
-    std::snprintf(text, sizeof text, pattern, first, second, third);
-    return text;
-}
-
-}  // namespace
 
 std::string_view Updater::periodKey(std::string_view period) {
     if (period == "day") return UserDefaults::usageDay;
@@ -31,9 +21,9 @@ Updater::Periods Updater::stamps(Date now) {
     // ISO-8601 weeks: Monday first, week 1 holds the year's first Thursday.
     int weekYear = 0;
     const int week = date.weekNumber(&weekYear);
-    return {{"day", format("%04d-%02d-%02d", date.year(), date.month(), date.day())},
-            {"week", format("%04d-W%02d", weekYear, week)},
-            {"month", format("%04d-%02d", date.year(), date.month())}};
+    return {{"day", CFormat::text("%04d-%02d-%02d", date.year(), date.month(), date.day())},
+            {"week", CFormat::text("%04d-W%02d", weekYear, week)},
+            {"month", CFormat::text("%04d-%02d", date.year(), date.month())}};
 }
 
 Updater::Periods Updater::firstOfPeriods(Date now, const UserDefaults& defaults) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <system_error>
+#include <utility>
 
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "MorvaneFanControl/core/update/ZipExtraction.h"
@@ -21,9 +22,7 @@ std::string lowercase(std::string text) {
     return text;
 }
 
-RefusedUpdate refused(std::string_view key, const L10n::Arguments& arguments = {}) {
-    return RefusedUpdate{L10n::text(key, arguments)};
-}
+RefusedUpdate refused(std::string message) { return RefusedUpdate{std::move(message)}; }
 
 }  // namespace
 
@@ -36,8 +35,8 @@ std::string sha256Hex(const fs::path& file) {
 
 VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const UpdateRelease& release) {
     const auto digest = sha256Hex(what.archive);
-    if (digest.empty()) return refused("update.unreadable");
-    if (digest != lowercase(release.sha256)) return refused("update.checksum");
+    if (digest.empty()) return refused(L10n::text("update.unreadable"));
+    if (digest != lowercase(release.sha256)) return refused(L10n::text("update.checksum"));
 
     // A folder of its own inside the private one, fresh for every attempt.
     const auto folder = what.privateFolder / ("vek-update-" + std::to_string(release.build));
@@ -56,18 +55,18 @@ VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const Update
     // a failure of its own: what is missing shows as a missing application
     // or a broken signature.
     const auto unpacked = ZipExtraction::extract(what.archive, folder, what.bounds);
-    if (unpacked.openError) return refusedHere(refused("update.unzip", {{"error", *unpacked.openError}}));
+    if (unpacked.openError) return refusedHere(refused(L10n::text("update.unzip", {{"error", *unpacked.openError}})));
 
     const auto app = folder / Updater::appName;
     const auto status = fs::symlink_status(app, ignored);
-    if (!fs::exists(status)) return refusedHere(refused("update.noApp"));
+    if (!fs::exists(status)) return refusedHere(refused(L10n::text("update.noApp")));
 
     // The application itself, not a link to something else the archive holds:
     // the check would follow the link, the replacement would not. Only code
     // pinned to our own certificate is installed: an identifier alone is
     // something anybody can sign with.
     if (!fs::is_directory(status) || !what.requirement.strong || !CodeIdentity::check(app, what.requirement.text))
-        return refusedHere(refused("update.signature"));
+        return refusedHere(refused(L10n::text("update.signature")));
     return VerifiedUpdate{app};
 }
 

@@ -94,13 +94,6 @@ void Updater::setPhase(Phase phase) {
     emit changed();
 }
 
-void Updater::setRelease(std::optional<Release> release) {
-    if (release == release_) return;
-    emit willChange();
-    release_ = std::move(release);
-    emit changed();
-}
-
 void Updater::start() {
     QPointer<Updater> self(this);
     QTimer::singleShot(options_.firstCheck, this, [self] {

@@ -154,7 +154,6 @@ private:
     void replaceAndRelaunch(const std::filesystem::path& app, const Release& release);
     // Announces and assigns.
     void setPhase(Phase phase);
-    void setRelease(std::optional<Release> release);
 
     Options options_;
     std::optional<Release> release_;

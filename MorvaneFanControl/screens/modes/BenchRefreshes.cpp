@@ -8,6 +8,7 @@
 #include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
+#include "MorvaneFanControl/ui/charts/ShownHistory.h"
 
 namespace morvane::Bench {
 namespace {
@@ -26,7 +27,7 @@ public:
     }
 
 private:
-    std::vector<HistoryPoint> thinned() const { return history::thin(model_.history(), 600, 200); }
+    std::vector<HistoryPoint> thinned() const { return ShownHistory::of(model_.history()); }
 
     AppModel& model_;
     HistoryChart* chart_;

@@ -1,42 +1,32 @@
 #include "MorvaneFanControl/screens/modes/ModeLines.h"
 
-#include <cstdarg>
+#include <cstdio>
 
-#include "MorvaneFanControl/core/theme/FormatPrintf.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane::ModeLines {
-namespace {
-
-[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
-    va_list arguments;
-    va_start(arguments, pattern);
-    std::string text = Format::vprintf(pattern, arguments);
-    va_end(arguments);
-    return text;
-}
-
-}  // namespace
 
 std::string noSmc() { return "Odczyt czujników: brak dostępu do SMC"; }
 
 std::string reads(Timing round, std::int64_t sensors) {
-    return format("Odczyt czujników: %.2f ms CPU (%.2f ms zegara) na odczyt, %d czujników", round.cpu, round.wall,
-                  static_cast<int>(sensors));
+    return CFormat::text("Odczyt czujników: %.2f ms CPU (%.2f ms zegara) na odczyt, %d czujników", round.cpu,
+                         round.wall, static_cast<int>(sensors));
 }
 
 std::string readsParts(Timing hid, Timing smcWithFans) {
-    return format("  w tym HID: %.2f ms CPU (%.2f ms zegara); sam SMC z wentylatorami: %.2f ms CPU (%.2f ms zegara)",
-                  hid.cpu, hid.wall, smcWithFans.cpu, smcWithFans.wall);
+    return CFormat::text(
+        "  w tym HID: %.2f ms CPU (%.2f ms zegara); sam SMC z wentylatorami: %.2f ms CPU (%.2f ms zegara)", hid.cpu,
+        hid.wall, smcWithFans.cpu, smcWithFans.wall);
 }
 
 std::string overview(Refresh overview) {
-    return format("Odświeżenie Przeglądu (600 punktów historii): %.1f ms CPU, z narysowaniem do bitmapy %.1f ms",
-                  overview.update, overview.drawn);
+    return CFormat::text("Odświeżenie Przeglądu (600 punktów historii): %.1f ms CPU, z narysowaniem do bitmapy %.1f ms",
+                         overview.update, overview.drawn);
 }
 
 std::string chart(Refresh chart, double unchangedUpdate) {
-    return format("  sam wykres: %.1f ms (z bitmapą %.1f ms); bez nowych danych: %.1f ms", chart.update, chart.drawn,
-                  unchangedUpdate);
+    return CFormat::text("  sam wykres: %.1f ms (z bitmapą %.1f ms); bez nowych danych: %.1f ms", chart.update,
+                         chart.drawn, unchangedUpdate);
 }
 
 std::string shotNotRendered(const std::string& shot, const std::string& code) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "MorvaneFanControl/core/settings/Settings.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane {
 

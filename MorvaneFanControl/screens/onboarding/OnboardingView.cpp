@@ -4,8 +4,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -20,44 +23,56 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/Text.h"
 #include "MorvaneFanControl/ui/kit/WaveLine.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
 namespace {
 
-QString text(std::string_view key, const L10n::Arguments& arguments = {}) {
-    return QString::fromStdString(L10n::text(key, arguments));
-}
+// The symbols of the four points, in order; pointText gives their texts.
+constexpr const char* pointSymbols[] = {"thermometer.medium", "dial.medium", "wand.and.stars", "lock.shield"};
 
-struct Point {
-    const char* symbol;
-    const char* key;
-};
-constexpr Point points[] = {
-    {"thermometer.medium", "onboarding.point1"},
-    {"dial.medium", "onboarding.point2"},
-    {"wand.and.stars", "onboarding.point3"},
-    {"lock.shield", "onboarding.point4"},
-};
-
-QString pointText(const Point& point) {
-    if (std::string_view(point.key) == "onboarding.point4")
-        return text(point.key, {{"temp", OnboardingForm::fuseCelsius}});
-    return text(point.key);
+QString pointText(std::size_t index) {
+    switch (index) {
+        case 0: return kit::qs(L10n::text("onboarding.point1"));
+        case 1: return kit::qs(L10n::text("onboarding.point2"));
+        case 2: return kit::qs(L10n::text("onboarding.point3"));
+        default: return kit::qs(L10n::text("onboarding.point4", {{"temp", OnboardingForm::fuseCelsius}}));
+    }
 }
 
 // A check box in the system font whose text takes the palette's text colour
-// of the appearance in force at each drawing. The style draws the box's edge
-// a shade darker than the window colour, which vanishes on a dark window; the
-// muted colour in its place (the box fills nothing else with it) keeps the
-// edge visible in both appearances.
+// of the appearance in force at each drawing and wraps onto further lines when
+// the row is narrower than the text, the box beside its first line. The style
+// draws the box's edge a shade darker than the window colour, which vanishes
+// on a dark window; the muted colour in its place (the box fills nothing else
+// with it) keeps the edge visible in both appearances.
 class ThemedCheckBox : public QCheckBox {
 public:
-    using QCheckBox::QCheckBox;
+    explicit ThemedCheckBox(QWidget* parent) : QCheckBox(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return std::max(firstLine(), textArea(QRect(0, 0, width, QWIDGETSIZE_MAX)).height());
+    }
+    // As narrow as its longest word.
+    QSize minimumSizeHint() const override {
+        int word = 0;
+        for (const QString& part : text().split(' ', Qt::SkipEmptyParts))
+            word = std::max(word, fontMetrics().horizontalAdvance(part));
+        const int indent = textArea(rect()).left() - rect().left();
+        return {std::min(QCheckBox::sizeHint().width(), indent + word + 1), firstLine()};
+    }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    void paintEvent(QPaintEvent*) override {
         const QColor text = kit::color(Palette::Field::text, this);
         const QColor edge = kit::color(Palette::Field::muted, this);
         if (palette().color(QPalette::WindowText) != text || palette().color(QPalette::Window) != edge) {
@@ -66,7 +81,33 @@ protected:
             adjusted.setColor(QPalette::Window, edge);
             setPalette(adjusted);
         }
-        QCheckBox::paintEvent(event);
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.rect.setHeight(firstLine());
+        painter.drawControl(QStyle::CE_CheckBox, option);
+        style()->drawItemText(&painter, textArea(rect()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
+                              isEnabled(), this->text(), QPalette::WindowText);
+    }
+
+private:
+    // The height of the box's row: the box or one line of text.
+    int firstLine() const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return std::max(fontMetrics().height(), style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this));
+    }
+    // Where the wrapped text lies in a box of bounds.
+    QRect textArea(const QRect& bounds) const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = bounds;
+        const QRect contents = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        const QRect wrapped =
+            fontMetrics().boundingRect(QRect(contents.left(), bounds.top(), contents.width(), QWIDGETSIZE_MAX),
+                                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text());
+        return {contents.left(), bounds.top(), contents.width(), wrapped.height()};
     }
 };
 
@@ -118,10 +159,10 @@ void OnboardingView::build() {
 
     auto* pointList = new QVBoxLayout;
     pointList->setSpacing(10);
-    for (const auto& point : points) {
+    for (const char* pointSymbol : pointSymbols) {
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        auto* symbol = new SymbolView(point.symbol, Theme::hex(Palette::Field::accent), 14);
+        auto* symbol = new SymbolView(pointSymbol, Theme::hex(Palette::Field::accent), 14);
         symbol->setFixedWidth(22);
         auto* label = new Label({}, kit::systemFont(13), Theme::hex(Palette::Field::text));
         label->setWordWrap(true);
@@ -202,18 +243,18 @@ void OnboardingView::build() {
 }
 
 void OnboardingView::retranslate() {
-    title_->setText(text("onboarding.title"));
-    for (std::size_t i = 0; i < points_.size(); ++i) points_[i]->setText(pointText(points[i]));
-    terms_->setText(text("onboarding.acceptFull"));
-    licence_->setText(text("settings.eula"));
-    login_->setText(text("onboarding.login"));
-    diagnosticsTitle_->setText(text("onboarding.diagnostics"));
-    diagnosticsText_->setText(text("onboarding.diagnosticsText"));
-    sendLabel_->setText(text("onboarding.send"));
-    dontSendLabel_->setText(text("onboarding.dontSend"));
-    readOnly_->setText(text("onboarding.readOnly"));
-    start_->setText(text("onboarding.start"));
-    passwordNote_->setText(text("onboarding.passwordNote"));
+    title_->setText(kit::qs(L10n::text("onboarding.title")));
+    for (std::size_t i = 0; i < points_.size(); ++i) points_[i]->setText(pointText(i));
+    terms_->setText(kit::qs(L10n::text("onboarding.acceptFull")));
+    licence_->setText(kit::qs(L10n::text("settings.eula")));
+    login_->setText(kit::qs(L10n::text("onboarding.login")));
+    diagnosticsTitle_->setText(kit::qs(L10n::text("onboarding.diagnostics")));
+    diagnosticsText_->setText(kit::qs(L10n::text("onboarding.diagnosticsText")));
+    sendLabel_->setText(kit::qs(L10n::text("onboarding.send")));
+    dontSendLabel_->setText(kit::qs(L10n::text("onboarding.dontSend")));
+    readOnly_->setText(kit::qs(L10n::text("onboarding.readOnly")));
+    start_->setText(kit::qs(L10n::text("onboarding.start")));
+    passwordNote_->setText(kit::qs(L10n::text("onboarding.passwordNote")));
 }
 
 void OnboardingView::showState() {

@@ -67,14 +67,14 @@ void HelperBanner::refresh() {
         title_->setVisible(true);
         texts::set(title_, state.title());
         texts::set(text_, L10n::text("banner.text"));
-        texts::set(button_, L10n::text(installing ? "helper.installing" : "helper.install"));
+        texts::set(button_, installing ? L10n::text("helper.installing") : L10n::text("helper.install"));
         button_->setPrimary(true);
     } else {
         installSymbol_->setVisible(false);
         updateSymbol_->setVisible(true);
         title_->setVisible(false);
         texts::set(text_, L10n::text("helper.updateAvailable", {{"version", *helper_.olderVersion()}}));
-        texts::set(button_, L10n::text(installing ? "helper.installing" : "settings.reinstall"));
+        texts::set(button_, installing ? L10n::text("helper.installing") : L10n::text("settings.reinstall"));
         button_->setPrimary(false);
     }
     button_->setEnabled(!installing);

@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/screens/overview/OverviewContent.h"
 #include "MorvaneFanControl/screens/profiles/ProfileList.h"
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
+#include "MorvaneFanControl/ui/charts/ShownHistory.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 #include "MorvaneFanControl/ui/kit/FanRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
@@ -245,7 +246,7 @@ void OverviewView::refresh() {
     }
 
     historyTitle_->setText(texts::q(L10n::text("overview.history")));
-    history_->setPoints(history::thin(model_.history(), 600, 200));
+    history_->setPoints(ShownHistory::of(model_.history()));
 }
 
 void OverviewView::refreshChips() {

@@ -89,7 +89,6 @@ MenuBarItem::~MenuBarItem() {
 }
 
 void MenuBarItem::draw() {
-    ++drawings_;
     const QColor colour = kit::resolve(Theme::hex(Palette::Field::text), nullptr);
     QImage image = MenuBarLabel::render(MenuBarLabel::symbol(), label_->text(), iconHeight, 2, colour);
     icon_->setIcon(QIcon(QPixmap::fromImage(image)));

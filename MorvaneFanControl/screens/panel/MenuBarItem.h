@@ -32,8 +32,6 @@ public:
     void closePanel();
     // The panel's window while it is open.
     QWidget* panel() const { return popup_; }
-    // How many times the image was drawn.
-    int drawings() const { return drawings_; }
 
 private:
     void draw();
@@ -43,7 +41,6 @@ private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     MenuBarLabel* label_;
     QPointer<QWidget> popup_;
-    int drawings_ = 0;
 };
 
 }  // namespace morvane

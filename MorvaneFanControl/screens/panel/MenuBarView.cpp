@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -22,13 +23,12 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/Text.h"
 #include "MorvaneFanControl/ui/kit/WaveLine.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
 namespace {
-
-QString text(std::string_view key) { return QString::fromStdString(L10n::text(key)); }
 
 class Divider : public QWidget {
 public:
@@ -98,6 +98,12 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
     retranslate();
 }
 
+QSize MenuBarView::sizeHint() const {
+    const QSize natural = QWidget::sizeHint();
+    return {panelWidth,
+            hasHeightForWidth() ? std::max(natural.height(), heightForWidth(panelWidth)) : natural.height()};
+}
+
 RowButton* MenuBarView::footerButton(Label*& label, bool tide) {
     auto* button = new RowButton(4, QMargins(2, 2, 2, 2), 0);
     label = new ElidedLabel({}, kit::systemFont(12, QFont::Medium),
@@ -107,11 +113,11 @@ RowButton* MenuBarView::footerButton(Label*& label, bool tide) {
 }
 
 void MenuBarView::retranslate() {
-    openLabel_->setText(text("menu.open"));
-    reportLabel_->setText(text("menu.report"));
-    report_->setToolTip(text("settings.report"));
-    quitLabel_->setText(text("menu.quit"));
-    install_->setText(text("menu.installHelper"));
+    openLabel_->setText(kit::qs(L10n::text("menu.open")));
+    reportLabel_->setText(kit::qs(L10n::text("menu.report")));
+    report_->setToolTip(kit::qs(L10n::text("settings.report")));
+    quitLabel_->setText(kit::qs(L10n::text("menu.quit")));
+    install_->setText(kit::qs(L10n::text("menu.installHelper")));
     profiles_->retranslate();
     refresh();
 }

@@ -44,6 +44,10 @@ public:
     // Everything shown again from the model and the helper client.
     void refresh();
 
+    // As tall as the rows need at the panel's width, which a wider row (one
+    // that shortens its text) never changes.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

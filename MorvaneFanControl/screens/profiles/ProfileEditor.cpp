@@ -260,6 +260,10 @@ void ProfileEditor::buildDetails() {
                 if (const std::optional<SensorGroup> group = SensorGroup::from(*id)) setSensor(*group);
             });
             sensor_->setObjectName("editor.sensor");
+            // Narrower than its usual 220 points when the pane is: the row
+            // keeps the stepper and the point buttons inside the window.
+            sensor_->setMinimumWidth(120);
+            sensor_->setMaximumWidth(220);
             sensor_->setEnabled(editable);
             sensorBox->addWidget(sensor_);
             row->addLayout(sensorBox);

@@ -130,7 +130,7 @@ Profile ProfilesView::selected() const {
 
 std::optional<std::string> ProfilesView::message() const {
     if (!message_) return std::nullopt;
-    return L10n::text(message_->key, message_->arguments);
+    return message_();
 }
 
 void ProfilesView::select(const std::string& id) {
@@ -232,7 +232,7 @@ void ProfilesView::refresh() {
         return;
     }
     showRows();
-    messageLabel_->setVisible(message_.has_value());
+    messageLabel_->setVisible(static_cast<bool>(message_));
     if (message_) texts::set(messageLabel_, *message());
     exportAction_->setEnabled(!model_.settings().customProfiles.empty());
 
@@ -260,10 +260,11 @@ void ProfilesView::exportProfiles() {
     const std::optional<QString> location = panels_.save(this, request);
     if (!location) return;
     if (const std::optional<std::string> error = model_.exportProfiles(location->toStdString()))
-        message_ = Message{"profiles.saveFailed", {{"error", *error}}};
+        message_ = [error = *error] { return L10n::text("profiles.saveFailed", {{"error", error}}); };
     else
-        message_ =
-            Message{"profiles.saved", {{"n", static_cast<std::int64_t>(model_.settings().customProfiles.size())}}};
+        message_ = [n = static_cast<std::int64_t>(model_.settings().customProfiles.size())] {
+            return L10n::text("profiles.saved", {{"n", n}});
+        };
     refresh();
 }
 
@@ -273,7 +274,10 @@ void ProfilesView::importProfiles() {
     const std::optional<QString> location = panels_.open(this, request);
     if (!location) return;
     const AppModel::ImportResult result = model_.importProfiles(location->toStdString());
-    message_ = result.error ? Message{"profiles.notAFile", {}} : Message{"profiles.imported", {{"n", result.imported}}};
+    if (result.error)
+        message_ = [] { return L10n::text("profiles.notAFile"); };
+    else
+        message_ = [n = result.imported] { return L10n::text("profiles.imported", {{"n", n}}); };
     refresh();
 }
 

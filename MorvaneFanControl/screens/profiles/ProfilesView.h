@@ -5,6 +5,7 @@
 // and the editor of the shown profile.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,12 +60,8 @@ private:
     std::unique_ptr<FilePanel> ownPanels_;
     FilePanel& panels_;
     std::optional<std::string> selectedID_;
-    // Kept as its key and arguments, so that it follows a change of language.
-    struct Message {
-        std::string key;
-        L10n::Arguments arguments;
-    };
-    std::optional<Message> message_;
+    // Kept as its lookup, so that it follows a change of language.
+    std::function<std::string()> message_;
     std::string builtLanguage_;
 
     QWidget* listPane_ = nullptr;

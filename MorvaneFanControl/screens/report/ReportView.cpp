@@ -27,10 +27,6 @@ namespace morvane {
 
 namespace {
 
-QString text(std::string_view key, const L10n::Arguments& arguments = {}) {
-    return kit::qs(L10n::text(key, arguments));
-}
-
 Color themeColor(Palette::Field field) { return Theme::hex(field); }
 
 // Platform controls take the theme's colours, so that they read in dark as in light.
@@ -242,14 +238,14 @@ QWidget* ReportView::buildSentPage() {
 }
 
 void ReportView::retranslate() {
-    title_->setText(text("report.title"));
-    intro_->setText(text("report.intro"));
-    message_->setPlaceholder(text("report.placeholder"));
-    email_->setPlaceholderText(text("report.email"));
-    include_->setText(text("report.includeDiagnostics"));
-    disclosure_->setText(text("report.showDiagnostics"));
-    cancel_->setText(text("report.cancel"));
-    close_->setText(text("report.close"));
+    title_->setText(kit::qs(L10n::text("report.title")));
+    intro_->setText(kit::qs(L10n::text("report.intro")));
+    message_->setPlaceholder(kit::qs(L10n::text("report.placeholder")));
+    email_->setPlaceholderText(kit::qs(L10n::text("report.email")));
+    include_->setText(kit::qs(L10n::text("report.includeDiagnostics")));
+    disclosure_->setText(kit::qs(L10n::text("report.showDiagnostics")));
+    cancel_->setText(kit::qs(L10n::text("report.cancel")));
+    close_->setText(kit::qs(L10n::text("report.close")));
     refresh();
 }
 
@@ -258,13 +254,14 @@ void ReportView::refresh() {
     formPage_->setVisible(!sent);
     sentPage_->setVisible(sent);
     if (sent) {
-        sentTitle_->setText(text("report.sent", {{"id", *form_.sentID}}));
-        sentDetail_->setText(text(form_.email.empty() ? "report.sentNoEmail" : "report.sentEmail"));
+        sentTitle_->setText(kit::qs(L10n::text("report.sent", {{"id", *form_.sentID}})));
+        sentDetail_->setText(
+            kit::qs(form_.email.empty() ? L10n::text("report.sentNoEmail") : L10n::text("report.sentEmail")));
         return;
     }
 
     const bool emailValid = form_.emailValid();
-    emailHint_->setText(text(emailValid ? "report.emailHint" : "report.emailInvalid"));
+    emailHint_->setText(kit::qs(emailValid ? L10n::text("report.emailHint") : L10n::text("report.emailInvalid")));
     emailHint_->setColor(themeColor(emailValid ? Palette::Field::muted : Palette::Field::accent2));
 
     disclosure_->setVisible(form_.includeDiagnostics);
@@ -276,7 +273,7 @@ void ReportView::refresh() {
     error_->setVisible(form_.error.has_value());
     error_->setText(kit::qs(form_.error.value_or("")));
 
-    send_->setText(text(form_.sending ? "report.sending" : "report.send"));
+    send_->setText(kit::qs(form_.sending ? L10n::text("report.sending") : L10n::text("report.send")));
     send_->setEnabled(form_.canSend());
 }
 

@@ -11,7 +11,7 @@
 
 #include "MorvaneFanControl/core/report/Reporter.h"
 #include "MorvaneFanControl/screens/report/ReportForm.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 class QCheckBox;
 class QLabel;

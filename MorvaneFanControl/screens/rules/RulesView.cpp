@@ -31,15 +31,21 @@ constexpr const char* hotKeyName = "⌃⌥⌘F";
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
-// A disabled card keeps its values and is drawn faded.
+// A disabled card keeps its values and is drawn faded. Only a faded card
+// has the effect: on an X display Qt's own controls drawn through one leave
+// the window's palette (a light picker on the dark page).
 void setUsable(QWidget* card, bool usable) {
     card->setEnabled(usable);
+    if (usable) {
+        card->setGraphicsEffect(nullptr);
+        return;
+    }
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(card->graphicsEffect());
     if (!effect) {
         effect = new QGraphicsOpacityEffect(card);
         card->setGraphicsEffect(effect);
     }
-    effect->setOpacity(usable ? 1.0 : 0.5);
+    effect->setOpacity(0.5);
 }
 
 }  // namespace
@@ -96,8 +102,8 @@ void RulesView::build() {
     powerTitle_ = new SectionTitle(q(L10n::text("rules.power")));
     powerTitle_->setObjectName("rules.powerTitle");
     powerCard_->contentLayout()->addWidget(powerTitle_);
-    powerCard_->contentLayout()->addWidget(profilePicker("reason.power", onPower_, false));
-    powerCard_->contentLayout()->addWidget(profilePicker("reason.battery", onBattery_, true));
+    powerCard_->contentLayout()->addWidget(profilePicker(L10n::text("reason.power"), onPower_, false));
+    powerCard_->contentLayout()->addWidget(profilePicker(L10n::text("reason.battery"), onBattery_, true));
     onPower_->setObjectName("rules.onPower");
     onBattery_->setObjectName("rules.onBattery");
     column()->addWidget(powerCard_);
@@ -149,7 +155,7 @@ QWidget* RulesView::profilePicker(const std::string& title, Picker*& picker, boo
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new Label(q(L10n::text(title)), kit::systemFont(13), Theme::hex(Palette::Field::text)));
+    layout->addWidget(new Label(q(title), kit::systemFont(13), Theme::hex(Palette::Field::text)));
     layout->addStretch();
     picker = new Picker(200, [this, battery](const std::optional<std::string>& id) {
         ProfileRules rules = model_.settings().rules;
@@ -176,7 +182,7 @@ void RulesView::refresh() {
     hotKey_->refresh();
     setUsable(powerCard_, settings.rules.enabled);
     setUsable(appsCard_, settings.rules.enabled);
-    powerTitle_->setDetail(q(L10n::text(model_.onBattery() ? "rules.nowBattery" : "rules.nowPower")));
+    powerTitle_->setDetail(q(model_.onBattery() ? L10n::text("rules.nowBattery") : L10n::text("rules.nowPower")));
     const std::vector<Picker::Option> withNone = profileOptions(settings, true);
     onPower_->show(withNone, settings.rules.onPower);
     onBattery_->show(withNone, settings.rules.onBattery);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "MorvaneFanControl/core/theme/FormatPrintf.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane::sensors {
 
@@ -20,11 +20,11 @@ std::vector<GroupCard> groupCards(const ThermalSnapshot& snapshot) {
     return cards;
 }
 
-std::string tileTemperature(const SensorReading& reading) { return Format::printf("%.1f °C", reading.celsius); }
+std::string tileTemperature(const SensorReading& reading) { return CFormat::text("%.1f °C", reading.celsius); }
 
 std::string tileTooltip(const SensorReading& reading) {
     const char* source = reading.source == SensorReading::Source::hid ? "HID" : "SMC";
-    return reading.label() + " · " + source + " " + reading.id + ": " + Format::printf("%.2f", reading.celsius) + " °C";
+    return reading.label() + " · " + source + " " + reading.id + ": " + CFormat::text("%.2f", reading.celsius) + " °C";
 }
 
 }  // namespace morvane::sensors

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Format.h"
@@ -39,13 +40,12 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 5, 8, 5);
         row->setSpacing(8);
-        // The label takes the room the raw key and the value leave: a key is
-        // short and shown whole, a long label ends with "…" (the tile's
-        // tooltip tells it whole).
-        id_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        // The label comes first: it keeps its whole text (up to a share of the
+        // tile) and the raw key takes what is left, ending with "…" when it
+        // must (the tile's tooltip tells both whole).
         value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        row->addWidget(label_, 1);
-        row->addWidget(id_);
+        row->addWidget(label_);
+        row->addWidget(id_, 1);
         row->addSpacing(4);
         row->addWidget(value_);
         setMinimumWidth(sensors::tileMinimumWidth);
@@ -54,6 +54,7 @@ public:
     void show(const SensorReading& reading) {
         setObjectName(texts::q("sensors.reading." + reading.id));
         texts::set(label_, reading.label());
+        label_->setMinimumWidth(std::min(label_->fontMetrics().horizontalAdvance(label_->text()), labelShare));
         texts::set(id_, reading.id);
         texts::set(value_, sensors::tileTemperature(reading));
         texts::tooltip(this, sensors::tileTooltip(reading));
@@ -67,6 +68,9 @@ protected:
     }
 
 private:
+    // The most of a tile's width a label keeps before it is shortened.
+    static constexpr int labelShare = 120;
+
     ElidedLabel* label_;
     ElidedLabel* id_;
     Label* value_;

@@ -32,6 +32,9 @@ HelperCard::HelperCard(HelperClient& helper, QWidget* parent)
       install_(new MorvaneButton({}, true)),
       uninstall_(new MorvaneButton(q(L10n::text("settings.uninstall")), false)) {
     setObjectName("settings.helperCard");
+    // As tall as its wrapped text needs at the width it is given: a card no
+    // taller than its one-line size would cut the text's second line.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     contentLayout()->setSpacing(10);
     title_->setObjectName("settings.helperTitle");
     contentLayout()->addWidget(title_);
@@ -93,9 +96,6 @@ void HelperCard::refresh() {
     uninstall_->setEnabled(buttons.enabled);
 }
 
-void HelperCard::uninstall() {
-    helper_.releaseAllAndWait();
-    helper_.run({"--uninstall"}, {});
-}
+void HelperCard::uninstall() { helper_.uninstall(); }
 
 }  // namespace morvane

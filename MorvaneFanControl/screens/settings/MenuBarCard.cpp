@@ -45,9 +45,9 @@ MenuBarCard::MenuBarCard(AppModel& model, Binding<bool> login, QWidget* parent)
     menuBar_->setObjectName("settings.show");
     sensor_->setObjectName("settings.sensor");
     language_->setObjectName("settings.language");
-    contentLayout()->addLayout(settingspage::pickerRow("settings.show", menuBar_));
-    contentLayout()->addLayout(settingspage::pickerRow("profiles.sensor", sensor_));
-    contentLayout()->addLayout(settingspage::pickerRow("settings.language", language_));
+    contentLayout()->addLayout(settingspage::pickerRow(L10n::text("settings.show"), menuBar_));
+    contentLayout()->addLayout(settingspage::pickerRow(L10n::text("profiles.sensor"), sensor_));
+    contentLayout()->addLayout(settingspage::pickerRow(L10n::text("settings.language"), language_));
     login_->setObjectName("settings.login");
     contentLayout()->addWidget(login_);
     loginErrorText_->setObjectName("settings.loginError");
@@ -58,7 +58,7 @@ void MenuBarCard::refresh(const std::optional<std::string>& loginError) {
     const Settings& settings = model_.settings();
     std::vector<Picker::Option> displays;
     for (MenuBarDisplay display : MenuBarDisplay::allCases)
-        displays.push_back({std::string(display.id()), L10n::text("menubar." + std::string(display.id()))});
+        displays.push_back({std::string(display.id()), display.title()});
     menuBar_->show(displays, std::string(settings.menuBar.id()));
     std::vector<Picker::Option> groups;
     for (SensorGroup group : SensorGroup::allCases) groups.push_back({std::string(group.id()), group.title()});

@@ -6,16 +6,15 @@
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/screens/settings/SettingsRows.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
-#include "Quellis/l10n/L10n.h"
 
 namespace morvane {
 
 using texts::q;
 
-SettingSwitchCard::SettingSwitchCard(AppModel& model, const char* name, const char* titleKey, const char* detailKey,
-                                     bool Settings::*field, QWidget* parent)
+SettingSwitchCard::SettingSwitchCard(AppModel& model, const char* name, const std::string& title,
+                                     const std::string& detail, bool Settings::*field, QWidget* parent)
     : Card(16, nullptr, parent),
-      row_(new SwitchRow(q(L10n::text(titleKey)), q(L10n::text(detailKey)),
+      row_(new SwitchRow(q(title), q(detail),
                          {[&model, field] { return model.settings().*field; },
                           [&model, field](const bool& on) {
                               settingspage::assign(model, [&](Settings& settings) { settings.*field = on; });

@@ -2,6 +2,8 @@
 // A settings card holding one switch bound to a yes-or-no field of the
 // model's settings.
 
+#include <string>
+
 #include "MorvaneFanControl/core/settings/Settings.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 
@@ -12,8 +14,8 @@ class SwitchRow;
 
 class SettingSwitchCard : public Card {
 public:
-    // The switch is named name; its title and detail are the texts of the two keys.
-    SettingSwitchCard(AppModel& model, const char* name, const char* titleKey, const char* detailKey,
+    // The switch is named name and shows the title and detail texts.
+    SettingSwitchCard(AppModel& model, const char* name, const std::string& title, const std::string& detail,
                       bool Settings::*field, QWidget* parent = nullptr);
 
     // Shows the setting again.

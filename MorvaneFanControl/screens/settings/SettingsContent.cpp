@@ -25,8 +25,8 @@ std::vector<PillSpec> helperPills(const HelperStatus& status, Date now) {
     std::vector<PillSpec> pills;
     pills.push_back({L10n::text("settings.helperVersion", {{"version", status.version}}), "shippingbox", Tint::tide});
     const bool certificate = status.clientCheck == "certificate";
-    pills.push_back({L10n::text(certificate ? "settings.signatureChecked" : "settings.devBuild"), "checkmark.seal",
-                     certificate ? Tint::tide : Tint::accent2});
+    pills.push_back({certificate ? L10n::text("settings.signatureChecked") : L10n::text("settings.devBuild"),
+                     "checkmark.seal", certificate ? Tint::tide : Tint::accent2});
     if (status.reverts >= 1)
         pills.push_back(
             {L10n::text("settings.reverts", {{"n", status.reverts}}), "arrow.uturn.backward", Tint::accent2});
@@ -37,7 +37,7 @@ std::vector<PillSpec> helperPills(const HelperStatus& status, Date now) {
 
 HelperButtons helperButtons(bool ready, bool missing, bool olderVersion, bool installing) {
     HelperButtons buttons;
-    buttons.installTitle = L10n::text(ready ? "settings.reinstall" : "helper.install");
+    buttons.installTitle = ready ? L10n::text("settings.reinstall") : L10n::text("helper.install");
     buttons.installPrimary = !(ready && !olderVersion);
     buttons.showUninstall = !missing;
     buttons.enabled = !installing;

@@ -7,7 +7,6 @@
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
-#include "Quellis/l10n/L10n.h"
 
 namespace morvane::settingspage {
 
@@ -17,9 +16,9 @@ Label* smallText(const std::string& text, Color color) {
     return label;
 }
 
-QHBoxLayout* pickerRow(const std::string& key, Picker* picker) {
+QHBoxLayout* pickerRow(const std::string& title, Picker* picker) {
     auto* row = new QHBoxLayout;
-    row->addWidget(new Label(texts::q(L10n::text(key)), kit::systemFont(13), Theme::hex(Palette::Field::text)));
+    row->addWidget(new Label(texts::q(title), kit::systemFont(13), Theme::hex(Palette::Field::text)));
     row->addStretch();
     row->addWidget(picker);
     return row;

@@ -20,8 +20,8 @@ namespace settingspage {
 // Text in the small system font, wrapping.
 Label* smallText(const std::string& text, Color color);
 
-// A row label, a flexible space and the picker.
-QHBoxLayout* pickerRow(const std::string& key, Picker* picker);
+// A row label with the title, a flexible space and the picker.
+QHBoxLayout* pickerRow(const std::string& title, Picker* picker);
 
 // Changes a copy of the model's settings and assigns it in one step.
 template <typename Change>

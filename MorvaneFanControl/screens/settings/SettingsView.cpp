@@ -61,12 +61,12 @@ void SettingsView::build() {
     column()->addWidget(helperCard_);
     updates_ = new UpdatesCard(model_, updater_);
     column()->addWidget(updates_);
-    notifications_ = new SettingSwitchCard(model_, "settings.notifications", "settings.notifications",
-                                           "settings.notificationsDetail", &Settings::notifications);
+    notifications_ = new SettingSwitchCard(model_, "settings.notifications", L10n::text("settings.notifications"),
+                                           L10n::text("settings.notificationsDetail"), &Settings::notifications);
     column()->addWidget(notifications_);
     column()->addWidget(new HelpCard(model_));
-    telemetry_ = new SettingSwitchCard(model_, "settings.telemetry", "settings.telemetry", "settings.telemetryDetail",
-                                       &Settings::telemetry);
+    telemetry_ = new SettingSwitchCard(model_, "settings.telemetry", L10n::text("settings.telemetry"),
+                                       L10n::text("settings.telemetryDetail"), &Settings::telemetry);
     column()->addWidget(telemetry_);
     column()->addWidget(new AboutCard(opener_));
     column()->addStretch();

@@ -15,7 +15,7 @@ std::optional<UpdateBannerContent> UpdateBannerContent::make(const UpdatePhase& 
     content.title = L10n::text("update.available", {{"version", release->version}});
     if (!compact && release->notes && !release->notes->empty()) content.note = release->notes->front();
     const bool available = kind == UpdatePhase::available;
-    content.button = L10n::text(available ? "update.install" : "helper.installing");
+    content.button = available ? L10n::text("update.install") : L10n::text("helper.installing");
     content.enabled = available;
     return content;
 }

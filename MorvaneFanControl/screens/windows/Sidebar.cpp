@@ -10,16 +10,11 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
+#include "MorvaneFanControl/ui/kit/Text.h"
 #include "MorvaneFanControl/ui/kit/WaveLine.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
-namespace {
-
-QString text(std::string_view key) { return QString::fromStdString(L10n::text(key)); }
-
-}  // namespace
-
 Sidebar::Sidebar(AppModel& model, AppSection selected, QWidget* parent)
     : QWidget(parent), model_(model), selected_(selected) {
     setFixedWidth(columnWidth);
@@ -54,7 +49,8 @@ Sidebar::Sidebar(AppModel& model, AppSection selected, QWidget* parent)
     auto* card = new QVBoxLayout;
     card->setContentsMargins(12, 12, 12, 12);
     card->setSpacing(6);
-    cardTitle_ = new Label(text("sidebar.activeProfile"), kit::systemFont(10.5), Theme::hex(Palette::Field::muted));
+    cardTitle_ = new Label(kit::qs(L10n::text("sidebar.activeProfile")), kit::systemFont(10.5),
+                           Theme::hex(Palette::Field::muted));
     card->addWidget(cardTitle_);
     auto* profileRow = new QHBoxLayout;
     profileRow->setSpacing(6);
@@ -86,7 +82,7 @@ QString Sidebar::activeProfileName() const { return profileName_->text(); }
 
 void Sidebar::retranslate() {
     for (auto& [section, entry] : buttons_) entry.title->setText(QString::fromStdString(AppSections::title(section)));
-    cardTitle_->setText(text("sidebar.activeProfile"));
+    cardTitle_->setText(kit::qs(L10n::text("sidebar.activeProfile")));
     shownProfile_.clear();
     showActiveProfile();
 }

@@ -1,5 +1,6 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -12,18 +13,36 @@ namespace morvane::WindowAppearance {
 namespace {
 
 constexpr char appliedProperty[] = "morvaneAppearanceApplied";
+// The desktop's own palette, kept on the application the first time the
+// theme's palette replaces it: the desktop's appearance is read from it.
+constexpr char desktopPaletteProperty[] = "morvaneDesktopPalette";
+
+QPalette desktopPalette() {
+    if (qApp)
+        if (const QVariant kept = qApp->property(desktopPaletteProperty); kept.isValid()) return kept.value<QPalette>();
+    return QGuiApplication::palette();
+}
+
+// Qt's own controls outside a window of ours (the lists of pickers, menus,
+// their scroll bars) take the application's palette: it follows the theme too.
+void applyToApplication(const QPalette& wanted) {
+    if (!qApp || QGuiApplication::palette() == wanted) return;
+    if (!qApp->property(desktopPaletteProperty).isValid())
+        qApp->setProperty(desktopPaletteProperty, QVariant::fromValue(QGuiApplication::palette()));
+    QApplication::setPalette(wanted);
+}
 
 }  // namespace
 
 Appearance of(const AppModel& model) {
     if (const auto& forced = model.appearance()) return *forced;
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    const QColor window = desktopPalette().color(QPalette::Window);
     return window.lightness() < 128 ? Appearance::dark : Appearance::light;
 }
 
 QPalette palette(Appearance appearance) {
     auto colour = [appearance](Palette::Field field) { return Theme::hex(field)->resolve(appearance); };
-    QPalette palette = QGuiApplication::palette();
+    QPalette palette = desktopPalette();
     const QColor background = colour(Palette::Field::background);
     const QColor surface = colour(Palette::Field::surface);
     const QColor tile = colour(Palette::Field::tile);
@@ -57,7 +76,9 @@ QPalette palette(Appearance appearance) {
 void apply(QWidget* widget, const AppModel& model) {
     const Appearance appearance = of(model);
     // The theme may change without the appearance.
-    if (const QPalette wanted = palette(appearance); widget->palette() != wanted) widget->setPalette(wanted);
+    const QPalette wanted = palette(appearance);
+    applyToApplication(wanted);
+    if (widget->palette() != wanted) widget->setPalette(wanted);
     const QVariant applied = widget->property(appliedProperty);
     if (applied.isValid() && applied.toInt() == static_cast<int>(appearance)) return;
     widget->setProperty(appliedProperty, static_cast<int>(appearance));

@@ -1,8 +1,10 @@
 #pragma once
 // Light or dark for the application's windows: the appearance the model
 // forces, else the desktop's (a dark window colour means dark). The window's
-// widget palette follows the theme in that appearance too, so what Qt draws
-// itself (scroll bars, pop-up lists, check boxes, texts inside buttons) fits.
+// widget palette and the application's follow the theme in that appearance
+// too, so what Qt draws itself (scroll bars, pickers and their lists, menus,
+// check boxes, texts inside buttons) fits; the desktop's own palette is kept
+// for reading its appearance.
 #include <QPalette>
 
 #include "MorvaneFanControl/core/theme/Palette.h"

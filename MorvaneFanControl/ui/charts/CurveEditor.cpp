@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
 
@@ -115,9 +116,9 @@ CurvePoint CurveEditor::dragged(double celsius, double percent, ClosedRange limi
 }
 
 std::string CurveEditor::readout(std::optional<Hover> hover, bool editable) {
-    if (!hover) return L10n::text(editable ? "curve.hintEdit" : "curve.hint");
+    if (!hover) return editable ? L10n::text("curve.hintEdit") : L10n::text("curve.hint");
     if (!hover->percent) return L10n::text("curve.hoverSystem", {{"temp", wholeDegrees(hover->celsius)}});
-    return kit::printf2("%.0f °C → %.0f %%", hover->celsius, *hover->percent);
+    return CFormat::text("%.0f °C → %.0f %%", hover->celsius, *hover->percent);
 }
 
 std::string CurveEditor::nowText(double current) {

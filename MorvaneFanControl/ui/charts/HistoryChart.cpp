@@ -10,6 +10,7 @@
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
 
@@ -188,8 +189,8 @@ void HistoryChart::paintLabels(QPainter& painter, const QRectF& canvas, ClosedRa
     for (const Date t : minuteTicks(time)) {
         const double x = canvas.left() + p.x(t);
         const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
-        texts_.draw(painter, font, QPointF(x - texts_.width(font, label) / 2, r.bottom() + 3 + metrics.ascent()),
-                    label);
+        texts_.draw(painter, font,
+                    QPointF(timeLabelLeft(x, texts_.width(font, label), r), r.bottom() + 3 + metrics.ascent()), label);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane::history {
 
@@ -201,7 +202,7 @@ std::optional<int> nearest(const std::vector<HistoryPoint>& points, TimeDomain s
 std::string tooltip(const HistoryPoint& point, const QTimeZone& zone) {
     const QLocale here = chartLocale();
     const auto reading = [](const char* name, std::optional<double> value) {
-        return value ? kit::printf1((std::string(name) + " %.1f °C").c_str(), *value) : std::string(name) + " -";
+        return std::string(name) + (value ? CFormat::text(" %.1f °C", *value) : std::string(" -"));
     };
     return here.toString(timeOfDay(point.date, zone), timeWithSeconds(here)).toStdString() + "  " +
            reading("CPU", point.cpu) + "  " + reading("GPU", point.gpu) + "  " + Format::rpm(point.rpm);
@@ -209,6 +210,10 @@ std::string tooltip(const HistoryPoint& point, const QTimeZone& zone) {
 
 std::string accessibilityValue(const std::vector<HistoryPoint>& points) {
     return points.empty() ? std::string() : tooltip(points.back());
+}
+
+double timeLabelLeft(double x, double width, const QRectF& plot) {
+    return std::max(plot.left(), std::min(x - width / 2, plot.right() - width));
 }
 
 Plot plot(QSizeF size, ClosedRange domain, TimeDomain time) {

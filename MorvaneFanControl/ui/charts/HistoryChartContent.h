@@ -52,6 +52,9 @@ ClosedRange rpmDomain(const std::vector<HistoryPoint>& points);
 std::vector<double> ticks(ClosedRange domain);
 // The time grid: even whole minutes after start, up to end, in zone.
 std::vector<Date> minuteTicks(TimeDomain span, const QTimeZone& zone = QTimeZone::systemTimeZone());
+// Where a time label of width centred under grid line x begins: moved inward
+// so that it stays within the plot's left and right edges.
+double timeLabelLeft(double x, double width, const QRectF& plot);
 // The current language's locale, and hour and minute in it.
 QLocale chartLocale();
 QString timeFormat();

@@ -15,7 +15,6 @@ public:
 
     void setFan(const FanState& fan);
     const FanState& fan() const { return fan_; }
-    double gaugeSize() const { return size_; }
 
     // The share of the ring the arc covers: 0 for a stopped fan, else 0.03...1.
     static double fraction(const FanState& fan);

@@ -7,6 +7,7 @@
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
 
@@ -38,7 +39,7 @@ double HeatBar::widthFactor(std::optional<double> value) {
 
 std::string HeatBar::tooltip(std::optional<double> value) {
     if (!value) return L10n::text("common.noReading");
-    return kit::printf1("%.1f °C", *value);
+    return CFormat::text("%.1f °C", *value);
 }
 
 QSize HeatBar::sizeHint() const { return {100, static_cast<int>(barHeight)}; }

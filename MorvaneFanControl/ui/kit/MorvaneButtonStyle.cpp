@@ -90,7 +90,6 @@ void MorvaneButton::paintEvent(QPaintEvent*) {
     painter.setPen(foreground);
     const QString shown =
         metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - MorvaneButtonStyle::paddingX - x));
-    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()), shown);
     // The whole title in the tooltip while it is shortened; a tooltip the
     // screen set stays.
     const QString wanted = shown == text() ? QString() : text();
@@ -98,6 +97,7 @@ void MorvaneButton::paintEvent(QPaintEvent*) {
         ownTooltip_ = wanted;
         setToolTip(wanted);
     }
+    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()), shown);
 }
 
 }  // namespace morvane

@@ -35,15 +35,6 @@ ProfileChip::ProfileChip(Profile profile, bool selected, std::function<void()> a
     });
 }
 
-void ProfileChip::setProfile(const Profile& profile) {
-    if (profile == profile_) return;
-    profile_ = profile;
-    setToolTip(kit::qs(profile_.summary()));
-    setText(kit::qs(profile_.displayName()));
-    updateGeometry();
-    update();
-}
-
 void ProfileChip::setSelected(bool selected) {
     if (selected == selected_) return;
     selected_ = selected;

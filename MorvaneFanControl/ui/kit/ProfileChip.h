@@ -13,7 +13,6 @@ class ProfileChip : public QAbstractButton {
 public:
     ProfileChip(Profile profile, bool selected, std::function<void()> action, QWidget* parent = nullptr);
 
-    void setProfile(const Profile& profile);
     void setSelected(bool selected);
     const Profile& profile() const { return profile_; }
     bool selected() const { return selected_; }

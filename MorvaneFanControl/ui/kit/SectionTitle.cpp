@@ -69,24 +69,20 @@ void SectionTitle::paintEvent(QPaintEvent*) {
     // Both texts on the first baseline, the pair centred in the widget's height.
     const double baseline = (height() - ascent - descent) / 2 + ascent;
 
+    const QString heading = titleMetrics.elidedText(text_, Qt::ElideRight, width());
+    const double x = titleMetrics.horizontalAdvance(heading) + spacing;
+    const bool detailRoom = detail_ && x < width();
+    const QString shown = detailRoom ? detailMetrics.elidedText(*detail_, Qt::ElideRight, width() - x) : QString();
+    // Told before drawing, so that the first drawing already has it.
+    tellWhole(heading != text_ || (detail_ && (!detailRoom || shown != *detail_)));
+
     painter.setFont(title);
     painter.setPen(kit::color(Palette::Field::text, this));
-    const QString heading = titleMetrics.elidedText(text_, Qt::ElideRight, width());
     painter.drawText(QPointF(0, baseline), heading);
-    if (!detail_) {
-        tellWhole(heading != text_);
-        return;
-    }
-    const double x = titleMetrics.horizontalAdvance(heading) + spacing;
-    if (x >= width()) {
-        tellWhole(true);
-        return;
-    }
+    if (!detailRoom) return;
     painter.setFont(detail);
     painter.setPen(kit::color(Palette::Field::muted, this));
-    const QString shown = detailMetrics.elidedText(*detail_, Qt::ElideRight, width() - x);
     painter.drawText(QPointF(x, baseline), shown);
-    tellWhole(heading != text_ || shown != *detail_);
 }
 
 void SectionTitle::tellWhole(bool shortened) {

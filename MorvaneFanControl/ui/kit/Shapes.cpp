@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
 
@@ -17,8 +18,25 @@ QPainterPath roundedRect(const QRectF& rect, double radius) {
     return path;
 }
 
+// Row by row: a pixel belongs to the region when its centre lies inside the
+// corner's circle, and each row is cut alike at both ends, so the four corners
+// are mirror images of one another and meet the border drawn on roundedRect.
 QRegion roundedRegion(const QSize& size, double radius) {
-    return QRegion(roundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius).toFillPolygon().toPolygon());
+    const int wide = size.width();
+    const int high = size.height();
+    if (wide <= 0 || high <= 0) return {};
+    const double r = std::clamp(radius, 0.0, std::min(wide, high) / 2.0);
+    const int band = static_cast<int>(std::ceil(r));
+    QRegion region(0, std::min(band, high), wide, std::max(0, high - 2 * band));
+    for (int row = 0; row < band && row < high - row; ++row) {
+        const double dy = r - (row + 0.5);
+        const double reach = dy > 0 ? std::sqrt(std::max(0.0, r * r - dy * dy)) : r;
+        const int inset = std::max(0, static_cast<int>(std::ceil(r - reach - 0.5)));
+        if (2 * inset >= wide) continue;
+        region += QRect(inset, row, wide - 2 * inset, 1);
+        if (high - 1 - row != row) region += QRect(inset, high - 1 - row, wide - 2 * inset, 1);
+    }
+    return region;
 }
 
 QPainterPath capsule(const QRectF& rect) { return roundedRect(rect, std::min(rect.width(), rect.height()) / 2); }

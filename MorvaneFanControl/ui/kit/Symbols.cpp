@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "Quellis/support/Bundle.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace morvane::kit::Symbols {
 

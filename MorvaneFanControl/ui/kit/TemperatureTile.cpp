@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/support/CFormat.h"
 
 namespace morvane {
 
@@ -25,23 +26,37 @@ constexpr double symbolSize = 11;
 QFont titleFont() { return kit::systemFont(12, QFont::Medium); }
 QFont valueFont() { return kit::displayFont(24, QFont::DemiBold); }
 
-double headerHeight() { return std::max(QFontMetricsF(titleFont()).height(), kit::Symbols::side(symbolSize)); }
 double valueHeight() { return QFontMetricsF(valueFont()).height(); }
+
+// The room beside the symbol for the title in a tile width wide.
+double titleWidth(double width) {
+    return std::max(0.0, width - 2 * TemperatureTile::padding - kit::Symbols::side(symbolSize) - headerSpacing);
+}
+
+// Whether the title takes two lines at that room: a title too long for one
+// line wraps once; one too long for two stays on one line and ends with "…".
+bool wraps(const QString& title, double room) {
+    const QFontMetricsF metrics(titleFont());
+    if (metrics.horizontalAdvance(title) <= room) return false;
+    const QRectF two = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, title);
+    return two.height() <= 2 * metrics.lineSpacing() + 0.5 && two.width() <= room + 0.5;
+}
+
+double headerHeight(const QString& title, double width) {
+    const QFontMetricsF metrics(titleFont());
+    const double text = wraps(title, titleWidth(width)) ? metrics.lineSpacing() + metrics.height() : metrics.height();
+    return std::max(text, kit::Symbols::side(symbolSize));
+}
 
 }  // namespace
 
 TemperatureTile::TemperatureTile(SensorGroup group, std::optional<double> value, QWidget* parent)
     : QWidget(parent), group_(group), value_(value) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As high as the row it stands in, so that tiles of one row match.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setToolTip(kit::qs(tooltip(group_, value_)));
-}
-
-void TemperatureTile::setGroup(SensorGroup group) {
-    if (group == group_) return;
-    group_ = group;
-    setToolTip(kit::qs(tooltip(group_, value_)));
-    updateGeometry();
-    update();
 }
 
 void TemperatureTile::setValue(std::optional<double> value) {
@@ -53,7 +68,7 @@ void TemperatureTile::setValue(std::optional<double> value) {
 
 std::string TemperatureTile::tooltip(SensorGroup group, std::optional<double> value) {
     if (!value) return L10n::text("sensor.noReading", {{"group", group.title()}});
-    return group.title() + ": " + kit::printf1("%.1f", *value) + " °C";
+    return group.title() + ": " + CFormat::text("%.1f", *value) + " °C";
 }
 
 Color TemperatureTile::valueColor(std::optional<double> value) { return Theme::heat(value); }
@@ -64,8 +79,15 @@ QSize TemperatureTile::sizeHint() const {
         kit::Symbols::side(symbolSize) + headerSpacing + QFontMetricsF(titleFont()).horizontalAdvance(title);
     const double value = kit::tabularWidth(valueFont(), kit::qs(Format::celsius(value_)));
     const double width = 2 * padding + std::max(header, value);
-    const double height = 2 * padding + headerHeight() + spacing + valueHeight() + spacing + HeatBar::barHeight;
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
+    return {static_cast<int>(std::ceil(width)), heightForWidth(static_cast<int>(std::ceil(width)))};
+}
+
+bool TemperatureTile::hasHeightForWidth() const { return true; }
+
+int TemperatureTile::heightForWidth(int width) const {
+    const double height = 2 * padding + headerHeight(kit::qs(group_.title()), width) + spacing + valueHeight() +
+                          spacing + HeatBar::barHeight;
+    return static_cast<int>(std::ceil(height));
 }
 
 QSize TemperatureTile::minimumSizeHint() const {
@@ -80,32 +102,41 @@ void TemperatureTile::paintEvent(QPaintEvent*) {
     painter.fillPath(kit::roundedRect(bounds, radius), kit::color(Palette::Field::tile, this));
 
     const double inner = width() - 2 * padding;
-    double y = padding;
+    const double y = padding;
 
-    // Symbol and title, vertically centred on one row.
-    const double row = headerHeight();
+    // Symbol and title: the symbol centred on the title's first line.
+    const QString text = kit::qs(group_.title());
     const double side = kit::Symbols::side(symbolSize);
     const QColor muted = kit::color(Palette::Field::muted, this);
-    kit::Symbols::paint(painter, QRectF(padding, y + (row - side) / 2, side, side), std::string(group_.symbol()),
-                        muted);
     const QFont title = titleFont();
     const QFontMetricsF titleMetrics(title);
+    const double line = std::max(titleMetrics.height(), side);
+    kit::Symbols::paint(painter, QRectF(padding, y + (line - side) / 2, side, side), std::string(group_.symbol()),
+                        muted);
     painter.setFont(title);
     painter.setPen(muted);
     const double titleX = padding + side + headerSpacing;
-    const double titleBaseline = y + (row - titleMetrics.height()) / 2 + titleMetrics.ascent();
-    painter.drawText(QPointF(titleX, titleBaseline), titleMetrics.elidedText(kit::qs(group_.title()), Qt::ElideRight,
-                                                                             std::max(0.0, padding + inner - titleX)));
-    y += row + spacing;
+    const double room = titleWidth(width());
+    const double top = y + (line - titleMetrics.height()) / 2;
+    if (wraps(text, room)) {
+        painter.drawText(QRectF(titleX, top, room, 2 * titleMetrics.lineSpacing()), Qt::AlignLeft | Qt::TextWordWrap,
+                         text);
+    } else {
+        painter.drawText(QPointF(titleX, top + titleMetrics.ascent()),
+                         titleMetrics.elidedText(text, Qt::ElideRight, room));
+    }
 
-    // The temperature.
+    // The temperature and the bar at the foot of the tile, level with the
+    // tiles beside it whatever the lines of their titles.
+    const double barTop = height() - padding - HeatBar::barHeight;
+    const double valueTop = barTop - spacing - valueHeight();
     const QFont value = valueFont();
     painter.setFont(value);
     painter.setPen(kit::resolve(valueColor(value_), this));
-    kit::drawTabular(painter, QPointF(padding, y + QFontMetricsF(value).ascent()), kit::qs(Format::celsius(value_)));
-    y += valueHeight() + spacing;
+    kit::drawTabular(painter, QPointF(padding, valueTop + QFontMetricsF(value).ascent()),
+                     kit::qs(Format::celsius(value_)));
 
-    HeatBar::paint(painter, QRectF(padding, y, inner, HeatBar::barHeight), value_, this);
+    HeatBar::paint(painter, QRectF(padding, barTop, inner, HeatBar::barHeight), value_, this);
 }
 
 }  // namespace morvane

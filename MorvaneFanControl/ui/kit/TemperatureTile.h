@@ -1,6 +1,7 @@
 #pragma once
-// The temperature of one sensor group: symbol and title, the value in
-// display font 24 coloured by the heat scale, and a heat bar, on a tile.
+// The temperature of one sensor group: symbol and title (on two lines when
+// one is too short for it), the value in display font 24 coloured by the heat
+// scale, and a heat bar, on a tile.
 
 #include <QWidget>
 #include <optional>
@@ -15,7 +16,6 @@ class TemperatureTile : public QWidget {
 public:
     TemperatureTile(SensorGroup group, std::optional<double> value, QWidget* parent = nullptr);
 
-    void setGroup(SensorGroup group);
     void setValue(std::optional<double> value);
     SensorGroup group() const { return group_; }
     std::optional<double> value() const { return value_; }
@@ -32,6 +32,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // A title too long for one line at width takes two.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "MorvaneFanControl/core/theme/AppTheme.h"
+#include "MorvaneFanControl/core/theme/Appearance.h"
 #include "MorvaneFanControl/core/theme/Palette.h"
 
 namespace morvane {

@@ -3,6 +3,8 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
+#include <cstdlib>
+#include <fstream>
 #include <latch>
 
 #include "MorvaneFanControl/core/helper/InstallerCommand.h"
@@ -175,6 +177,35 @@ TEST_F(HelperInstallerTest, UninstallGivesTheFansBackBeforeTheScriptRuns) {
     EXPECT_EQ(sentBeforeScript.back(), FanHelperProtocol::releaseAllSelector);
     EXPECT_EQ(source, appleScript(commandLine(*script, {"--uninstall"}), L10n::text("helper.passwordPrompt")));
     EXPECT_EQ(events.back().data, Json({{"ok", true}, {"uninstall", true}}));
+}
+
+TEST_F(HelperInstallerTest, TheEnvironmentCannotChooseTheScriptThatRunsAsRoot) {
+    // A resource folder of someone else's, with an installer script of its own.
+    const testsupport::TemporaryFolder planted{"planted-resources"};
+    std::ofstream(planted.path() / "install-helper.sh") << "#!/bin/sh\nid\n";
+    // Read while the tables are still found; they stay loaded.
+    const std::string missing = L10n::text("helper.missingInstaller");
+    const char* before = std::getenv("MORVANE_RESOURCES");
+    const std::string saved = before ? before : "";
+    ::setenv("MORVANE_RESOURCES", planted.path().c_str(), 1);
+    std::vector<std::string> ran;
+    runner = [&](std::string_view given) {
+        ran.emplace_back(given);
+        return admin::Result{true, ""};
+    };
+    auto chosen = options();
+    chosen.installerScript = nullptr;  // what the shipped program uses
+    client = std::make_unique<HelperClient>(std::move(chosen));
+    client->install();
+    spin([&] { return !client->installing(); });
+    if (before)
+        ::setenv("MORVANE_RESOURCES", saved.c_str(), 1);
+    else
+        ::unsetenv("MORVANE_RESOURCES");
+
+    // This test program has no bundle, so no script of its own either.
+    EXPECT_TRUE(ran.empty()) << ran.front();
+    EXPECT_EQ(client->state(), State::failed(missing));
 }
 
 }  // namespace

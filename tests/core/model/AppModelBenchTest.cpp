@@ -5,7 +5,7 @@
 #include "ModelWorld.h"
 #include "MorvaneFanControl/core/model/BenchSeries.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 namespace {
 
 TEST(AppModelBench, APreviewModelTakesTheSeriesAndAnnouncesEachStep) {
@@ -42,4 +42,4 @@ TEST(AppModelBench, AModelThatIsNoPreviewIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace morvane::test
+}  // namespace morvane::modeltest

@@ -9,7 +9,7 @@
 #include "ModelWorld.h"
 #include "Quellis/l10n/L10n.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 namespace {
 
 TEST(AppModelStart, RunsItsStepsInOrderAndOnlyOnce) {
@@ -256,4 +256,4 @@ TEST(AppModelPreview, HoldsTheSampleData) {
 }
 
 }  // namespace
-}  // namespace morvane::test
+}  // namespace morvane::modeltest

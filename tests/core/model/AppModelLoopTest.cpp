@@ -9,7 +9,7 @@
 #include "ModelWorld.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 namespace {
 
 Profile fixedProfile(std::string id, double percent) {
@@ -319,4 +319,4 @@ TEST_F(AppModelLoop, MenuBarTextInEveryModeWithAndWithoutReadings) {
 }
 
 }  // namespace
-}  // namespace morvane::test
+}  // namespace morvane::modeltest

@@ -10,7 +10,7 @@
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 namespace {
 
 Profile custom(std::string id, double percent = 40) {
@@ -368,4 +368,4 @@ TEST_F(AppModelSettings, ExportFailuresAreReported) {
 }
 
 }  // namespace
-}  // namespace morvane::test
+}  // namespace morvane::modeltest

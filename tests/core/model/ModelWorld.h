@@ -28,7 +28,7 @@
 #include "tests/core/MainLoop.h"
 #include "tests/support/ManualClock.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 
 // Runs the due calls when the test moves its time.
 class ManualScheduler final : public Scheduler {
@@ -294,4 +294,4 @@ inline void tickAndRead(AppModel& model) {
     QCoreApplication::sendPostedEvents();
 }
 
-}  // namespace morvane::test
+}  // namespace morvane::modeltest

@@ -9,7 +9,7 @@
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "Quellis/l10n/L10n.h"
 
-namespace morvane::test {
+namespace morvane::modeltest {
 namespace {
 
 using Health = Notifier::HelperHealth;
@@ -177,4 +177,4 @@ TEST_F(NotifierRules, PermissionAnswersAreStoredAndRecordedWhenTheyChange) {
 }
 
 }  // namespace
-}  // namespace morvane::test
+}  // namespace morvane::modeltest

@@ -94,9 +94,9 @@ protected:
                                       QRegularExpression::MultilineOption);
         const auto called = call.match(seen);
         if (!called.hasMatch()) return {};
-        const QRegularExpression reply("^method return [^\\n]* reply_serial=" + called.captured(1) +
-                                           "\\n(?:[ \\t][^\\n]*\\n)+",
-                                       QRegularExpression::MultilineOption);
+        const QRegularExpression reply(
+            "^method return [^\\n]* reply_serial=" + called.captured(1) + "\\n(?:[ \\t][^\\n]*\\n)+",
+            QRegularExpression::MultilineOption);
         return reply.match(seen, called.capturedEnd()).captured(0);
     }
 

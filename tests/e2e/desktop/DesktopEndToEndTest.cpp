@@ -10,9 +10,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "tests/e2e/support/DesktopSession.h"
+#include "tests/e2e/support/UnixConnections.h"
+#include "vek_helper/HelperLines.h"
 
 namespace e2e {
 namespace {
@@ -140,6 +145,7 @@ TEST(DesktopEndToEnd, TrayMaxHoldsBothFansAndSystemHandsThemBack) {
 struct OnboardingPlaces {
     QPoint terms, dontSend, start;
     QPoint startFill;  // a point of the start button's fill, off its title
+    QPoint licence;    // the licence link's text
 };
 
 bool saturated(QRgb p) {
@@ -206,7 +212,8 @@ std::optional<OnboardingPlaces> onboardingPlaces(const QImage& window) {
     const QPoint origin(left, waveY + 6);
     return OnboardingPlaces{origin + QPoint(box + 6, termsY), origin + *dontSend,
                             origin + QPoint(card.width() - 40, start.top + start.height / 2),
-                            origin + QPoint(card.width() - 8, start.top + start.height / 2)};
+                            origin + QPoint(card.width() - 8, start.top + start.height / 2),
+                            origin + QPoint(linkLeft + 10, termsY)};
 }
 
 bool stored(DesktopSession& session, const std::string& flag) {
@@ -410,6 +417,86 @@ TEST(DesktopEndToEnd, KilledApplicationLosesTheFansAndTheNextLaunchReportsTheUnc
         if (request.path == "/api/fan-control/telemetry" && request.body.find("\"unclean_exit\"") != std::string::npos)
             reported = true;
     EXPECT_TRUE(reported) << session.service().received().size() << " requests; application log:\n" << session.appLog();
+}
+
+// The processes that show the licence text: the session's opener starts a
+// terminal window titled after the file. Killed with the test.
+class LicenceViewers {
+public:
+    explicit LicenceViewers(DesktopSession& session) : session_(session) {}
+    ~LicenceViewers() {
+        for (const pid_t pid : pids_) ::kill(pid, SIGKILL);
+    }
+    LicenceViewers(const LicenceViewers&) = delete;
+    LicenceViewers& operator=(const LicenceViewers&) = delete;
+
+    // Whether a licence window shows; the processes behind each one are kept.
+    bool find() {
+        const Result found = session_.xdotool({"search", "--onlyvisible", "--name", "^en.txt$", "getwindowpid", "%@"});
+        std::istringstream lines(found.output);
+        for (pid_t pid = 0; lines >> pid;)
+            if (pid > 0) pids_.insert(pid);
+        return !pids_.empty();
+    }
+    // The windows' processes and everything they started, as they run now.
+    std::set<pid_t> processes() const {
+        std::set<pid_t> all;
+        for (const pid_t pid : pids_) all.merge(processTree(pid));
+        return all;
+    }
+
+private:
+    DesktopSession& session_;
+    std::set<pid_t> pids_;
+};
+
+std::set<unsigned long> common(const std::set<unsigned long>& a, const std::set<unsigned long>& b) {
+    std::set<unsigned long> both;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(both, both.begin()));
+    return both;
+}
+
+// A program the application starts (the welcome sheet's licence link, through
+// the desktop's opener) gets no copy of the helper connection. So when the
+// application is killed while that program runs, the connection closes with
+// it, and the helper hands the fans back on the disconnect, not after its
+// watchdog's silence.
+TEST(DesktopEndToEnd, ProgramStartedByTheApplicationHoldsNoHelperConnectionAndTheKillReleasesOnTheDisconnect) {
+    DesktopSession session(Json{{"onboardingDone", false}, {"acceptedTerms", false}, {"chosenProfileID", "max"}});
+    ASSERT_NO_FATAL_FAILURE(launchHolding(session));
+    std::optional<Rect> window;
+    ASSERT_TRUE(eventually([&] { return (window = session.mainWindow()).has_value(); }, 20s)) << session.appLog();
+    std::optional<OnboardingPlaces> places;
+    ASSERT_TRUE(eventually([&] { return (places = onboardingPlaces(session.picture(*window))).has_value(); }))
+        << "no welcome sheet; see " << session.keep(session.picture(*window), "welcome-unread");
+    // Clicked again only when no licence window came after a generous wait (a
+    // first click may come before the window takes input).
+    LicenceViewers viewers(session);
+    ASSERT_TRUE(eventually(
+        [&] {
+            session.click(window->x + places->licence.x(), window->y + places->licence.y());
+            return eventually([&] { return viewers.find(); }, 10s);
+        },
+        40s))
+        << "no window shows the licence; see " << session.keep(session.picture(*window), "welcome-licence")
+        << session.appLog();
+
+    const auto helperClients = clientEnds(session.world().helperSocket());
+    EXPECT_FALSE(common(socketInodes(session.app().pid()), helperClients).empty())
+        << "the application holds no connection to the helper";
+    const std::set<pid_t> started = viewers.processes();
+    for (const pid_t pid : started)
+        EXPECT_TRUE(common(socketInodes(pid), helperClients).empty())
+            << "process " << pid << " that the application started holds its helper connection";
+
+    const std::size_t before = session.world().log().size();
+    session.app().signal(SIGKILL);
+    ASSERT_TRUE(session.app().wait(5s));
+    for (const pid_t pid : started) ASSERT_EQ(::kill(pid, 0), 0) << "process " << pid << " ended with the application";
+    EXPECT_TRUE(eventually([&] { return bothAutomatic(session.world()); }, 15s)) << session.world().log();
+    const std::string log = session.world().log().substr(before);
+    EXPECT_NE(log.find(vek::HelperLines::released(vek::ReleaseReason::appClosed)), std::string::npos) << log;
+    EXPECT_EQ(log.find(vek::HelperLines::released(vek::ReleaseReason::watchdog)), std::string::npos) << log;
 }
 
 TEST(DesktopEndToEnd, KilledHelperIsShownAsNotRespondingAndTheApplicationRecovers) {

@@ -42,10 +42,11 @@ bool apart(QRgb a, QRgb b, int by = 24) {
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > by;
 }
 
-// The first picker of the page, found as a person sees it: a box about 220
-// points wide whose top and bottom edges are straight lines, each of one
-// colour set apart from what lies above it, 18 to 34 points apart and with
-// the same ends.
+// The first picker of the page, found as a person sees it: a box about 200
+// to 220 points wide whose top and bottom edges are straight lines, each of
+// one colour set apart from what lies above it, 18 to 34 points apart and
+// with the same ends. On the dark page a rounded corner's shaded pixels fall
+// off each end of an edge's line.
 std::optional<Rect> firstPicker(const QImage& page) {
     struct Edge {
         int y, left, right;
@@ -57,7 +58,7 @@ std::optional<Rect> firstPicker(const QImage& page) {
                             (start < 0 || !apart(page.pixel(x, y), page.pixel(start, y), 12));
             if (on && start < 0) start = x;
             if (!on && start >= 0) {
-                if (x - start >= 196 && x - start <= 222) edges.push_back({y, start, x});
+                if (x - start >= 190 && x - start <= 222) edges.push_back({y, start, x});
                 start = on ? x : -1;
             }
         }
@@ -96,15 +97,22 @@ void expectAnOpenedListShowsItsEntries(const std::string& appearance, int sectio
     session.keep(page, "dropdown-page-" + appearance);
     const auto picker = firstPicker(page);
     ASSERT_TRUE(picker) << "no picker found; see " << session.keep(page, "dropdown-unread-" + appearance);
+    // Drawn in the page's appearance: its fill, just inside the top edge and
+    // above the text, is dark on the dark page and light on the light one.
+    for (const int across : {1, 2, 3}) {
+        const int lightness = QColor(page.pixel(picker->x + picker->width * across / 4, picker->y + 3)).lightness();
+        EXPECT_EQ(lightness < 128, appearance == "dark")
+            << "a picker of the other appearance; see " << session.keep(page, "dropdown-picker-" + appearance);
+    }
 
-    const QImage before = grabScreen(session.display());
+    const QImage before = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
     std::optional<Rect> list;
     QImage opened;
     ASSERT_TRUE(eventually([&] {
         session.click(window->x + picker->centreX(), window->y + picker->centreY());
         return eventually(
             [&] {
-                opened = grabScreen(session.display());
+                opened = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
                 list = changed(before, opened);
                 return list && list->height > 2 * picker->height;
             },
@@ -140,15 +148,17 @@ TEST(DesktopEndToEnd, PanelHasRoundCornersAndALineBorderOnAPlainDisplay) {
         ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value(); }, 20s)) << session.appLog();
         const auto panel = session.openPanel();
         ASSERT_TRUE(panel) << session.appLog();
-        // Drawn once the row of the profile in force is tinted.
+        // Drawn once the row of the profile in force is tinted: the one tinted
+        // stretch of a row's height (the temperature tiles above it, tinted
+        // too on the dark panel, are taller).
         QImage picture;
         ASSERT_TRUE(eventually([&] {
             picture = session.picture(*panel);
-            return tintedStretches(picture.copy(6, 6, panel->width - 12, panel->height - 12), 194).size() == 1;
+            return tintedStretches(picture.copy(6, 6, panel->width - 12, panel->height - 12), 194, 14, 40).size() == 1;
         })) << "see "
             << session.keep(picture, std::string("panel-unread-") + appearance);
         session.keep(picture, std::string("panel-") + appearance);
-        const QImage screen = grabScreen(session.display());
+        const QImage screen = grabScreen(session.display(), session.sessionEnvironment().at("XAUTHORITY"));
         const QRgb inside = picture.pixel(8, panel->height / 2);
         // The corner shows what lies behind the panel, not the panel's fill.
         EXPECT_TRUE(apart(picture.pixel(0, 0), inside)) << "a square corner";

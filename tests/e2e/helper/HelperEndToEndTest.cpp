@@ -45,9 +45,6 @@ TEST(HelperEndToEnd, ApplyHoldsClampedTargetsAndStatusReportsThem) {
 }
 
 TEST(HelperEndToEnd, StatusCallsKeepTheFansHeld) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
-#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
@@ -68,9 +65,6 @@ TEST(HelperEndToEnd, StatusCallsKeepTheFansHeld) {
 }
 
 TEST(HelperEndToEnd, WatchdogGivesTheFansBackAfterTenSilentSeconds) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
-#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();

@@ -109,9 +109,6 @@ TEST(HelperFaults, ReleaseWriteThatFailsIsRetriedUntilTheFanIsAutomatic) {
 }
 
 TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesTenSecondsOn) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
-#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
@@ -203,9 +200,6 @@ TEST(HelperFaults, SupervisorStartsAKilledHelperAgainAndUninstallStopsBoth) {
 }
 
 TEST(HelperFaults, FirstApplyAfterTheFuseHoldTripsAgainWhileStillHot) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a preloaded library cannot come before the AddressSanitizer runtime";
-#endif
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
@@ -267,7 +261,7 @@ TEST(HelperFaults, InjectedTracedAndDumpableClientsAreRefusedThePlainSignedOneSe
 
 TEST(HelperFaults, ConnectionsPastTheCapAndHalfFramesAreClosed) {
     HelperWorld world;
-    world.startHelper();
+    const auto shift = startWithMovableClocks(world);
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < 8; ++i) {
         clients.push_back(std::make_unique<Client>(signedClient, world.root()));
@@ -277,13 +271,21 @@ TEST(HelperFaults, ConnectionsPastTheCapAndHalfFramesAreClosed) {
     clients.pop_back();
     EXPECT_TRUE(eventually([&] { return world.client().call("hello") == "hello 2"; }, 5s)) << "room again";
 
-    // Half a frame on a signed connection of its own: closed once 10 s have passed.
-    const std::string half = clients.front()->call("half");
-    ASSERT_TRUE(half.starts_with("half closed ")) << half;
-    const int waited = std::stoi(half.substr(std::string("half closed ").size()));
-    EXPECT_GE(waited, 9900);
-    EXPECT_LE(waited, 12000);
-    EXPECT_EQ(clients.front()->call("hello"), "hello 2") << "the client's own connection stays";
+    // Half a frame on a signed connection of its own: closed once 10 s have
+    // passed. The fans held meanwhile show the helper's ticks; the helper's
+    // clocks run on from where the test puts them, so each check leaves a few
+    // seconds of real time as a margin.
+    Client& client = *clients.front();
+    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call("half"), "half sent");
+    shiftClocks(shift, 5, 5);
+    ASSERT_TRUE(client.status());  // the watchdog is fed from here on
+    ASSERT_TRUE(ticked(world)) << world.log();
+    EXPECT_EQ(client.call("halfstate"), "half open") << "5 s after the half frame";
+    shiftClocks(shift, 10, 10);
+    EXPECT_TRUE(eventually([&] { return client.call("halfstate") == "half closed"; }, 5s));
+    EXPECT_EQ(client.call("hello"), "hello 2") << "the client's own connection stays";
+    EXPECT_TRUE(world.manual(0)) << world.log();
 }
 
 TEST(HelperFaults, ListLongerThanFourTargetsPerFanIsBad) {

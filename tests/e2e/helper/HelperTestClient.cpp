@@ -5,10 +5,15 @@
 //   apply <json>    -> "apply ok" (no error code) or "apply <code>"
 //   status          -> "status <json>"
 //   release         -> "release ok"
-//   half            -> on a second connection of its own, half of a frame,
-//                      then "half closed <ms>" once the helper closes it
-//                      (<ms>: how long after the half frame), or "half open"
-//                      when it is still open after 20 s
+//   spawn <program> [<argument>...]
+//                   -> starts the program (words split at blanks) as the application
+//                      starts programs: fork and exec, nothing closed on
+//                      purpose, so that it holds whatever does not close on
+//                      exec; "spawn <pid>"
+//   half            -> on a second connection of its own, half of a frame:
+//                      "half sent"
+//   halfstate       -> whether the helper has closed that connection yet:
+//                      "half open" or "half closed"
 //   any failure     -> "error <why>"
 // The connection closes when standard input ends.
 //
@@ -16,14 +21,16 @@
 // requires of its clients; "--stay-dumpable" leaves that out.
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <asio.hpp>
-#include <chrono>
 #include <future>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "Quellis/protocol/FanHelperProtocol.h"
 #include "Quellis/protocol/HelperInfo.h"
@@ -36,24 +43,52 @@ namespace {
 
 std::string text(const xpc::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// A frame that announces 100 bytes and sends 2 of them, then waits for the close.
-std::string halfFrame() {
-    asio::io_context io;
-    asio::local::stream_protocol::socket socket(io);
-    asio::error_code error;
-    socket.connect(xpc::servicePath(SystemPaths::root(), HelperInfo::machService).string(), error);
-    if (error) return "error " + error.message();
-    const std::uint8_t half[] = {0, 0, 0, 100, 1, 0};
-    asio::write(socket, asio::buffer(half), error);
-    if (error) return "error " + error.message();
-    const auto sent = std::chrono::steady_clock::now();
-    pollfd entry{socket.native_handle(), POLLIN, 0};
-    if (::poll(&entry, 1, 20000) <= 0) return "half open";
-    std::uint8_t byte = 0;
-    socket.read_some(asio::buffer(&byte, 1), error);
-    if (error != asio::error::eof && error != asio::error::connection_reset) return "half open";
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-    return "half closed " + std::to_string(waited.count());
+// A second connection, on which a frame that announces 100 bytes sent only 2 of them.
+class HalfFrame {
+public:
+    std::string send() {
+        socket_.close();
+        asio::error_code error;
+        socket_.connect(xpc::servicePath(SystemPaths::root(), HelperInfo::machService).string(), error);
+        if (error) return "error " + error.message();
+        const std::uint8_t half[] = {0, 0, 0, 100, 1, 0};
+        asio::write(socket_, asio::buffer(half), error);
+        if (error) return "error " + error.message();
+        return "half sent";
+    }
+
+    std::string state() {
+        if (!socket_.is_open()) return "error no half frame";
+        pollfd entry{socket_.native_handle(), POLLIN, 0};
+        if (::poll(&entry, 1, 0) <= 0) return "half open";
+        std::uint8_t byte = 0;
+        asio::error_code error;
+        socket_.read_some(asio::buffer(&byte, 1), error);
+        return error == asio::error::eof || error == asio::error::connection_reset ? "half closed" : "half open";
+    }
+
+private:
+    asio::io_context io_;
+    asio::local::stream_protocol::socket socket_{io_};
+};
+
+std::string spawn(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream split(line);
+    for (std::string word; split >> word;) words.push_back(word);
+    if (words.empty()) return "error spawn needs a program";
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return "error cannot fork";
+    if (child == 0) {
+        // Its own process group, so that signals meant for this client miss it.
+        ::setpgid(0, 0);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return "spawn " + std::to_string(child);
 }
 
 }  // namespace
@@ -74,13 +109,18 @@ int main(int argc, char** argv) {
     connection->setInvalidationHandler([](const xpc::Error&) {});
     connection->resume();
 
+    HalfFrame halfFrame;
     std::string line;
     while (std::getline(std::cin, line)) {
         const auto blank = line.find(' ');
         const std::string command = line.substr(0, blank);
         const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
-        if (command == "half") {
-            std::cout << halfFrame() << std::endl;
+        if (command == "half" || command == "halfstate") {
+            std::cout << (command == "half" ? halfFrame.send() : halfFrame.state()) << std::endl;
+            continue;
+        }
+        if (command == "spawn") {
+            std::cout << spawn(argument) << std::endl;
             continue;
         }
         std::string_view operation;

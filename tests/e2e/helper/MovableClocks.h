@@ -27,7 +27,10 @@ inline std::filesystem::path startWithMovableClocks(HelperWorld& world) {
     const auto shift = world.root() / "clock-shift";
     shiftClocks(shift, 0, 0);
     std::filesystem::create_directories(world.helperLog().parent_path());
-    world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()}, {"CLOCK_SHIFT_FILE", shift.string()}},
+    // The sanitizer's runtime asks to come first; the shim only passes clock readings on to it.
+    world.startHelper(helperProgram, {{{"LD_PRELOAD", clockShift.string()},
+                                       {"CLOCK_SHIFT_FILE", shift.string()},
+                                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}},
                                       std::nullopt,
                                       world.helperLog(),
                                       false});

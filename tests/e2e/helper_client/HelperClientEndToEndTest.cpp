@@ -8,9 +8,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -18,6 +21,7 @@
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "Quellis/l10n/L10n.h"
 #include "tests/e2e/support/HelperWorld.h"
+#include "tests/support/Descriptors.h"
 
 namespace morvane {
 namespace {
@@ -54,6 +58,8 @@ protected:
         HelperClient::Options options;
         options.machineRoot = world->root();
         options.runAppleScript = std::move(runner);
+        // This program is not in the bundle, so it names the bundle's script itself.
+        options.installerScript = [] { return std::optional(e2e::installer); };
         options.record = [this](TelemetryEvent event) { events.push_back(std::move(event)); };
         client = std::make_unique<HelperClient>(std::move(options));
         return *client;
@@ -129,6 +135,25 @@ TEST_F(HelperClientEndToEnd, SendMovesTheFansAndStatusShowsThemHeld) {
     ASSERT_TRUE(spin([&] { return client->status() && client->status()->manualFans == std::vector<std::int64_t>{1}; }));
     EXPECT_FALSE(world->manual(0));
     EXPECT_TRUE(world->manual(1));
+}
+
+TEST_F(HelperClientEndToEnd, AProgramStartedWhileConnectedHoldsNoSocketOfTheApplication) {
+    make();
+    installAndWaitForReady();
+    client->send({{0, 2400}, {1, 2600}});
+    ASSERT_TRUE(spin([&] { return client->status() && client->status()->manualFans.size() == 2; })) << world->log();
+    EXPECT_EQ(testsupport::inheritable(::getpid(), true), std::vector<std::string>{})
+        << "every socket of this process closes on exec";
+
+    // Started as the application starts programs (an opened link, a relaunch).
+    qint64 pid = 0;
+    ASSERT_TRUE(QProcess::startDetached("/usr/bin/sleep", {"60"}, QString(), &pid));
+    const auto stop = qScopeGuard([pid] { ::kill(static_cast<pid_t>(pid), SIGKILL); });
+    ASSERT_TRUE(e2e::eventually([&] {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) == "/usr/bin/sleep";
+    }));
+    EXPECT_EQ(testsupport::sockets(static_cast<pid_t>(pid)), std::vector<std::string>{});
 }
 
 TEST_F(HelperClientEndToEnd, KilledHelperFailsTheNextSendAndTheRecheckFindsItBack) {

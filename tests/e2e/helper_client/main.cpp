@@ -1,6 +1,6 @@
 // The end-to-end tests of the helper client run a Qt event loop, and find the
-// installer script and the localization tables in the built bundle, as the
-// application does.
+// localization tables in the built bundle, as the application does (the
+// installer script they name to the client themselves).
 
 #include <gtest/gtest.h>
 

@@ -18,10 +18,7 @@
 
 #include "tests/simmac/SimmacProcess.h"
 #include "tests/support/Eventually.h"
-
-#ifndef APPLICATION_PROGRAM
-#error "APPLICATION_PROGRAM names the application's executable"
-#endif
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -103,7 +100,7 @@ TEST(InstanceChannel, AForeignRuntimeFolderIsRefusedAloudAndTheApplicationRuns) 
         {"XDG_CONFIG_HOME", (home.path() / "home/.config").string()},
         {"SIMMAC_ROOT", machine.path().string()},
     };
-    testsupport::ChildProcess application(APPLICATION_PROGRAM, {}, how);
+    testsupport::ChildProcess application(testsupport::programs::application, {}, how);
     const auto said = [&] { return fileText(err).find("no instance channel") != std::string::npos; };
     EXPECT_TRUE(testsupport::eventually([&] { return said() || !application.running(); }, 20s));
     EXPECT_TRUE(said()) << fileText(err);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 #include "tests/e2e/support/HelperWorld.h"
 #include "tests/e2e/support/LocalWebService.h"
 #include "tests/e2e/support/Screen.h"

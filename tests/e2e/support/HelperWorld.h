@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Quellis/support/Json.h"
+#include "Quellis/protocol/HelperInfo.h"
+#include "platform/json/Json.h"
 #include "tests/simmac/SimmacProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
@@ -63,7 +64,9 @@ public:
     ~HelperWorld();
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path helperLog() const { return root_ / "Library/Logs/MorvaneFanControl/helper.log"; }
+    std::filesystem::path helperLog() const {
+        return root_ / std::filesystem::path(HelperInfo::logPath).relative_path();
+    }
     std::filesystem::path helperSocket() const { return root_ / "var/run/xpc/dev.morvane.fancontrol.helper.sock"; }
 
     // The helper as a child of the test, standard error into helperLog() (or

@@ -82,6 +82,42 @@ TEST(EventStream, HandsOverWholeObjectLinesInOrderAcrossReads) {
     EXPECT_FALSE(stream->send({{"op", "query"}}));
 }
 
+TEST(EventStream, AMessageItsReaderCannotDecodeIsReportedOnceAndSkipped) {
+    FakeMachine machine;
+    std::vector<std::string> reported;
+    auto stream = events::EventStream::connect(
+        machine.path(), [&](const std::string& description) { reported.push_back(description); });
+    ASSERT_TRUE(stream);
+    machine.accept();
+    std::vector<std::string> names;
+    // Reads as the stand-ins do: a throwing reader, no checks of its own.
+    const auto read = [&](const Json& message) { names.push_back(events::eventName(message)); };
+    machine.write("{\"event\":5}\nnot json\n{\"other\":1}\n{\"event\":\"" + std::string(300, 'x') +
+                  "\"}\n{\"event\":\"last\"}\n");
+    EXPECT_TRUE(stream->waitFor(
+        read, [](const Json& message) { return message.value("event", Json()) == "last"; }, 5s));
+    EXPECT_TRUE(stream->isOpen());
+    EXPECT_EQ(names, (std::vector<std::string>{std::string(300, 'x'), "last"}));
+    ASSERT_EQ(reported.size(), 3u) << "one report per malformed line";
+    EXPECT_EQ(reported[0], "event: expected a text: {\"event\":5}");
+    EXPECT_EQ(reported[1], "not a JSON object: not json");
+    EXPECT_EQ(reported[2], "missing key \"event\": {\"other\":1}");
+}
+
+TEST(EventStream, ALongMalformedLineIsQuotedOnlyInPart) {
+    FakeMachine machine;
+    std::vector<std::string> reported;
+    auto stream = events::EventStream::connect(
+        machine.path(), [&](const std::string& description) { reported.push_back(description); });
+    ASSERT_TRUE(stream);
+    machine.accept();
+    machine.write("[\"" + std::string(5000, 'y') + "\"]\n{\"event\":\"last\"}\n");
+    EXPECT_TRUE(stream->waitFor([](const Json&) {}, [](const Json& m) { return m.contains("event"); }, 5s));
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_LT(reported[0].size(), 300u);
+    EXPECT_TRUE(reported[0].ends_with("yyy...")) << reported[0];
+}
+
 TEST(EventStream, ALineBeyondTheLimitEndsTheStream) {
     for (const std::string end : {"", "\"}\n"}) {
         FakeMachine machine;

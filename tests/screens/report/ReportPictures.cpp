@@ -19,6 +19,7 @@
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "Quellis/l10n/L10n.h"
+#include "tests/screens/PictureLanguages.h"
 
 namespace morvane {
 namespace {
@@ -81,15 +82,16 @@ ReportView::Source sourceOver(AppModel& model, Reporter::Completion& pending) {
 
 TEST(ReportPictures, DISABLED_SheetAloneAndInTheMainWindow) {
     Theme::registerFonts();
-    for (const char* language : {"de", "ja"}) {
+    for (const std::string& code : screentest::pictureLanguages()) {
+        const QString language = QString::fromStdString(code);
         for (auto appearance : {Appearance::light, Appearance::dark}) {
             const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
-            testing_support::ModelFixture f;
+            screentest::ModelFixture f;
             f.onboarded(true);
             Settings settings = f.model->settings();
             settings.appearance = appearance == Appearance::dark ? AppAppearance::dark : AppAppearance::light;
             f.model->setSettings(settings);
-            L10n::set(language);  // after the model, which applies its own setting
+            L10n::set(code);  // after the model, which applies its own setting
             for (const auto& state : states) {
                 Reporter::Completion pending;
                 ReportView view(sourceOver(*f.model, pending), [] {});

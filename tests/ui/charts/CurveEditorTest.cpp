@@ -23,7 +23,7 @@ FanCurve curveOf(std::vector<CurvePoint> points) {
 class CurveEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useBundle();
+        kittest::useBundle();
         Theme::setCurrent(AppTheme::morvane);
     }
 };
@@ -211,7 +211,7 @@ TEST_F(CurveEditorTest, HoverReadsTheCurveUnderThePointer) {
 
 TEST_F(CurveEditorTest, MouseDragsThroughTheWidget) {
     Fixture f(curveOf({{40, 20}, {60, 40}}));
-    test::render(f.editor, {520, 260});
+    kittest::render(f.editor, {520, 260});
     const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, at, f.editor.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(&f.editor, &event);
@@ -241,16 +241,16 @@ TEST_F(CurveEditorTest, EqualityIgnoresDomainAndViewState) {
 TEST_F(CurveEditorTest, DraggedPointIsDrawnLargerInAccent2) {
     Fixture f(curveOf({{40, 20}, {80, 60}}));
     f.editor.dragMoved(f.location(80, 60));
-    const QImage image = test::render(f.editor, {520, 260}, Appearance::light);
+    const QImage image = kittest::render(f.editor, {520, 260}, Appearance::light);
     const QPointF dragged = f.location(80, 60);
     const QPointF still = f.location(40, 20);
     // 7 points from the centre: inside the 220-point mark (radius 8.4), outside the 130-point one (6.4).
-    EXPECT_TRUE(test::near(image.pixelColor((dragged + QPointF(0, 7.5)).toPoint()),
-                           test::palette(Palette::Field::accent2, Appearance::light), 12));
-    EXPECT_TRUE(
-        test::near(image.pixelColor(still.toPoint()), test::palette(Palette::Field::accent, Appearance::light), 12));
-    EXPECT_FALSE(test::near(image.pixelColor((still + QPointF(0, 7.5)).toPoint()),
-                            test::palette(Palette::Field::accent, Appearance::light), 12));
+    EXPECT_TRUE(kittest::near(image.pixelColor((dragged + QPointF(0, 7.5)).toPoint()),
+                              kittest::palette(Palette::Field::accent2, Appearance::light), 12));
+    EXPECT_TRUE(kittest::near(image.pixelColor(still.toPoint()),
+                              kittest::palette(Palette::Field::accent, Appearance::light), 12));
+    EXPECT_FALSE(kittest::near(image.pixelColor((still + QPointF(0, 7.5)).toPoint()),
+                               kittest::palette(Palette::Field::accent, Appearance::light), 12));
 }
 
 // An editor drawn from its layer looks like a new editor drawn once in the same

@@ -36,7 +36,7 @@ double utcNoon() {
 class HistoryChartTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useBundle();
+        kittest::useBundle();
         Theme::setCurrent(AppTheme::morvane);
     }
 };
@@ -124,6 +124,16 @@ TEST_F(HistoryChartTest, MinuteTicksFallOnEvenWallClockMinutesAfterTheStart) {
     EXPECT_EQ(secondsOf(shifted[0]), noon + 60);
 }
 
+TEST_F(HistoryChartTest, TimeLabelsStayWithinThePlot) {
+    const QRectF plot(38, 4, 300, 100);
+    struct Case {
+        double x, left;
+    };
+    // Centred under its line where it has room; at an edge, moved inward to end there.
+    for (const Case c : {Case{188, 168}, Case{338, 298}, Case{330, 298}, Case{40, 38}, Case{58, 38}, Case{59, 39}})
+        EXPECT_DOUBLE_EQ(history::timeLabelLeft(c.x, 40, plot), c.left) << c.x;
+}
+
 TEST_F(HistoryChartTest, NearestSampleUnderThePointer) {
     const std::vector<HistoryPoint> points{sample(0), sample(10), sample(20)};
     const history::TimeDomain span{ref(0), ref(20)};
@@ -206,17 +216,17 @@ TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
     }
     testsupport::ManualClock clock{points.back().date};
     HistoryChart chart(points, clock);
-    const QImage image = test::render(chart, {638, chart.sizeHint().height()});
+    const QImage image = kittest::render(chart, {638, chart.sizeHint().height()});
     const auto plot = history::plot(chart.plotFrame(HistoryChart::Kind::temperature).size(),
                                     history::temperatureDomain(points), history::timeDomain(points, clock.now()));
     const auto at = [&](double seconds, double value) {
         return image.pixelColor(QPointF(plot.x(ref(seconds)), plot.y(value)).toPoint());
     };
-    const QColor hot = test::palette(Palette::Field::heatHot, Appearance::dark);
-    const QColor cool = test::palette(Palette::Field::heatCool, Appearance::dark);
-    EXPECT_TRUE(test::near(at(10, 60), hot, 30));
-    EXPECT_FALSE(test::near(at(30, 60), hot, 60)) << "no stroke across the missing sample";
-    EXPECT_TRUE(test::near(at(30, 40), cool, 30))
+    const QColor hot = kittest::palette(Palette::Field::heatHot, Appearance::dark);
+    const QColor cool = kittest::palette(Palette::Field::heatCool, Appearance::dark);
+    EXPECT_TRUE(kittest::near(at(10, 60), hot, 30));
+    EXPECT_FALSE(kittest::near(at(30, 60), hot, 60)) << "no stroke across the missing sample";
+    EXPECT_TRUE(kittest::near(at(30, 40), cool, 30))
         << "the GPU line goes on " << at(30, 40).name().toStdString() << " " << cool.name().toStdString() << " "
         << at(10, 40).name().toStdString() << " " << at(30, 41).name().toStdString() << " "
         << at(30, 39).name().toStdString();
@@ -226,7 +236,7 @@ TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {
     const std::vector<HistoryPoint> points{sample(0), sample(30), sample(60)};
     testsupport::ManualClock clock{ref(60)};
     HistoryChart chart(points, clock);
-    test::render(chart, {638, chart.sizeHint().height()});
+    kittest::render(chart, {638, chart.sizeHint().height()});
     const auto move = [&](QPointF at) {
         QMouseEvent event(QEvent::MouseMove, at, chart.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&chart, &event);
@@ -272,7 +282,7 @@ TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
     };
 
     HistoryChart chart(points, clock);
-    const QImage first = test::render(chart, size);
+    const QImage first = kittest::render(chart, size);
     EXPECT_EQ(first, fresh(points, Appearance::dark, 1).convertToFormat(QImage::Format_ARGB32));
     const int draws = chart.layerDraws();
     drawn(chart, 1);

@@ -25,7 +25,7 @@ QImage drawn(qreal ratio, const std::function<void(QPainter&)>& draw) {
 }
 
 TEST(LaidOutTextsTest, DrawsThePixelsOfDrawTextAndLaysOutOnce) {
-    test::useBundle();
+    kittest::useBundle();
     LaidOutTexts texts;
     // Digits, a time with a narrow space, letters, and Japanese (another font by fallback).
     const QString samples[] = {QStringLiteral("6000"), QString::fromUtf8("11:52\u202fAM"),

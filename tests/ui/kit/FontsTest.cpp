@@ -19,7 +19,7 @@ namespace {
 
 class KitFonts : public ::testing::Test {
 protected:
-    void SetUp() override { test::useBundle(); }
+    void SetUp() override { kittest::useBundle(); }
     void TearDown() override { L10n::set("en"); }
 };
 

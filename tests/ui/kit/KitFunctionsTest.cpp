@@ -10,6 +10,7 @@
 #include "MorvaneFanControl/ui/kit/FanRing.h"
 #include "MorvaneFanControl/ui/kit/HeatBar.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/TemperatureTile.h"
 #include "MorvaneFanControl/ui/kit/ThemeSwatch.h"
 #include "tests/ui/KitTestSupport.h"
@@ -20,7 +21,7 @@ namespace {
 class KitFunctions : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useBundle();
+        kittest::useBundle();
         Theme::setCurrent(AppTheme::morvane);
     }
 };
@@ -93,9 +94,9 @@ TEST_F(KitFunctions, TemperatureTileTooltipAndColour) {
     EXPECT_EQ(TemperatureTile::tooltip(SensorGroup::cpu, std::nullopt), "Processor: no reading");
     EXPECT_EQ(TemperatureTile::tooltip(SensorGroup::gpu, 71.46), "Graphics: 71.5 °C");
     EXPECT_EQ(TemperatureTile::valueColor(std::nullopt)->resolve(Appearance::dark),
-              test::palette(Palette::Field::muted, Appearance::dark));
-    EXPECT_TRUE(test::near(TemperatureTile::valueColor(95)->resolve(Appearance::dark),
-                           test::palette(Palette::Field::heatHot, Appearance::dark), 1));
+              kittest::palette(Palette::Field::muted, Appearance::dark));
+    EXPECT_TRUE(kittest::near(TemperatureTile::valueColor(95)->resolve(Appearance::dark),
+                              kittest::palette(Palette::Field::heatHot, Appearance::dark), 1));
 }
 
 TEST_F(KitFunctions, ThemeSwatchPreviewsItsOwnThemeWhateverIsInForce) {
@@ -130,9 +131,39 @@ TEST_F(KitFunctions, ButtonStyleVariantsAndPressedOpacity) {
         EXPECT_EQ(style.look(false).border.has_value(), !primary) << "primary borders are transparent";
     }
     const auto quiet = MorvaneButtonStyle{false}.look(false);
-    EXPECT_EQ((*quiet.border)->resolve(Appearance::light), test::palette(Palette::Field::line, Appearance::light));
-    EXPECT_EQ(quiet.foreground->resolve(Appearance::light), test::palette(Palette::Field::text, Appearance::light));
+    EXPECT_EQ((*quiet.border)->resolve(Appearance::light), kittest::palette(Palette::Field::line, Appearance::light));
+    EXPECT_EQ(quiet.foreground->resolve(Appearance::light), kittest::palette(Palette::Field::text, Appearance::light));
     EXPECT_EQ(MorvaneButtonStyle{true}.look(false).foreground->resolve(Appearance::dark), QColor(Qt::white));
+}
+
+// A window's or a sheet's corner mask: all four corners mirror each other,
+// the straight edges stay whole, and the cut follows the corner's circle (a
+// pixel stays when its centre is inside it).
+TEST_F(KitFunctions, RoundedRegionCutsFourMirroredCornersOnTheCircle) {
+    struct Case {
+        QSize size;
+        double radius;
+    };
+    for (const Case& c : {Case{{300, 200}, 12}, Case{{320, 481}, 14}, Case{{57, 33}, 7.5}, Case{{9, 9}, 20}}) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height() << " r " << c.radius);
+        const QRegion region = kit::roundedRegion(c.size, c.radius);
+        const int w = c.size.width(), h = c.size.height();
+        EXPECT_EQ(region.boundingRect(), QRect(QPoint(0, 0), c.size));
+        const double r = std::min(c.radius, std::min(w, h) / 2.0);
+        int mismatches = 0, offCircle = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool in = region.contains(QPoint(x, y));
+                mismatches +=
+                    in != region.contains(QPoint(w - 1 - x, y)) || in != region.contains(QPoint(x, h - 1 - y));
+                const double dx = std::max(0.0, r - (std::min(x, w - 1 - x) + 0.5));
+                const double dy = std::max(0.0, r - (std::min(y, h - 1 - y) + 0.5));
+                offCircle += in != (dx * dx + dy * dy <= r * r);
+            }
+        EXPECT_EQ(mismatches, 0) << "the corners are mirror images";
+        EXPECT_EQ(offCircle, 0) << "the cut follows the circle";
+    }
+    EXPECT_TRUE(kit::roundedRegion({0, 40}, 6).isEmpty());
 }
 
 }  // namespace

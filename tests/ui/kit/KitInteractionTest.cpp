@@ -28,14 +28,14 @@ void click(QWidget& widget, QPointF at) {
 
 class KitInteraction : public ::testing::Test {
 protected:
-    void SetUp() override { test::useBundle(); }
+    void SetUp() override { kittest::useBundle(); }
 };
 
 TEST_F(KitInteraction, ProfileChipShowsTheLocalizedProfileAndRunsItsActionOnce) {
     int runs = 0;
     const Profile& cool = BuiltInProfiles::cool();
     ProfileChip chip(cool, false, [&] { ++runs; });
-    test::render(chip, chip.sizeHint());
+    kittest::render(chip, chip.sizeHint());
     EXPECT_EQ(chip.text().toStdString(), cool.displayName());
     EXPECT_EQ(chip.toolTip().toStdString(), cool.summary());
     click(chip, QPointF(chip.width() / 2.0, chip.height() / 2.0));
@@ -53,7 +53,7 @@ TEST_F(KitInteraction, SegmentedChoiceTakesItsNewSizeWhenTheOwnerChangesTheSelec
     auto* choice = new SegmentedChoice<int>({{1, "Light"}, {2, "Automatic appearance"}}, Binding<int>::of(selection));
     row->addWidget(choice);
     row->addStretch();
-    test::render(window, {600, 60});
+    kittest::render(window, {600, 60});
     QApplication::sendPostedEvents();
     ASSERT_EQ(choice->size(), choice->sizeHint());
 
@@ -69,7 +69,7 @@ TEST_F(KitInteraction, SegmentedChoiceTakesItsNewSizeWhenTheOwnerChangesTheSelec
 TEST_F(KitInteraction, ThemeSwatchRunsItsActionOnce) {
     int runs = 0;
     ThemeSwatch swatch(AppTheme::paper, false, [&] { ++runs; });
-    test::render(swatch, swatch.sizeHint());
+    kittest::render(swatch, swatch.sizeHint());
     click(swatch, QPointF(swatch.width() / 2.0, swatch.height() - 10.0));
     EXPECT_EQ(runs, 1);
 }
@@ -83,7 +83,7 @@ TEST_F(KitInteraction, SwitchRowWritesTogglesAndShowsTheOwnersChanges) {
                                     on = next;
                                     ++writes;
                                 }});
-    test::render(row, {400, row.sizeHint().height()});
+    kittest::render(row, {400, row.sizeHint().height()});
     Switch& control = *row.control();
     click(control, QPointF(control.width() / 2.0, control.height() / 2.0));
     EXPECT_TRUE(on);

@@ -26,7 +26,7 @@ using Field = Palette::Field;
 class KitRendering : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::useBundle();
+        kittest::useBundle();
         Theme::setCurrent(AppTheme::morvane);
     }
 };
@@ -61,22 +61,22 @@ TEST_F(KitRendering, SymbolRenderedIntoAPictureOfScaleTwoIsDrawnAtScaleTwo) {
 
 TEST_F(KitRendering, HeatBarAt65IsFilledToHalfItsWidth) {
     HeatBar bar(65);
-    const QImage image = test::render(bar, {200, 5});
-    const QColor track = test::palette(Field::line, Appearance::dark);
+    const QImage image = kittest::render(bar, {200, 5});
+    const QColor track = kittest::palette(Field::line, Appearance::dark);
     // Inside the fill the gradient runs from accent towards accent2; past it only the track shows.
-    EXPECT_TRUE(test::near(image.pixelColor(3, 2), test::palette(Field::accent, Appearance::dark), 20));
+    EXPECT_TRUE(kittest::near(image.pixelColor(3, 2), kittest::palette(Field::accent, Appearance::dark), 20));
     EXPECT_EQ(image.pixelColor(95, 2).alpha(), 255);
-    EXPECT_FALSE(test::near(image.pixelColor(95, 2), track, 20));
-    EXPECT_TRUE(test::near(image.pixelColor(104, 2), track));
-    EXPECT_TRUE(test::near(image.pixelColor(190, 2), track));
+    EXPECT_FALSE(kittest::near(image.pixelColor(95, 2), track, 20));
+    EXPECT_TRUE(kittest::near(image.pixelColor(104, 2), track));
+    EXPECT_TRUE(kittest::near(image.pixelColor(190, 2), track));
 }
 
 TEST_F(KitRendering, HeatBarWithoutReadingShowsOnlyTheStub) {
     HeatBar bar(std::nullopt);
-    const QImage image = test::render(bar, {400, 5});
+    const QImage image = kittest::render(bar, {400, 5});
     EXPECT_EQ(image.pixelColor(4, 2).alpha(), 255);
-    EXPECT_FALSE(test::near(image.pixelColor(4, 2), test::palette(Field::line, Appearance::dark), 20));
-    EXPECT_TRUE(test::near(image.pixelColor(20, 2), test::palette(Field::line, Appearance::dark)));
+    EXPECT_FALSE(kittest::near(image.pixelColor(4, 2), kittest::palette(Field::line, Appearance::dark), 20));
+    EXPECT_TRUE(kittest::near(image.pixelColor(20, 2), kittest::palette(Field::line, Appearance::dark)));
 }
 
 TEST_F(KitRendering, FanRingArcStartsAtTheTopAndRunsClockwise) {
@@ -85,26 +85,26 @@ TEST_F(KitRendering, FanRingArcStartsAtTheTopAndRunsClockwise) {
     fan.minimum = 1000;
     fan.maximum = 5000;  // a quarter of the range
     FanRing ring(fan, 92);
-    const QImage image = test::render(ring, ring.sizeHint());
+    const QImage image = kittest::render(ring, ring.sizeHint());
     const QPointF centre(image.width() / 2.0, image.height() / 2.0);
     const auto onRing = [&](double degreesClockwiseFromTop) {
         const double a = degreesClockwiseFromTop * M_PI / 180;
         return image.pixelColor(QPoint(static_cast<int>(std::lround(centre.x() + 46 * std::sin(a))),
                                        static_cast<int>(std::lround(centre.y() - 46 * std::cos(a)))));
     };
-    const QColor track = test::palette(Field::line, Appearance::dark);
-    EXPECT_FALSE(test::near(onRing(45), track, 20)) << "the first quarter, clockwise from the top, is lit";
-    EXPECT_TRUE(test::near(onRing(135), track)) << "past a quarter only the track shows";
-    EXPECT_TRUE(test::near(onRing(270), track)) << "the arc does not grow anticlockwise";
+    const QColor track = kittest::palette(Field::line, Appearance::dark);
+    EXPECT_FALSE(kittest::near(onRing(45), track, 20)) << "the first quarter, clockwise from the top, is lit";
+    EXPECT_TRUE(kittest::near(onRing(135), track)) << "past a quarter only the track shows";
+    EXPECT_TRUE(kittest::near(onRing(270), track)) << "the arc does not grow anticlockwise";
 }
 
 TEST_F(KitRendering, StoppedFanRingDrawsOnlyTheTrack) {
     FanRing ring(FanState{}, 92);
-    const QImage image = test::render(ring, ring.sizeHint());
-    const QColor track = test::palette(Field::line, Appearance::dark);
+    const QImage image = kittest::render(ring, ring.sizeHint());
+    const QColor track = kittest::palette(Field::line, Appearance::dark);
     const int middle = image.width() / 2;
-    EXPECT_TRUE(test::near(image.pixelColor(middle, middle - 46), track));
-    EXPECT_TRUE(test::near(image.pixelColor(middle + 46, middle), track));
+    EXPECT_TRUE(kittest::near(image.pixelColor(middle, middle - 46), track));
+    EXPECT_TRUE(kittest::near(image.pixelColor(middle + 46, middle), track));
 }
 
 TEST_F(KitRendering, SelectedSegmentIsFilledWithTheAccentGradientAndClicksWrite) {
@@ -116,21 +116,21 @@ TEST_F(KitRendering, SelectedSegmentIsFilledWithTheAccentGradientAndClicksWrite)
                              ++writes;
                          }};
     SegmentedChoice<int> choice({{1, "Light"}, {2, "Dark"}, {3, "System"}}, binding);
-    const QImage image = test::render(choice, choice.sizeHint(), Appearance::light);
+    const QImage image = kittest::render(choice, choice.sizeHint(), Appearance::light);
     const auto rects = choice.segmentRects();
     ASSERT_EQ(rects.size(), 3u);
     // Probe just inside the capsule's straight edge, left of the text.
     const auto probe = [&](const QRectF& r) {
         return image.pixelColor(QPoint(int(r.left() + r.height() / 2), int(r.top() + 2)));
     };
-    const QColor accent = test::palette(Field::accent, Appearance::light);
-    const QColor accent2 = test::palette(Field::accent2, Appearance::light);
+    const QColor accent = kittest::palette(Field::accent, Appearance::light);
+    const QColor accent2 = kittest::palette(Field::accent2, Appearance::light);
     const QColor selected = probe(rects[1]);
-    EXPECT_FALSE(test::near(selected, test::palette(Field::tile, Appearance::light), 20));
+    EXPECT_FALSE(kittest::near(selected, kittest::palette(Field::tile, Appearance::light), 20));
     EXPECT_LE(std::abs(selected.blue() - accent.blue()) + std::abs(selected.blue() - accent2.blue()),
               std::abs(accent.blue() - accent2.blue()) + 12)
         << "a colour between accent and accent2";
-    EXPECT_TRUE(test::near(probe(rects[0]), test::palette(Field::tile, Appearance::light)));
+    EXPECT_TRUE(kittest::near(probe(rects[0]), kittest::palette(Field::tile, Appearance::light)));
 
     const auto click = [&](QPointF at) {
         QMouseEvent press(QEvent::MouseButtonPress, at, choice.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -151,36 +151,36 @@ TEST_F(KitRendering, SegmentedChoiceMatchingNoOptionSelectsNothing) {
     int selection = 9;
     SegmentedChoice<int> choice({{1, "A"}, {2, "B"}}, Binding<int>::of(selection));
     EXPECT_EQ(choice.selectedIndex(), -1);
-    const QImage image = test::render(choice, choice.sizeHint());
+    const QImage image = kittest::render(choice, choice.sizeHint());
     for (const auto& r : choice.segmentRects()) {
-        EXPECT_TRUE(test::near(image.pixelColor(QPoint(int(r.left() + r.height() / 2), int(r.top() + 2))),
-                               test::palette(Field::tile, Appearance::dark)));
+        EXPECT_TRUE(kittest::near(image.pixelColor(QPoint(int(r.left() + r.height() / 2), int(r.top() + 2))),
+                                  kittest::palette(Field::tile, Appearance::dark)));
     }
 }
 
 TEST_F(KitRendering, CardHasSurfaceInsideALineBorderAndRoundCorners) {
     Card card(16);
-    const QImage image = test::render(card, {200, 100}, Appearance::light);
+    const QImage image = kittest::render(card, {200, 100}, Appearance::light);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corner is cut off";
-    EXPECT_TRUE(test::near(image.pixelColor(100, 0), test::palette(Field::line, Appearance::light)));
-    EXPECT_TRUE(test::near(image.pixelColor(100, 50), test::palette(Field::surface, Appearance::light)));
+    EXPECT_TRUE(kittest::near(image.pixelColor(100, 0), kittest::palette(Field::line, Appearance::light)));
+    EXPECT_TRUE(kittest::near(image.pixelColor(100, 50), kittest::palette(Field::surface, Appearance::light)));
 }
 
 TEST_F(KitRendering, ThemeSwatchPreviewKeepsItsColoursAndFrameFollowsTheThemeInForce) {
     Theme::setCurrent(AppTheme::graphite);
     ThemeSwatch ocean(AppTheme::ocean, true, nullptr);
-    const QImage image = test::render(ocean, ocean.sizeHint(), Appearance::light);
+    const QImage image = kittest::render(ocean, ocean.sizeHint(), Appearance::light);
     // Inside the preview, below the sample tiles: the ocean background even in a light scheme.
-    EXPECT_TRUE(test::near(image.pixelColor(image.width() - 20, 60), rgb(0x071423)));
+    EXPECT_TRUE(kittest::near(image.pixelColor(image.width() - 20, 60), rgb(0x071423)));
     // The selected frame's border is the accent of the theme in force.
-    EXPECT_TRUE(test::near(image.pixelColor(image.width() / 2, 0), rgb(0xE8590C), 10));
+    EXPECT_TRUE(kittest::near(image.pixelColor(image.width() / 2, 0), rgb(0xE8590C), 10));
 }
 
 TEST_F(KitRendering, PressedButtonIsDrawnAtReducedOpacity) {
     MorvaneButton button("Install", true);
-    const QImage normal = test::render(button, button.sizeHint(), Appearance::light);
+    const QImage normal = kittest::render(button, button.sizeHint(), Appearance::light);
     button.setDown(true);
-    const QImage pressed = test::draw(button);
+    const QImage pressed = kittest::draw(button);
     const QPoint inside(4, normal.height() / 2);
     EXPECT_EQ(normal.pixelColor(inside).alpha(), 255);
     EXPECT_NEAR(pressed.pixelColor(inside).alpha(), 204, 2);

@@ -15,7 +15,7 @@
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "Quellis/profiles/Profile.h"
 #include "Quellis/readings/SensorGroup.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 #include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
@@ -96,7 +96,7 @@ TEST(SymbolTable, NamesUsedInTheCodeHaveEntries) {
 }
 
 TEST(SymbolTable, EveryEntryHasItsImageInTheBundle) {
-    test::useBundle();
+    kittest::useBundle();
     for (const auto& name : tableNames()) {
         EXPECT_TRUE(kit::Symbols::file(name).has_value()) << name << ": file missing in " << kit::Symbols::folder();
         EXPECT_TRUE(kit::Symbols::exists(name)) << name << ": not a drawable SVG";
@@ -105,7 +105,7 @@ TEST(SymbolTable, EveryEntryHasItsImageInTheBundle) {
 }
 
 TEST(SymbolTable, SymbolsAreTintedInTheGivenColour) {
-    test::useBundle();
+    kittest::useBundle();
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {
@@ -118,7 +118,7 @@ TEST(SymbolTable, SymbolsAreTintedInTheGivenColour) {
             const QColor pixel = image.pixelColor(x, y);
             if (pixel.alpha() < 250) continue;
             ++drawn;
-            EXPECT_TRUE(test::near(pixel, QColor(200, 30, 40), 2)) << x << "," << y;
+            EXPECT_TRUE(kittest::near(pixel, QColor(200, 30, 40), 2)) << x << "," << y;
         }
     }
     EXPECT_GT(drawn, 100);

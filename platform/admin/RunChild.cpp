@@ -1,4 +1,4 @@
-#include "platform/admin/ChildProcess.h"
+#include "platform/admin/RunChild.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,26 +9,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/FileDescriptor.h"
+
 extern char** environ;
 
 namespace admin {
 
 namespace {
 
-// Both ends close on exec; the child gets its copy through dup2.
+// Both ends close on exec; the child gets its copy of the write end through dup2.
 struct Pipe {
-    int read = -1;
-    int write = -1;
+    posix::FileDescriptor read;
+    posix::FileDescriptor write;
     bool open() {
         int ends[2];
         if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-        read = ends[0];
-        write = ends[1];
+        read.reset(ends[0]);
+        write.reset(ends[1]);
         return true;
-    }
-    ~Pipe() {
-        if (read >= 0) ::close(read);
-        if (write >= 0) ::close(write);
     }
 };
 
@@ -73,8 +71,8 @@ ChildOutcome runChild(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, error.write, STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output.write.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, error.write.get(), STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     pid_t pid = -1;
     const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -83,12 +81,11 @@ ChildOutcome runChild(const std::vector<std::string>& arguments) {
         outcome.startFailure = "cannot run " + arguments[0] + ": " + std::strerror(spawned);
         return outcome;
     }
-    ::close(output.write);
-    output.write = -1;
-    ::close(error.write);
-    error.write = -1;
+    // Only the child holds the write ends now, so the reads end when it does.
+    output.write.reset();
+    error.write.reset();
 
-    drain(output.read, outcome.output, error.read, outcome.error);
+    drain(output.read.get(), outcome.output, error.read.get(), outcome.error);
 
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

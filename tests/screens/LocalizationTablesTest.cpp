@@ -3,15 +3,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "MorvaneFanControl/core/report/ReportCategory.h"
+#include "MorvaneFanControl/core/settings/MenuBarDisplay.h"
+#include "MorvaneFanControl/core/theme/AppAppearance.h"
+#include "MorvaneFanControl/core/theme/AppTheme.h"
+#include "MorvaneFanControl/screens/windows/AppSection.h"
 #include "Quellis/l10n/L10n.h"
+#include "Quellis/profiles/BuiltInProfiles.h"
 #include "Quellis/readings/SensorGroup.h"
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace fs = std::filesystem;
 
@@ -39,39 +47,70 @@ std::set<std::string> placeholders(const std::string& text) {
     return found;
 }
 
-// Keys the code builds at run time from a prefix and a value.
+template <class Enum>
+void insertCases(std::set<std::string>& keys, const std::string& prefix) {
+    for (const auto value : Enum::allCases) keys.insert(prefix + std::string(Enum(value).id()));
+}
+
+// Keys the code builds at run time from a prefix and a case of an enumeration.
 std::set<std::string> builtKeys() {
     std::set<std::string> keys;
-    for (const auto group : SensorGroup::allCases) keys.insert("sensor." + std::string(SensorGroup(group).id()));
-    // Families whose values live in modules this test cannot see (themes, sections)
-    // or that have no enumeration of their own yet.
-    const std::pair<const char*, std::vector<const char*>> families[] = {
-        {"profile.", {"system", "balanced", "cool", "performance", "max"}},
-        {"theme.", {"morvane", "graphite", "ocean", "terminal", "paper"}},
-        {"appearance.", {"system", "light", "dark"}},
-        {"menubar.", {"temperature", "rpm", "both", "icon"}},
-        {"nav.", {"overview", "profiles", "sensors", "rules", "settings"}},
-        {"report.category.", {"fans", "sensors", "install", "other"}},
-    };
-    for (const auto& [prefix, values] : families) {
-        for (const char* value : values) keys.insert(std::string(prefix) + value);
-    }
+    insertCases<SensorGroup>(keys, "sensor.");
+    insertCases<morvane::Reporter::Category>(keys, "report.category.");
+    insertCases<morvane::AppTheme>(keys, "theme.");
+    insertCases<morvane::AppAppearance>(keys, "appearance.");
+    insertCases<morvane::MenuBarDisplay>(keys, "menubar.");
+    for (const auto section : morvane::AppSections::allCases)
+        keys.insert("nav." + std::string(morvane::AppSections::rawValue(section)));
+    for (const auto& profile : BuiltInProfiles::all()) keys.insert("profile." + profile.id);
     return keys;
 }
 
-// Keys written literally in the code: L10n::text("key"...).
-std::set<std::string> literalKeys() {
-    static const std::regex call(R"re(L10n::text\(\s*"([A-Za-z0-9_.]+)"\s*[,)])re");
-    std::set<std::string> keys;
+// The C++ sources of the code, each with its text.
+std::vector<std::pair<fs::path, std::string>> sources() {
+    std::vector<std::pair<fs::path, std::string>> found;
     for (const char* folder : {"Quellis", "vek_helper", "MorvaneFanControl"}) {
         if (!fs::exists(source() / folder)) continue;
         for (const auto& entry : fs::recursive_directory_iterator(source() / folder)) {
             const auto ext = entry.path().extension();
-            if (ext != ".cpp" && ext != ".h") continue;
-            const std::string text = contents(entry.path());
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
-                keys.insert((*it)[1].str());
-            }
+            if (ext == ".cpp" || ext == ".h") found.emplace_back(entry.path(), contents(entry.path()));
+        }
+    }
+    return found;
+}
+
+// Every lookup in the code: what follows L10n::text( to the end of the line
+// (of the next line when the call breaks right after the parenthesis).
+std::vector<std::string> lookups(const std::string& text) {
+    static const std::regex call(R"re(L10n::text\(\s*([^\n]*))re");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+        found.push_back((*it)[1].str());
+    }
+    return found;
+}
+
+// The key a lookup names literally: L10n::text("key"...).
+std::optional<std::string> literalKey(const std::string& lookup) {
+    static const std::regex literal(R"re(^\s*"([A-Za-z0-9_.]+)"\s*[,)])re");
+    std::smatch match;
+    if (!std::regex_search(lookup, match, literal)) return std::nullopt;
+    return match[1].str();
+}
+
+// The prefix of a key built at run time: L10n::text("prefix." + value).
+std::optional<std::string> builtPrefix(const std::string& lookup) {
+    static const std::regex built(R"re(^\s*"([A-Za-z0-9_.]+\.)"\s*\+)re");
+    std::smatch match;
+    if (!std::regex_search(lookup, match, built)) return std::nullopt;
+    return match[1].str();
+}
+
+std::set<std::string> literalKeys() {
+    std::set<std::string> keys;
+    for (const auto& [path, text] : sources()) {
+        for (const auto& lookup : lookups(text)) {
+            if (const auto key = literalKey(lookup)) keys.insert(*key);
         }
     }
     return keys;
@@ -83,6 +122,21 @@ TEST(LocalizationTables, EveryTableIsAFlatObjectOfTexts) {
         const Json json = Json::parse(contents(entry.path()));
         ASSERT_TRUE(json.is_object());
         for (const auto& [key, value] : json.items()) EXPECT_TRUE(value.is_string()) << key;
+    }
+}
+
+// A key that reaches the lookup through a variable or a wrapper would escape
+// the check of the English table below.
+TEST(LocalizationTables, EveryLookupNamesItsKeyOrAFamilyOfBuiltKeys) {
+    std::set<std::string> families;
+    for (const auto& key : builtKeys()) families.insert(key.substr(0, key.rfind('.') + 1));
+    for (const auto& [path, text] : sources()) {
+        for (const auto& lookup : lookups(text)) {
+            if (literalKey(lookup)) continue;
+            const auto prefix = builtPrefix(lookup);
+            EXPECT_TRUE(prefix && families.contains(*prefix))
+                << fs::relative(path, source()).string() << ": L10n::text(" << lookup;
+        }
     }
 }
 

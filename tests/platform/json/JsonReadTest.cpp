@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "Quellis/support/Json.h"
+#include "platform/json/Json.h"
 
 namespace {
 
