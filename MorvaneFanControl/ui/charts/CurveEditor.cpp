@@ -2,7 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -218,26 +217,17 @@ QSize CurveEditor::sizeHint() const { return {520, 260}; }
 
 QSize CurveEditor::minimumSizeHint() const { return {200, 160}; }
 
-CurveEditor::LayerKey CurveEditor::layerKey(qreal ratio) const {
+CurveEditor::LayerKey CurveEditor::layerKey() const {
     return {size(),
-            ratio,
             curve_.get(),
             xDomain_,
             dragging_,
             {kit::color(Palette::Field::accent, this).rgba(), kit::color(Palette::Field::accent2, this).rgba(),
-             kit::color(Palette::Field::line, this).rgba()}};
+             kit::color(Palette::Field::line, this).rgba(), kit::color(Palette::Field::muted, this).rgba()},
+            axisFont().key()};
 }
 
-void CurveEditor::drawLayer(const LayerKey& key) {
-    const QSize pixels(static_cast<int>(std::ceil(key.size.width() * key.ratio)),
-                       static_cast<int>(std::ceil(key.size.height() * key.ratio)));
-    if (layer_.size() != pixels) layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer_.setDevicePixelRatio(key.ratio);
-    layer_.fill(Qt::transparent);
-    layerKey_ = key;
-    ++layerDraws_;
-
-    QPainter painter(&layer_);
+void CurveEditor::drawLayer(QPainter& painter, const LayerKey& key) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const ChartProxy chart = proxy();
@@ -247,6 +237,7 @@ void CurveEditor::drawLayer(const LayerKey& key) {
     const QColor accent = kit::color(Palette::Field::accent, this);
     const QColor accent2 = kit::color(Palette::Field::accent2, this);
     const QColor line = kit::color(Palette::Field::line, this);
+    const QColor muted = kit::color(Palette::Field::muted, this);
     const QRectF r = *frame;
     const auto at = [&](double celsius, double percent) -> std::optional<QPointF> {
         const auto x = chart.positionForX(celsius);
@@ -255,15 +246,31 @@ void CurveEditor::drawLayer(const LayerKey& key) {
         return QPointF(r.left() + *x, r.top() + *y);
     };
 
-    // Axes: grid lines, no ticks (the labels are drawn over the layer).
-    painter.setPen(QPen(line, 1));
+    // Axes: grid lines and value labels, no ticks.
+    const QFont axis = axisFont();
+    const QFontMetricsF metrics(axis);
     for (const double v : xTicks(xDomain_)) {
-        if (const auto x = chart.positionForX(v))
-            painter.drawLine(QPointF(r.left() + *x, r.top()), QPointF(r.left() + *x, r.bottom()));
+        const auto x = chart.positionForX(v);
+        if (!x) continue;
+        painter.setPen(QPen(line, 1));
+        painter.drawLine(QPointF(r.left() + *x, r.top()), QPointF(r.left() + *x, r.bottom()));
+        const QString label = xLabel(v);
+        painter.setPen(muted);
+        texts_.draw(painter, axis,
+                    QPointF(r.left() + *x - texts_.width(axis, label) / 2, r.bottom() + labelGap + metrics.ascent()),
+                    label);
     }
     for (const double v : yTicks) {
-        if (const auto y = chart.positionForY(v))
-            painter.drawLine(QPointF(r.left(), r.top() + *y), QPointF(r.right(), r.top() + *y));
+        const auto y = chart.positionForY(v);
+        if (!y) continue;
+        painter.setPen(QPen(line, 1));
+        painter.drawLine(QPointF(r.left(), r.top() + *y), QPointF(r.right(), r.top() + *y));
+        const QString label = yLabel(v);
+        painter.setPen(muted);
+        texts_.draw(painter, axis,
+                    QPointF(r.left() - labelGap - texts_.width(axis, label),
+                            r.top() + *y - metrics.height() / 2 + metrics.ascent()),
+                    label);
     }
     if (curve.points.empty()) return;
 
@@ -312,11 +319,12 @@ void CurveEditor::drawLayer(const LayerKey& key) {
 
 void CurveEditor::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The pixel ratio of what is drawn into: the backing store, or the image a render goes to.
-    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const LayerKey key = layerKey(target ? target->devicePixelRatioF() : devicePixelRatioF());
-    if (!layerKey_ || !(*layerKey_ == key)) drawLayer(key);
-    painter.drawImage(QPointF(0, 0), layer_);
+    const LayerKey key = layerKey();
+    if (!layerKey_ || !(*layerKey_ == key)) {
+        layer_.invalidate();
+        layerKey_ = key;
+    }
+    layer_.paint(painter, rect(), [this, &key](QPainter& layer) { drawLayer(layer, key); });
 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -324,44 +332,19 @@ void CurveEditor::paintEvent(QPaintEvent*) {
     const QColor accent2 = kit::color(Palette::Field::accent2, this);
     const QColor muted = kit::color(Palette::Field::muted, this);
 
-    if (const auto frame = chart.plotFrame()) {
+    if (const auto frame = chart.plotFrame(); frame && current_) {
         const QRectF r = *frame;
-        // Texts are drawn straight onto the target: glyphs blend with what is beneath them.
-        const QFont axis = axisFont();
-        const QFontMetricsF metrics(axis);
-        painter.setPen(muted);
-        for (const double v : xTicks(xDomain_)) {
-            const auto x = chart.positionForX(v);
-            if (!x) continue;
-            const QString label = xLabel(v);
-            texts_.draw(
-                painter, axis,
-                QPointF(r.left() + *x - texts_.width(axis, label) / 2, r.bottom() + labelGap + metrics.ascent()),
-                label);
-        }
-        for (const double v : yTicks) {
-            const auto y = chart.positionForY(v);
-            if (!y) continue;
-            const QString label = yLabel(v);
-            texts_.draw(painter, axis,
-                        QPointF(r.left() - labelGap - texts_.width(axis, label),
-                                r.top() + *y - metrics.height() / 2 + metrics.ascent()),
-                        label);
-        }
-
-        if (current_) {
-            if (const auto x = chart.positionForX(*current_)) {
-                const double ruleX = r.left() + *x;
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(dashed(withOpacity(accent2, 0.7), 1.5, 3, 3));
-                painter.drawLine(QPointF(ruleX, r.top()), QPointF(ruleX, r.bottom()));
-                const QFont font = annotationFont();
-                const QFontMetricsF annotation(font);
-                const QString text = kit::qs(nowText(*current_));
-                painter.setPen(accent2);
-                texts_.draw(painter, font,
-                            QPointF(ruleX - texts_.width(font, text) / 2, r.top() - 4 - annotation.descent()), text);
-            }
+        if (const auto x = chart.positionForX(*current_)) {
+            const double ruleX = r.left() + *x;
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(dashed(withOpacity(accent2, 0.7), 1.5, 3, 3));
+            painter.drawLine(QPointF(ruleX, r.top()), QPointF(ruleX, r.bottom()));
+            const QFont font = annotationFont();
+            const QFontMetricsF annotation(font);
+            const QString text = kit::qs(nowText(*current_));
+            painter.setPen(accent2);
+            texts_.draw(painter, font,
+                        QPointF(ruleX - texts_.width(font, text) / 2, r.top() - 4 - annotation.descent()), text);
         }
     }
 

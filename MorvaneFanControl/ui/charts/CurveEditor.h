@@ -4,17 +4,19 @@
 // the first point, a dashed continuation to the right edge and a rule at the
 // current temperature; when editable, the points are dragged one at a time
 // between their neighbours. A line under the chart reads out the pointer.
-// The grid, the zone, the line and the points are drawn once into a layer and
-// again only when the curve, the dragged point, the size, the pixel ratio or
-// the colours change; texts, the rule and the readout go on top.
+// The grid, the axis labels, the zone, the line and the points are kept in a
+// layer over what lies beneath the editor, drawn again only when the curve, the
+// dragged point, the size, the pixel ratio, the colours or the pixels beneath
+// change; the rule and the readout go on top.
 
-#include <QImage>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
 #include "MorvaneFanControl/ui/charts/ChartProxy.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
@@ -81,7 +83,12 @@ public:
     QSize minimumSizeHint() const override;
 
     // How many times the layer was drawn.
-    int layerDraws() const { return layerDraws_; }
+    int layerDraws() const { return layer_.draws(); }
+    // Off: every paint draws everything anew, as without the layer.
+    void setLayerKept(bool kept) {
+        layer_.setKeeping(kept);
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -94,16 +101,16 @@ private:
     // Everything the layer shows.
     struct LayerKey {
         QSize size;
-        qreal ratio = 0;
         FanCurve curve;
         ClosedRange xDomain;
         std::optional<int> dragging;
-        std::array<QRgb, 3> colors{};
+        std::array<QRgb, 4> colors{};
+        QString font;
         bool operator==(const LayerKey&) const = default;
     };
 
-    LayerKey layerKey(qreal ratio) const;
-    void drawLayer(const LayerKey& key);
+    LayerKey layerKey() const;
+    void drawLayer(QPainter& painter, const LayerKey& key);
     QRectF chartRect() const;
     void setHover(std::optional<Hover> hover);
 
@@ -114,9 +121,8 @@ private:
     std::optional<int> dragging_;
     std::optional<Hover> hover_;
     bool pressed_ = false;
-    QImage layer_;
+    BackdropLayer layer_;
     std::optional<LayerKey> layerKey_;
-    int layerDraws_ = 0;
     LaidOutTexts texts_;
 };
 

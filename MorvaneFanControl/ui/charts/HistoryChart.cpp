@@ -2,10 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
-#include <QPaintEngine>
 #include <QPainter>
 #include <cmath>
 
+#include "MorvaneFanControl/ui/charts/Strips.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
@@ -38,7 +38,7 @@ HistoryChart::HistoryChart(std::vector<HistoryPoint> points, const Clock& clock,
 void HistoryChart::setPoints(std::vector<HistoryPoint> points) {
     if (same(points, points_)) return;
     points_ = std::move(points);
-    layerKey_.reset();
+    layer_.invalidate();
     setAccessibleDescription(kit::qs(accessibilityValue(points_)));
     update();
 }
@@ -65,56 +65,42 @@ QRectF HistoryChart::legendRow() const {
     return QRectF(0, top, width(), height() - top);
 }
 
-HistoryChart::LayerKey HistoryChart::layerKey(qreal ratio, TimeDomain time) const {
+HistoryChart::LayerKey HistoryChart::layerKey(TimeDomain time) const {
     LayerKey key;
     key.size = size();
-    key.ratio = ratio;
     key.time = time;
     int i = 0;
-    for (const Palette::Field field :
-         {Palette::Field::line, Palette::Field::accent, Palette::Field::heatHot, Palette::Field::heatCool})
+    for (const Palette::Field field : {Palette::Field::line, Palette::Field::muted, Palette::Field::accent,
+                                       Palette::Field::heatHot, Palette::Field::heatCool})
         key.colors[static_cast<std::size_t>(i++)] = kit::color(field, this).rgba();
+    key.fonts = labelFont().key() + QChar(0) + legendFont().key();
+    // The time labels: the language's time format, in the system's zone.
+    key.locale = L10n::locale();
+    key.zone = QTimeZone::systemTimeZoneId();
     return key;
 }
 
-void HistoryChart::drawLayer(const LayerKey& key) {
-    const QSize pixels(static_cast<int>(std::ceil(key.size.width() * key.ratio)),
-                       static_cast<int>(std::ceil(key.size.height() * key.ratio)));
-    if (layer_.size() != pixels) layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layer_.setDevicePixelRatio(key.ratio);
-    layer_.fill(Qt::transparent);
-    QPainter painter(&layer_);
+void HistoryChart::drawLayer(QPainter& painter, TimeDomain time) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key.time);
-    paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key.time);
-    layerKey_ = key;
-    ++layerDraws_;
+    paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), time);
+    paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), time);
+    paintLegend(painter, legendRow());
 }
 
 void HistoryChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // The pixel ratio of what is drawn into: the backing store, or the image a render goes to.
-    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const qreal ratio = target ? target->devicePixelRatioF() : devicePixelRatioF();
     const TimeDomain time = timeDomain(points_, clock_.now());
-    const LayerKey key = layerKey(ratio, time);
-    if (!layerKey_ || !(*layerKey_ == key)) drawLayer(key);
-    // Only the plot areas hold anything: the rest of the layer is not blended.
-    for (const Kind kind : {Kind::temperature, Kind::rpm}) {
-        const QRectF frame = plotFrame(kind);
-        const QRectF area = plot(frame.size(), {0, 1}, time).rect.translated(frame.topLeft()).adjusted(-3, -3, 3, 3);
-        const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect() & layer_.rect();
-        painter.drawImage(QRectF(QPointF(pixels.topLeft()) / ratio, QSizeF(pixels.size()) / ratio), layer_, pixels);
+    const LayerKey key = layerKey(time);
+    if (!layerKey_ || !(*layerKey_ == key)) {
+        layer_.invalidate();
+        layerKey_ = key;
     }
+    layer_.paint(painter, rect(), [this, time](QPainter& layer) { drawLayer(layer, time); });
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // Texts are drawn straight onto the target: glyphs blend with what is beneath them.
-    paintLabels(painter, plotFrame(Kind::temperature), temperatureDomain(points_), time);
-    paintLabels(painter, plotFrame(Kind::rpm), rpmDomain(points_), time);
     paintHover(painter, plotFrame(Kind::temperature), time);
     paintHover(painter, plotFrame(Kind::rpm), time);
-    paintLegend(painter, legendRow());
     paintLegendValue(painter, legendRow());
 }
 
@@ -125,14 +111,31 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
     const Plot p = plot(canvas.size(), domain, time);
     const QRectF& r = p.rect;
     const QColor line = kit::color(Palette::Field::line, this);
-    painter.setPen(QPen(line, 1));
+    const QColor muted = kit::color(Palette::Field::muted, this);
+    const QFont font = labelFont();
+    const QFontMetricsF metrics(font);
+
     for (const double v : ticks(domain)) {
         const double y = p.y(v);
+        painter.setPen(QPen(line, 1));
         painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+        const QString label = QString::number(static_cast<long long>(v));
+        painter.setPen(muted);
+        texts_.draw(painter, font,
+                    QPointF(r.left() - 6 - texts_.width(font, label), y - metrics.height() / 2 + metrics.ascent()),
+                    label);
     }
+
+    const QLocale here = chartLocale();
+    const QString format = timeFormat();
     for (const Date t : minuteTicks(time)) {
         const double x = p.x(t);
+        painter.setPen(QPen(line, 1));
         painter.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+        const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
+        painter.setPen(muted);
+        texts_.draw(painter, font,
+                    QPointF(timeLabelLeft(x, texts_.width(font, label), r), r.bottom() + 3 + metrics.ascent()), label);
     }
 
     const auto x = [&p](Date date) { return p.x(date); };
@@ -146,52 +149,23 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
             curve(points_, x, y, [](const HistoryPoint& point) { return std::optional(point.rpm); });
         const QColor accent = kit::color(Palette::Field::accent, this);
         if (!points_.empty()) {
-            QPainterPath area = series;
-            area.lineTo(p.x(points_.back().date), r.bottom());
-            area.lineTo(p.x(points_.front().date), r.bottom());
-            area.closeSubpath();
             QLinearGradient fill(0, r.top(), 0, r.bottom());
             QColor top = accent, bottom = accent;
             top.setAlphaF(0.35f);
             bottom.setAlphaF(0.02f);
             fill.setColorAt(0, top);
             fill.setColorAt(1, bottom);
-            painter.fillPath(area, fill);
+            strips::fillUnder(painter, series, r.bottom(), p.x(points_.front().date), p.x(points_.back().date), fill);
         }
-        painter.setPen(stroke(accent));
-        painter.drawPath(series);
+        strips::stroke(painter, series, stroke(accent));
     } else {
-        painter.setPen(stroke(kit::color(Palette::Field::heatHot, this)));
-        painter.drawPath(curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }));
-        painter.setPen(stroke(kit::color(Palette::Field::heatCool, this)));
-        painter.drawPath(curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }));
+        strips::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }),
+                       stroke(kit::color(Palette::Field::heatHot, this)));
+        strips::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }),
+                       stroke(kit::color(Palette::Field::heatCool, this)));
     }
 
     painter.restore();
-}
-
-void HistoryChart::paintLabels(QPainter& painter, const QRectF& canvas, ClosedRange domain, TimeDomain time) const {
-    const Plot p = plot(canvas.size(), domain, time);
-    const QRectF r = p.rect.translated(canvas.topLeft());
-    const QFont font = labelFont();
-    const QFontMetricsF metrics(font);
-    painter.setFont(font);
-    painter.setPen(kit::color(Palette::Field::muted, this));
-    for (const double v : ticks(domain)) {
-        const double y = canvas.top() + p.y(v);
-        const QString label = QString::number(static_cast<long long>(v));
-        texts_.draw(painter, font,
-                    QPointF(r.left() - 6 - texts_.width(font, label), y - metrics.height() / 2 + metrics.ascent()),
-                    label);
-    }
-    const QLocale here = chartLocale();
-    const QString format = timeFormat();
-    for (const Date t : minuteTicks(time)) {
-        const double x = canvas.left() + p.x(t);
-        const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
-        texts_.draw(painter, font,
-                    QPointF(timeLabelLeft(x, texts_.width(font, label), r), r.bottom() + 3 + metrics.ascent()), label);
-    }
 }
 
 void HistoryChart::paintHover(QPainter& painter, const QRectF& canvas, TimeDomain time) const {

@@ -2,18 +2,19 @@
 // The recent history of the machine: a temperature plot (CPU and GPU lines),
 // a fan-speed plot with a filled area, and a legend row that shows a hint or
 // the values of the sample under the pointer. Everything the drawing uses is
-// computed by the pure functions below. The plots' lines and areas are drawn
-// once into a layer and drawn again only when the history, the size, the pixel
-// ratio, the colours or the time span change; texts (laid out once), the
-// legend and the hover go on top.
+// computed by the pure functions below. The plots and the legend's entries are
+// kept in a layer over what lies beneath the chart, drawn again only when the
+// history, the size, the pixel ratio, the colours, the texts, the time span or
+// the pixels beneath change; the hover and the legend's value go on top.
 
-#include <QImage>
+#include <QString>
 #include <QWidget>
 #include <array>
 #include <optional>
 #include <vector>
 
 #include "MorvaneFanControl/core/model/HistoryPoint.h"
+#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/HistoryChartContent.h"
 #include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
@@ -46,7 +47,12 @@ public:
     static constexpr double spacing = 10;
 
     // How many times the layer was drawn (it is drawn again only when what it shows changed).
-    int layerDraws() const { return layerDraws_; }
+    int layerDraws() const { return layer_.draws(); }
+    // Off: every paint draws everything anew, as without the layer.
+    void setLayerKept(bool kept) {
+        layer_.setKeeping(kept);
+        update();
+    }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -57,21 +63,22 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // Everything the layer depends on besides the points.
+    // Everything the layer shows besides the points and the pixels beneath.
     struct LayerKey {
         QSize size;
-        qreal ratio = 0;
         history::TimeDomain time;
-        std::array<QRgb, 4> colors{};
+        std::array<QRgb, 5> colors{};
+        QString fonts;
+        std::string locale;
+        QByteArray zone;
         bool operator==(const LayerKey&) const = default;
     };
 
-    LayerKey layerKey(qreal ratio, history::TimeDomain time) const;
-    void drawLayer(const LayerKey& key);
+    LayerKey layerKey(history::TimeDomain time) const;
+    void drawLayer(QPainter& painter, history::TimeDomain time) const;
     void paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
                    history::TimeDomain time) const;
     void paintHover(QPainter& painter, const QRectF& canvas, history::TimeDomain time) const;
-    void paintLabels(QPainter& painter, const QRectF& canvas, ClosedRange domain, history::TimeDomain time) const;
     void paintLegend(QPainter& painter, const QRectF& row) const;
     void paintLegendValue(QPainter& painter, const QRectF& row) const;
     QRectF legendRow() const;
@@ -80,9 +87,8 @@ private:
     std::vector<HistoryPoint> points_;
     const Clock& clock_;
     std::optional<int> hovered_;
-    QImage layer_;
+    BackdropLayer layer_;
     std::optional<LayerKey> layerKey_;
-    int layerDraws_ = 0;
     mutable LaidOutTexts texts_;
 };
 

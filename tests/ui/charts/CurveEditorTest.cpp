@@ -253,22 +253,24 @@ TEST_F(CurveEditorTest, DraggedPointIsDrawnLargerInAccent2) {
                                kittest::palette(Palette::Field::accent, Appearance::light), 12));
 }
 
-// An editor drawn from its layer looks like a new editor drawn once in the same
+// An editor drawn from its layer gives the pixels of a new editor drawn straight in the same
 // state, through changes of the curve, the dragged point, the size, the pixel
 // ratio and the appearance; the rule and the readout move without a new layer.
 TEST_F(CurveEditorTest, TheCachedLayerDrawsWhatAFreshEditorDraws) {
     const FanCurve initial = curveOf({{45, 0}, {65, 40}, {85, 85}, {95, 100}});
     Fixture f(initial, true, 60);
+    // Over a backdrop of another colour on every row, at an odd place.
     const auto drawn = [](CurveEditor& editor, qreal ratio) {
-        QImage image(editor.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        QImage image((editor.size() + QSize(20, 30)) * ratio, QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        editor.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        kittest::backdrop(image);
+        editor.render(&image, QPoint(7, 13), QRegion(), QWidget::DrawChildren);
         return image;
     };
-    // A new editor over a copy of the state of f, drawn once.
+    // A new editor over a copy of the state of f, drawn straight, without a layer.
     const auto fresh = [&](qreal ratio, Appearance appearance, std::optional<double> current) {
         Fixture other(f.curve, true, current);
+        other.editor.setLayerKept(false);
         other.editor.resize(f.editor.size());
         kit::setAppearance(&other.editor, appearance);
         if (const auto dragged = f.editor.dragging()) {
