@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -20,6 +23,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/profiles/CurvePoint.h"
 #include "SampleScreens.h"
 #include "ScreenWorld.h"
@@ -68,6 +72,7 @@ protected:
     static void SetUpTestSuite() {
         Theme::registerFonts();
         kit::useInterfaceFont();
+        kit::useThemedStyle();
     }
     void TearDown() override { L10n::set(std::nullopt); }
 
@@ -140,6 +145,36 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
         }
     }
     EXPECT_TRUE(report_.empty()) << report_;
+}
+
+// The panel's tile titles and its report entry are read whole in every
+// language: they break onto a second line rather than end in "…"; the three
+// tiles stay equal shares of their row.
+TEST_F(TextFit, ThePanelsTileTitlesAndReportEntryAreDrawnWhole) {
+    const auto letters = [](QString text) { return text.remove(QRegularExpression("\\s")).toStdString(); };
+    for (const std::string& language : L10n::languages()) {
+        ScreenWorld world;
+        world.helperMissing();
+        L10n::set(language);
+        QWidget host;
+        MenuBarView panel(*world.model, {});
+        panel.fans()->show(MenuBarContent::fanRows(threeFans()));
+        put(host, panel, Appearance::light);
+        const auto named = panel.findChildren<QLabel*>(QRegularExpression("^menu\\.(tileTitle|report)$"));
+        ASSERT_EQ(named.size(), 4) << "three tile titles and the report entry";
+        // The tiles share the row equally whatever their titles.
+        std::vector<int> tileWidths;
+        for (const QLabel* label : named)
+            if (label->objectName() == "menu.tileTitle") tileWidths.push_back(label->parentWidget()->width());
+        ASSERT_EQ(tileWidths.size(), 3u);
+        EXPECT_LE(*std::max_element(tileWidths.begin(), tileWidths.end()) -
+                      *std::min_element(tileWidths.begin(), tileWidths.end()),
+                  1)
+            << language;
+        for (const QLabel* label : named)
+            EXPECT_EQ(letters(fittest::drawnTexts(panel, *label).join("")), letters(label->text()))
+                << language << " " << label->objectName().toStdString();
+    }
 }
 
 }  // namespace
