@@ -41,6 +41,15 @@ inline QImage render(QWidget& widget, QSize size, Appearance appearance = Appear
     return draw(widget);
 }
 
+// Fills image with a colour that changes from row to row and column to column,
+// as what lies beneath a widget may.
+inline void backdrop(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) row[x] = qRgb(40 + y % 60, 44 + (x / 64) % 4, 52 + y % 7);
+    }
+}
+
 inline QColor palette(Palette::Field field, Appearance appearance) { return Theme::hex(field)->resolve(appearance); }
 
 // The same colour within tolerance per channel (antialiasing and gradients blur

@@ -217,110 +217,134 @@ QSize CurveEditor::sizeHint() const { return {520, 260}; }
 
 QSize CurveEditor::minimumSizeHint() const { return {200, 160}; }
 
-void CurveEditor::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+CurveEditor::LayerKey CurveEditor::layerKey() const {
+    return {size(),
+            curve_.get(),
+            xDomain_,
+            dragging_,
+            {kit::color(Palette::Field::accent, this).rgba(), kit::color(Palette::Field::accent2, this).rgba(),
+             kit::color(Palette::Field::line, this).rgba(), kit::color(Palette::Field::muted, this).rgba()},
+            axisFont().key()};
+}
+
+void CurveEditor::drawLayer(QPainter& painter, const LayerKey& key) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const ChartProxy chart = proxy();
-    const FanCurve curve = curve_.get();
+    const auto frame = chart.plotFrame();
+    if (!frame) return;
+    const FanCurve& curve = key.curve;
     const QColor accent = kit::color(Palette::Field::accent, this);
     const QColor accent2 = kit::color(Palette::Field::accent2, this);
     const QColor line = kit::color(Palette::Field::line, this);
     const QColor muted = kit::color(Palette::Field::muted, this);
+    const QRectF r = *frame;
+    const auto at = [&](double celsius, double percent) -> std::optional<QPointF> {
+        const auto x = chart.positionForX(celsius);
+        const auto y = chart.positionForY(percent);
+        if (!x || !y) return std::nullopt;
+        return QPointF(r.left() + *x, r.top() + *y);
+    };
 
-    if (const auto frame = chart.plotFrame()) {
+    // Axes: grid lines and value labels, no ticks.
+    const QFont axis = axisFont();
+    const QFontMetricsF metrics(axis);
+    for (const double v : xTicks(xDomain_)) {
+        const auto x = chart.positionForX(v);
+        if (!x) continue;
+        painter.setPen(QPen(line, 1));
+        painter.drawLine(QPointF(r.left() + *x, r.top()), QPointF(r.left() + *x, r.bottom()));
+        const QString label = xLabel(v);
+        painter.setPen(muted);
+        texts_.draw(painter, axis,
+                    QPointF(r.left() + *x - texts_.width(axis, label) / 2, r.bottom() + labelGap + metrics.ascent()),
+                    label);
+    }
+    for (const double v : yTicks) {
+        const auto y = chart.positionForY(v);
+        if (!y) continue;
+        painter.setPen(QPen(line, 1));
+        painter.drawLine(QPointF(r.left(), r.top() + *y), QPointF(r.right(), r.top() + *y));
+        const QString label = yLabel(v);
+        painter.setPen(muted);
+        texts_.draw(painter, axis,
+                    QPointF(r.left() - labelGap - texts_.width(axis, label),
+                            r.top() + *y - metrics.height() / 2 + metrics.ascent()),
+                    label);
+    }
+    if (curve.points.empty()) return;
+
+    // The zone the fans are left to the system.
+    const auto from = at(xDomain_.lower, 100);
+    const auto to = at(curve.points.front().celsius, 0);
+    if (from && to) painter.fillRect(QRectF(*from, *to).normalized(), withOpacity(accent, 0.06));
+
+    QPainterPath polyline;
+    std::vector<QPointF> marks;
+    for (const auto& point : curve.points) {
+        const auto p = at(point.celsius, point.percent);
+        if (!p) continue;
+        if (polyline.elementCount() == 0) {
+            polyline.moveTo(*p);
+        } else {
+            polyline.lineTo(*p);
+        }
+        marks.push_back(*p);
+    }
+    const QRectF extent = polyline.boundingRect();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(
+        QPen(QBrush(kit::horizontalGradient(extent, accent, accent2)), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(polyline);
+
+    painter.setPen(Qt::NoPen);
+    for (std::size_t i = 0, m = 0; i < curve.points.size(); ++i) {
+        if (!at(curve.points[i].celsius, curve.points[i].percent)) continue;
+        const bool active = key.dragging && static_cast<std::size_t>(*key.dragging) == i;
+        const double d = diameter(active ? draggedArea : pointArea);
+        painter.setBrush(active ? accent2 : accent);
+        painter.drawEllipse(marks[m++], d / 2, d / 2);
+    }
+
+    // The last point's share held to the right edge.
+    const auto& last = curve.points.back();
+    const auto start = at(last.celsius, last.percent);
+    const auto end = at(xDomain_.upper, last.percent);
+    if (start && end) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(dashed(withOpacity(accent2, 0.6), 2, 4, 4));
+        painter.drawLine(*start, *end);
+    }
+}
+
+void CurveEditor::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const LayerKey key = layerKey();
+    if (!layerKey_ || !(*layerKey_ == key)) {
+        layer_.invalidate();
+        layerKey_ = key;
+    }
+    layer_.paint(painter, rect(), [this, &key](QPainter& layer) { drawLayer(layer, key); });
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const ChartProxy chart = proxy();
+    const QColor accent2 = kit::color(Palette::Field::accent2, this);
+    const QColor muted = kit::color(Palette::Field::muted, this);
+
+    if (const auto frame = chart.plotFrame(); frame && current_) {
         const QRectF r = *frame;
-        const auto at = [&](double celsius, double percent) -> std::optional<QPointF> {
-            const auto x = chart.positionForX(celsius);
-            const auto y = chart.positionForY(percent);
-            if (!x || !y) return std::nullopt;
-            return QPointF(r.left() + *x, r.top() + *y);
-        };
-
-        // Axes: grid lines and value labels, no ticks.
-        const QFont axis = axisFont();
-        const QFontMetricsF metrics(axis);
-        painter.setFont(axis);
-        for (const double v : xTicks(xDomain_)) {
-            const auto x = chart.positionForX(v);
-            if (!x) continue;
-            painter.setPen(QPen(line, 1));
-            painter.drawLine(QPointF(r.left() + *x, r.top()), QPointF(r.left() + *x, r.bottom()));
-            const QString label = xLabel(v);
-            painter.setPen(muted);
-            painter.drawText(
-                QPointF(r.left() + *x - metrics.horizontalAdvance(label) / 2, r.bottom() + labelGap + metrics.ascent()),
-                label);
-        }
-        for (const double v : yTicks) {
-            const auto y = chart.positionForY(v);
-            if (!y) continue;
-            painter.setPen(QPen(line, 1));
-            painter.drawLine(QPointF(r.left(), r.top() + *y), QPointF(r.right(), r.top() + *y));
-            const QString label = yLabel(v);
-            painter.setPen(muted);
-            painter.drawText(QPointF(r.left() - labelGap - metrics.horizontalAdvance(label),
-                                     r.top() + *y - metrics.height() / 2 + metrics.ascent()),
-                             label);
-        }
-
-        if (!curve.points.empty()) {
-            // The zone the fans are left to the system.
-            const auto from = at(xDomain_.lower, 100);
-            const auto to = at(curve.points.front().celsius, 0);
-            if (from && to) painter.fillRect(QRectF(*from, *to).normalized(), withOpacity(accent, 0.06));
-
-            QPainterPath polyline;
-            std::vector<QPointF> marks;
-            for (const auto& point : curve.points) {
-                const auto p = at(point.celsius, point.percent);
-                if (!p) continue;
-                if (polyline.elementCount() == 0) {
-                    polyline.moveTo(*p);
-                } else {
-                    polyline.lineTo(*p);
-                }
-                marks.push_back(*p);
-            }
-            const QRectF extent = polyline.boundingRect();
+        if (const auto x = chart.positionForX(*current_)) {
+            const double ruleX = r.left() + *x;
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(QBrush(kit::horizontalGradient(extent, accent, accent2)), 3, Qt::SolidLine,
-                                Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPath(polyline);
-
-            painter.setPen(Qt::NoPen);
-            for (std::size_t i = 0, m = 0; i < curve.points.size(); ++i) {
-                if (!at(curve.points[i].celsius, curve.points[i].percent)) continue;
-                const bool active = dragging_ && static_cast<std::size_t>(*dragging_) == i;
-                const double d = diameter(active ? draggedArea : pointArea);
-                painter.setBrush(active ? accent2 : accent);
-                painter.drawEllipse(marks[m++], d / 2, d / 2);
-            }
-
-            // The last point's share held to the right edge.
-            const auto& last = curve.points.back();
-            const auto start = at(last.celsius, last.percent);
-            const auto end = at(xDomain_.upper, last.percent);
-            if (start && end) {
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(dashed(withOpacity(accent2, 0.6), 2, 4, 4));
-                painter.drawLine(*start, *end);
-            }
-        }
-
-        if (current_) {
-            if (const auto x = chart.positionForX(*current_)) {
-                const double ruleX = r.left() + *x;
-                painter.setPen(dashed(withOpacity(accent2, 0.7), 1.5, 3, 3));
-                painter.drawLine(QPointF(ruleX, r.top()), QPointF(ruleX, r.bottom()));
-                const QFont font = annotationFont();
-                const QFontMetricsF annotation(font);
-                const QString text = kit::qs(nowText(*current_));
-                painter.setFont(font);
-                painter.setPen(accent2);
-                painter.drawText(
-                    QPointF(ruleX - annotation.horizontalAdvance(text) / 2, r.top() - 4 - annotation.descent()), text);
-            }
+            painter.setPen(dashed(withOpacity(accent2, 0.7), 1.5, 3, 3));
+            painter.drawLine(QPointF(ruleX, r.top()), QPointF(ruleX, r.bottom()));
+            const QFont font = annotationFont();
+            const QFontMetricsF annotation(font);
+            const QString text = kit::qs(nowText(*current_));
+            painter.setPen(accent2);
+            texts_.draw(painter, font,
+                        QPointF(ruleX - texts_.width(font, text) / 2, r.top() - 4 - annotation.descent()), text);
         }
     }
 
@@ -335,7 +359,7 @@ void CurveEditor::paintEvent(QPaintEvent*) {
         kit::drawTabular(painter, QPointF(row.left(), row.top() + metrics.ascent()), text);
     } else {
         painter.setPen(muted);
-        painter.drawText(QPointF(row.left(), row.top() + metrics.ascent()), text);
+        texts_.draw(painter, font, QPointF(row.left(), row.top() + metrics.ascent()), text);
     }
 }
 

@@ -4,14 +4,22 @@
 // the first point, a dashed continuation to the right edge and a rule at the
 // current temperature; when editable, the points are dragged one at a time
 // between their neighbours. A line under the chart reads out the pointer.
+// The grid, the axis labels, the zone, the line and the points are kept in a
+// layer over what lies beneath the editor, drawn again only when the curve, the
+// dragged point, the size, the pixel ratio, the colours or the pixels beneath
+// change; the rule and the readout go on top.
 
+#include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
 #include "MorvaneFanControl/ui/charts/ChartProxy.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
+#include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
 #include "MorvaneFanControl/ui/kit/Binding.h"
 #include "Quellis/profiles/FanCurve.h"
 
@@ -74,6 +82,14 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // How many times the layer was drawn.
+    int layerDraws() const { return layer_.draws(); }
+    // Off: every paint draws everything anew, as without the layer.
+    void setLayerKept(bool kept) {
+        layer_.setKeeping(kept);
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -82,6 +98,19 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Everything the layer shows.
+    struct LayerKey {
+        QSize size;
+        FanCurve curve;
+        ClosedRange xDomain;
+        std::optional<int> dragging;
+        std::array<QRgb, 4> colors{};
+        QString font;
+        bool operator==(const LayerKey&) const = default;
+    };
+
+    LayerKey layerKey() const;
+    void drawLayer(QPainter& painter, const LayerKey& key);
     QRectF chartRect() const;
     void setHover(std::optional<Hover> hover);
 
@@ -92,6 +121,9 @@ private:
     std::optional<int> dragging_;
     std::optional<Hover> hover_;
     bool pressed_ = false;
+    BackdropLayer layer_;
+    std::optional<LayerKey> layerKey_;
+    LaidOutTexts texts_;
 };
 
 }  // namespace morvane

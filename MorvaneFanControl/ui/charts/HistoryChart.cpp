@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "MorvaneFanControl/ui/charts/Strips.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
@@ -37,6 +38,7 @@ HistoryChart::HistoryChart(std::vector<HistoryPoint> points, const Clock& clock,
 void HistoryChart::setPoints(std::vector<HistoryPoint> points) {
     if (same(points, points_)) return;
     points_ = std::move(points);
+    layer_.invalidate();
     setAccessibleDescription(kit::qs(accessibilityValue(points_)));
     update();
 }
@@ -58,15 +60,48 @@ QSize HistoryChart::sizeHint() const {
 
 QSize HistoryChart::minimumSizeHint() const { return {200, sizeHint().height()}; }
 
-void HistoryChart::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+QRectF HistoryChart::legendRow() const {
+    const double top = temperatureHeight + spacing + rpmHeight + spacing;
+    return QRectF(0, top, width(), height() - top);
+}
+
+HistoryChart::LayerKey HistoryChart::layerKey(TimeDomain time) const {
+    LayerKey key;
+    key.size = size();
+    key.time = time;
+    int i = 0;
+    for (const Palette::Field field : {Palette::Field::line, Palette::Field::muted, Palette::Field::accent,
+                                       Palette::Field::heatHot, Palette::Field::heatCool})
+        key.colors[static_cast<std::size_t>(i++)] = kit::color(field, this).rgba();
+    key.fonts = labelFont().key() + QChar(0) + legendFont().key();
+    // The time labels: the language's time format, in the system's zone.
+    key.locale = L10n::locale();
+    key.zone = QTimeZone::systemTimeZoneId();
+    return key;
+}
+
+void HistoryChart::drawLayer(QPainter& painter, TimeDomain time) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const TimeDomain time = timeDomain(points_, clock_.now());
     paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), time);
     paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), time);
-    const double top = temperatureHeight + spacing + rpmHeight + spacing;
-    paintLegend(painter, QRectF(0, top, width(), height() - top));
+    paintLegend(painter, legendRow());
+}
+
+void HistoryChart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const TimeDomain time = timeDomain(points_, clock_.now());
+    const LayerKey key = layerKey(time);
+    if (!layerKey_ || !(*layerKey_ == key)) {
+        layer_.invalidate();
+        layerKey_ = key;
+    }
+    layer_.paint(painter, rect(), [this, time](QPainter& layer) { drawLayer(layer, time); });
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintHover(painter, plotFrame(Kind::temperature), time);
+    paintHover(painter, plotFrame(Kind::rpm), time);
+    paintLegendValue(painter, legendRow());
 }
 
 void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
@@ -79,7 +114,6 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
     const QColor muted = kit::color(Palette::Field::muted, this);
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
-    painter.setFont(font);
 
     for (const double v : ticks(domain)) {
         const double y = p.y(v);
@@ -87,9 +121,9 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
         painter.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
         const QString label = QString::number(static_cast<long long>(v));
         painter.setPen(muted);
-        painter.drawText(
-            QPointF(r.left() - 6 - metrics.horizontalAdvance(label), y - metrics.height() / 2 + metrics.ascent()),
-            label);
+        texts_.draw(painter, font,
+                    QPointF(r.left() - 6 - texts_.width(font, label), y - metrics.height() / 2 + metrics.ascent()),
+                    label);
     }
 
     const QLocale here = chartLocale();
@@ -100,8 +134,8 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
         painter.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
         const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
         painter.setPen(muted);
-        painter.drawText(
-            QPointF(timeLabelLeft(x, metrics.horizontalAdvance(label), r), r.bottom() + 3 + metrics.ascent()), label);
+        texts_.draw(painter, font,
+                    QPointF(timeLabelLeft(x, texts_.width(font, label), r), r.bottom() + 3 + metrics.ascent()), label);
     }
 
     const auto x = [&p](Date date) { return p.x(date); };
@@ -115,41 +149,40 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
             curve(points_, x, y, [](const HistoryPoint& point) { return std::optional(point.rpm); });
         const QColor accent = kit::color(Palette::Field::accent, this);
         if (!points_.empty()) {
-            QPainterPath area = series;
-            area.lineTo(p.x(points_.back().date), r.bottom());
-            area.lineTo(p.x(points_.front().date), r.bottom());
-            area.closeSubpath();
             QLinearGradient fill(0, r.top(), 0, r.bottom());
             QColor top = accent, bottom = accent;
             top.setAlphaF(0.35f);
             bottom.setAlphaF(0.02f);
             fill.setColorAt(0, top);
             fill.setColorAt(1, bottom);
-            painter.fillPath(area, fill);
+            strips::fillUnder(painter, series, r.bottom(), p.x(points_.front().date), p.x(points_.back().date), fill);
         }
-        painter.setPen(stroke(accent));
-        painter.drawPath(series);
+        strips::stroke(painter, series, stroke(accent));
     } else {
-        painter.setPen(stroke(kit::color(Palette::Field::heatHot, this)));
-        painter.drawPath(curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }));
-        painter.setPen(stroke(kit::color(Palette::Field::heatCool, this)));
-        painter.drawPath(curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }));
+        strips::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }),
+                       stroke(kit::color(Palette::Field::heatHot, this)));
+        strips::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }),
+                       stroke(kit::color(Palette::Field::heatCool, this)));
     }
 
-    if (const auto point = hoveredPoint()) {
-        QColor hover = muted;
-        hover.setAlphaF(hover.alphaF() * 0.5f);
-        painter.setPen(QPen(hover, 1));
-        const double at = p.x(point->date);
-        painter.drawLine(QPointF(at, r.top()), QPointF(at, r.bottom()));
-    }
     painter.restore();
+}
+
+void HistoryChart::paintHover(QPainter& painter, const QRectF& canvas, TimeDomain time) const {
+    const auto point = hoveredPoint();
+    if (!point) return;
+    // The domain does not move the line: only its height and time matter.
+    const Plot p = plot(canvas.size(), {0, 1}, time);
+    QColor hover = kit::color(Palette::Field::muted, this);
+    hover.setAlphaF(hover.alphaF() * 0.5f);
+    painter.setPen(QPen(hover, 1));
+    const double at = canvas.left() + p.x(point->date);
+    painter.drawLine(QPointF(at, canvas.top() + p.rect.top()), QPointF(at, canvas.top() + p.rect.bottom()));
 }
 
 void HistoryChart::paintLegend(QPainter& painter, const QRectF& row) const {
     const QFont font = legendFont();
     const QFontMetricsF metrics(font);
-    painter.setFont(font);
     const double middle = row.center().y();
     const double baseline = middle - metrics.height() / 2 + metrics.ascent();
     double x = row.left();
@@ -160,12 +193,19 @@ void HistoryChart::paintLegend(QPainter& painter, const QRectF& row) const {
         painter.drawEllipse(QRectF(x, middle - legendDot / 2, legendDot, legendDot));
         x += legendDot + legendInner;
         painter.setPen(muted);
-        painter.drawText(QPointF(x, baseline), text);
-        x += metrics.horizontalAdvance(text) + legendSpacing;
+        texts_.draw(painter, font, QPointF(x, baseline), text);
+        x += texts_.width(font, text) + legendSpacing;
     };
     entry(Palette::Field::heatHot, QStringLiteral("CPU"));
     entry(Palette::Field::heatCool, QStringLiteral("GPU"));
+}
 
+void HistoryChart::paintLegendValue(QPainter& painter, const QRectF& row) const {
+    const QFont font = legendFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    const double baseline = row.center().y() - metrics.height() / 2 + metrics.ascent();
+    const QColor muted = kit::color(Palette::Field::muted, this);
     if (const auto point = hoveredPoint()) {
         const QString text = kit::qs(tooltip(*point));
         painter.setPen(kit::color(Palette::Field::text, this));
@@ -173,7 +213,7 @@ void HistoryChart::paintLegend(QPainter& painter, const QRectF& row) const {
     } else {
         const QString hint = kit::qs(L10n::text("chart.hoverHint"));
         painter.setPen(muted);
-        painter.drawText(QPointF(row.right() - metrics.horizontalAdvance(hint), baseline), hint);
+        texts_.draw(painter, font, QPointF(row.right() - texts_.width(font, hint), baseline), hint);
     }
 }
 

@@ -2,15 +2,22 @@
 // The recent history of the machine: a temperature plot (CPU and GPU lines),
 // a fan-speed plot with a filled area, and a legend row that shows a hint or
 // the values of the sample under the pointer. Everything the drawing uses is
-// computed by the pure functions below.
+// computed by the pure functions below. The plots and the legend's entries are
+// kept in a layer over what lies beneath the chart, drawn again only when the
+// history, the size, the pixel ratio, the colours, the texts, the time span or
+// the pixels beneath change; the hover and the legend's value go on top.
 
+#include <QString>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "MorvaneFanControl/core/model/HistoryPoint.h"
+#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/HistoryChartContent.h"
+#include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
 #include "Quellis/support/Clock.h"
 
 namespace morvane {
@@ -39,6 +46,14 @@ public:
     static constexpr double rpmHeight = 90;
     static constexpr double spacing = 10;
 
+    // How many times the layer was drawn (it is drawn again only when what it shows changed).
+    int layerDraws() const { return layer_.draws(); }
+    // Off: every paint draws everything anew, as without the layer.
+    void setLayerKept(bool kept) {
+        layer_.setKeeping(kept);
+        update();
+    }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -48,14 +63,33 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Everything the layer shows besides the points and the pixels beneath.
+    struct LayerKey {
+        QSize size;
+        history::TimeDomain time;
+        std::array<QRgb, 5> colors{};
+        QString fonts;
+        std::string locale;
+        QByteArray zone;
+        bool operator==(const LayerKey&) const = default;
+    };
+
+    LayerKey layerKey(history::TimeDomain time) const;
+    void drawLayer(QPainter& painter, history::TimeDomain time) const;
     void paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
                    history::TimeDomain time) const;
+    void paintHover(QPainter& painter, const QRectF& canvas, history::TimeDomain time) const;
     void paintLegend(QPainter& painter, const QRectF& row) const;
+    void paintLegendValue(QPainter& painter, const QRectF& row) const;
+    QRectF legendRow() const;
     void setHovered(std::optional<int> index);
 
     std::vector<HistoryPoint> points_;
     const Clock& clock_;
     std::optional<int> hovered_;
+    BackdropLayer layer_;
+    std::optional<LayerKey> layerKey_;
+    mutable LaidOutTexts texts_;
 };
 
 }  // namespace morvane

@@ -253,5 +253,52 @@ TEST_F(CurveEditorTest, DraggedPointIsDrawnLargerInAccent2) {
                                kittest::palette(Palette::Field::accent, Appearance::light), 12));
 }
 
+// An editor drawn from its layer gives the pixels of a new editor drawn straight in the same
+// state, through changes of the curve, the dragged point, the size, the pixel
+// ratio and the appearance; the rule and the readout move without a new layer.
+TEST_F(CurveEditorTest, TheCachedLayerDrawsWhatAFreshEditorDraws) {
+    const FanCurve initial = curveOf({{45, 0}, {65, 40}, {85, 85}, {95, 100}});
+    Fixture f(initial, true, 60);
+    // Over a backdrop of another colour on every row, at an odd place.
+    const auto drawn = [](CurveEditor& editor, qreal ratio) {
+        QImage image((editor.size() + QSize(20, 30)) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        kittest::backdrop(image);
+        editor.render(&image, QPoint(7, 13), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // A new editor over a copy of the state of f, drawn straight, without a layer.
+    const auto fresh = [&](qreal ratio, Appearance appearance, std::optional<double> current) {
+        Fixture other(f.curve, true, current);
+        other.editor.setLayerKept(false);
+        other.editor.resize(f.editor.size());
+        kit::setAppearance(&other.editor, appearance);
+        if (const auto dragged = f.editor.dragging()) {
+            const CurvePoint& point = f.curve.points[static_cast<std::size_t>(*dragged)];
+            other.editor.dragMoved(other.location(point.celsius, point.percent));
+        }
+        return drawn(other.editor, ratio);
+    };
+    kit::setAppearance(&f.editor, Appearance::dark);
+    EXPECT_EQ(drawn(f.editor, 1), fresh(1, Appearance::dark, 60));
+    const int draws = f.editor.layerDraws();
+    f.editor.setCurrent(72);
+    EXPECT_EQ(drawn(f.editor, 1), fresh(1, Appearance::dark, 72)) << "the rule moved";
+    EXPECT_EQ(f.editor.layerDraws(), draws) << "the rule is not in the layer";
+
+    f.curve.points[1].percent = 55;  // changed behind the editor's back, as a binding may be
+    EXPECT_EQ(drawn(f.editor, 1), fresh(1, Appearance::dark, 72)) << "another curve";
+    f.editor.dragMoved(f.location(85, 85));
+    f.editor.dragMoved(f.location(85, 70));
+    ASSERT_EQ(f.editor.dragging(), 2);
+    EXPECT_EQ(drawn(f.editor, 1), fresh(1, Appearance::dark, 72)) << "a point dragged";
+    f.editor.dragEnded();
+    EXPECT_EQ(drawn(f.editor, 2), fresh(2, Appearance::dark, 72)) << "the drag ended, another pixel ratio";
+    f.editor.resize(600, 280);
+    EXPECT_EQ(drawn(f.editor, 2), fresh(2, Appearance::dark, 72)) << "another size";
+    kit::setAppearance(&f.editor, Appearance::light);
+    EXPECT_EQ(drawn(f.editor, 2), fresh(2, Appearance::light, 72)) << "another appearance";
+}
+
 }  // namespace
 }  // namespace morvane

@@ -255,5 +255,132 @@ TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {
     EXPECT_EQ(chart.hoveredPoint(), std::nullopt) << "an index past the end shows no sample";
 }
 
+// A chart drawn from its layer gives the pixels of a new chart drawn straight
+// with the same history, size, pixel ratio, appearance and language, through
+// every change.
+TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i <= 40; ++i) {
+        auto p = sample(3.0 * i, 50 + 0.5 * i, 2000 + 40.0 * i);
+        p.cpu = 50 + 0.5 * i;
+        p.gpu = 45 - 0.2 * i;
+        points.push_back(p);
+    }
+    testsupport::ManualClock clock{points.back().date};
+    const QSize size(638, HistoryChart(points).sizeHint().height());
+    // Over a backdrop of another colour on every row, at an odd place.
+    const auto drawn = [](HistoryChart& chart, qreal ratio) {
+        QImage image((chart.size() + QSize(20, 30)) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        kittest::backdrop(image);
+        chart.render(&image, QPoint(7, 13), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    // A new chart drawn straight, without a layer.
+    const auto fresh = [&](const std::vector<HistoryPoint>& shown, Appearance appearance, qreal ratio, QSize at = {}) {
+        HistoryChart chart(shown, clock);
+        chart.setLayerKept(false);
+        kit::setAppearance(&chart, appearance);
+        chart.resize(at.isValid() ? at : size);
+        return drawn(chart, ratio);
+    };
+
+    HistoryChart chart(points, clock);
+    kittest::render(chart, size);
+    EXPECT_EQ(drawn(chart, 1), fresh(points, Appearance::dark, 1));
+    const int draws = chart.layerDraws();
+    drawn(chart, 1);
+    EXPECT_EQ(chart.layerDraws(), draws) << "nothing changed: the layer is drawn again as it was";
+
+    // The same span (so the same grid), other values.
+    std::vector<HistoryPoint> later = points;
+    later[20].cpu = 75;
+    later.back().rpm = 6500;
+    chart.setPoints(later);
+    EXPECT_EQ(drawn(chart, 1), fresh(later, Appearance::dark, 1)) << "a new history";
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::dark, 2)) << "another pixel ratio";
+    chart.resize(size + QSize(90, 0));
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::dark, 2, size + QSize(90, 0))) << "another width";
+    chart.resize(size);
+    kit::setAppearance(&chart, Appearance::light);
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::light, 2)) << "another appearance";
+
+    L10n::set("de");
+    const QImage german = drawn(chart, 2);
+    const QImage germanFresh = fresh(later, Appearance::light, 2);
+    L10n::set("en");
+    EXPECT_EQ(german, germanFresh) << "another language (another time format)";
+
+    // Hover lines and the value are drawn over the layer, which stays as it is.
+    drawn(chart, 2);
+    const int before = chart.layerDraws();
+    QMouseEvent move(QEvent::MouseMove, QPointF(300, 60), chart.mapToGlobal(QPointF(300, 60)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&chart, &move);
+    const QImage hovered = drawn(chart, 2);
+    EXPECT_EQ(chart.layerDraws(), before);
+    EXPECT_NE(hovered, fresh(later, Appearance::light, 2));
+    HistoryChart straight(later, clock);
+    straight.setLayerKept(false);
+    kit::setAppearance(&straight, Appearance::light);
+    straight.resize(size);
+    QApplication::sendEvent(&straight, &move);
+    EXPECT_EQ(hovered, drawn(straight, 2)) << "hovered";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&chart, &leave);
+    EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::light, 2)) << "the hover is gone with the pointer";
+}
+
+// The layer puts back the pixels of drawing straight wherever the chart sits
+// on a card: any theme's colours, either kind of target, either pixel ratio,
+// any place (a vertical gradient is computed per device row); and it draws
+// nothing outside what the painter may draw on.
+TEST_F(HistoryChartTest, TheLayerGivesTheStraightPixelsOnACard) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i <= 200; ++i) {
+        auto p = sample(3.0 * i, 50 + 10 * std::sin(i / 7.0), 2000 + 1500 * std::sin(i / 11.0));
+        p.cpu = 50 + 10 * std::sin(i / 7.0);
+        p.gpu = 45 - 5 * std::cos(i / 9.0);
+        points.push_back(p);
+    }
+    testsupport::ManualClock clock{points.back().date};
+    for (const AppTheme theme : {AppTheme::morvane, AppTheme::graphite, AppTheme::ocean}) {
+        Theme::setCurrent(theme);
+        QWidget card;
+        card.setAutoFillBackground(true);
+        QPalette colours = card.palette();
+        colours.setColor(QPalette::Window, kittest::palette(Palette::Field::surface, Appearance::light));
+        card.setPalette(colours);
+        card.resize(860, 330);
+        HistoryChart chart(points, clock, &card);
+        kit::setAppearance(&chart, Appearance::light);
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            for (const qreal ratio : {1.0, 2.0}) {
+                for (const QPoint at : {QPoint(22, 17), QPoint(31, 48)}) {
+                    chart.setGeometry(QRect(at, QSize(799, chart.sizeHint().height())));
+                    const auto drawn = [&](bool kept) {
+                        chart.setLayerKept(kept);
+                        QImage image(card.size() * ratio, format);
+                        image.setDevicePixelRatio(ratio);
+                        card.render(&image);
+                        return image;
+                    };
+                    EXPECT_EQ(drawn(true), drawn(false))
+                        << theme.id() << " " << format << " " << ratio << " at " << at.x() << "," << at.y();
+                }
+            }
+        }
+        // Drawn into part of the card only: the rest keeps what it had.
+        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        chart.setLayerKept(true);
+        const QRect part(0, 0, 300, card.height());
+        card.render(&image, QPoint(), QRegion(part));
+        for (const QPoint probe : {QPoint(400, 60), QPoint(700, 200), QPoint(320, 150)})
+            EXPECT_EQ(image.pixelColor(probe), QColor(Qt::magenta)) << probe.x() << "," << probe.y();
+    }
+    Theme::setCurrent(AppTheme::morvane);
+}
+
 }  // namespace
 }  // namespace morvane

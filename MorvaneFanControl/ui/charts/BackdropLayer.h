@@ -1,0 +1,90 @@
+#pragma once
+// A drawing kept together with what lay beneath it on the target: drawn once
+// over a copy of the target's pixels, and put back (copied, not blended) while
+// those pixels are unchanged. What it puts back is what drawing straight onto
+// the target gives, pixel for pixel: the same primitives blended over the same
+// pixels, at the same device scale, on the same device rows (a vertical
+// gradient's colour is computed from the row), shifted by whole pixels.
+//
+// It keeps a layer only where it can read the target: an image of 32 bits a
+// pixel (a backing store, a render into an image) at a device scale of a
+// power of two, shifted by whole pixels. Elsewhere (a pixmap on another
+// platform, a printer, a fractional scale) it draws straight. It keeps one
+// layer for each of two kinds of target (a window's backing store and an
+// image rendered into), so that drawing both in turn draws neither anew.
+
+#include <QImage>
+#include <QRect>
+#include <QTransform>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QPainter;
+
+namespace morvane {
+
+class BackdropLayer {
+public:
+    using Draw = std::function<void(QPainter&)>;
+
+    // Puts onto painter's target what draw gives over area (in the painter's
+    // coordinates): from a kept layer when it was drawn over the same pixels
+    // at the same place and scale and the drawing did not change since; else
+    // draws anew. draw must not reach beyond area, and sets what it uses of
+    // the painter (pen, brush, hints).
+    void paint(QPainter& painter, const QRectF& area, const Draw& draw);
+    // What draw draws changed: the next paint draws anew.
+    void invalidate();
+    // How many times a layer was drawn anew.
+    int draws() const { return draws_; }
+    // Off: every paint draws straight onto the target (what the layer must equal).
+    void setKeeping(bool keeping) { keeping_ = keeping; }
+
+private:
+    // The target's pixels beneath a layer, row by row as runs of one value:
+    // a card or window background is a few runs a row.
+    class Backdrop {
+    public:
+        // The rows top... of image.
+        void take(const QImage& image, int top);
+        // The same as the target's pixels at pixels.
+        bool matches(const QImage& target, const QRect& pixels) const;
+        // Where row (from top) of image differs from it: [from, to) pairs appended to out.
+        void differences(const std::uint32_t* row, int index, std::vector<int>& out) const;
+
+    private:
+        std::vector<std::uint32_t> values_;
+        std::vector<std::uint32_t> ends_;
+        std::vector<std::size_t> rowStarts_;
+    };
+
+    // A run of pixels of a layer row that differ from what lay beneath.
+    struct Span {
+        int y = 0;
+        int from = 0;
+        int to = 0;
+    };
+
+    struct Layer {
+        // The target's rows 0...pixels.bottom() and columns of pixels; the rows above pixels are not used.
+        QImage drawn;
+        Backdrop beneath;
+        std::vector<Span> changed;
+        QRect pixels;
+        QTransform device;
+        bool current = false;
+        std::uint64_t used = 0;
+    };
+
+    Layer& layerFor(const QImage& target, const QRect& pixels, const QTransform& device);
+    void drawAnew(Layer& layer, const QImage& target, const QRect& pixels, const QTransform& device, const Draw& draw);
+
+    std::array<Layer, 2> layers_;
+    std::uint64_t paints_ = 0;
+    int draws_ = 0;
+    bool keeping_ = true;
+};
+
+}  // namespace morvane
