@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QRegularExpression>
+
 #include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
+#include "Quellis/l10n/L10n.h"
 #include "tests/screens/ScreenWorld.h"
+#include "tests/screens/TextFit.h"
 
 namespace morvane {
 namespace {
@@ -32,6 +37,35 @@ TEST(SensorsView, OneCardPerGroupInOrderHottestReadingFirst) {
     // The tooltip names the source and shows two decimals.
     auto* soc = find(view, "sensors.reading.PMU tdie3");
     EXPECT_NE(soc->toolTip().indexOf(" · HID PMU tdie3: 66.00 °C"), -1) << soc->toolTip().toStdString();
+}
+
+// A reading's label is read whole at the window's width in every language:
+// on one line while its tile has room, else on two; the raw key gives way.
+// A label that fits one line is not broken.
+TEST(SensorsView, ReadingLabelsAreDrawnWholeInEveryLanguage) {
+    const auto letters = [](QString text) { return text.remove(QRegularExpression("\\s")).toStdString(); };
+    for (const std::string& language : L10n::languages()) {
+        screentest::ScreenWorld world(true);
+        L10n::set(language);
+        SensorsView view(*world.model);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(880, 1600);
+        view.show();
+        screentest::ScreenWorld::drain();
+        const auto labels = view.findChildren<QLabel*>("sensors.reading.label");
+        ASSERT_FALSE(labels.isEmpty());
+        for (const QLabel* label : labels) {
+            const QStringList drawn = fittest::drawnTexts(view, *label);
+            EXPECT_EQ(letters(drawn.join("")), letters(label->text())) << language;
+            // A short label ("CPU 1") keeps to one line (drawn in one piece
+            // where one font draws the whole line).
+            const bool oneFont = language != "ja" && language != "ko" && language != "zh";
+            if (oneFont && label->fontMetrics().horizontalAdvance(label->text()) < 80) {
+                EXPECT_EQ(drawn.size(), 1) << language << " " << label->text().toStdString();
+            }
+        }
+    }
+    L10n::set(std::nullopt);
 }
 
 TEST(SensorsView, WithoutReadingsOnlyTheTitleHintAndNoneCard) {

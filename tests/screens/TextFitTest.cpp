@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -147,7 +148,8 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
 }
 
 // The panel's tile titles and its report entry are read whole in every
-// language: they break onto a second line rather than end in "…".
+// language: they break onto a second line rather than end in "…"; the three
+// tiles stay equal shares of their row.
 TEST_F(TextFit, ThePanelsTileTitlesAndReportEntryAreDrawnWhole) {
     const auto letters = [](QString text) { return text.remove(QRegularExpression("\\s")).toStdString(); };
     for (const std::string& language : L10n::languages()) {
@@ -160,6 +162,15 @@ TEST_F(TextFit, ThePanelsTileTitlesAndReportEntryAreDrawnWhole) {
         put(host, panel, Appearance::light);
         const auto named = panel.findChildren<QLabel*>(QRegularExpression("^menu\\.(tileTitle|report)$"));
         ASSERT_EQ(named.size(), 4) << "three tile titles and the report entry";
+        // The tiles share the row equally whatever their titles.
+        std::vector<int> tileWidths;
+        for (const QLabel* label : named)
+            if (label->objectName() == "menu.tileTitle") tileWidths.push_back(label->parentWidget()->width());
+        ASSERT_EQ(tileWidths.size(), 3u);
+        EXPECT_LE(*std::max_element(tileWidths.begin(), tileWidths.end()) -
+                      *std::min_element(tileWidths.begin(), tileWidths.end()),
+                  1)
+            << language;
         for (const QLabel* label : named)
             EXPECT_EQ(letters(fittest::drawnTexts(panel, *label).join("")), letters(label->text()))
                 << language << " " << label->objectName().toStdString();

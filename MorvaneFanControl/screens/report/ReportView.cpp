@@ -21,6 +21,7 @@
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
+#include "MorvaneFanControl/ui/kit/ThemedLineEdit.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane {
@@ -139,9 +140,11 @@ QWidget* ReportView::buildForm() {
 
     auto* emailColumn = new QVBoxLayout;
     emailColumn->setSpacing(4);
-    email_ = new QLineEdit(page);
+    auto* email = new ThemedLineEdit(page);
+    email->setBoxed(true);
+    email->setFixedHeight(32);
+    email_ = email;
     email_->setFont(kit::systemFont(13));
-    email_->setTextMargins(4, 2, 4, 2);
     connect(email_, &QLineEdit::textChanged, this, [this](const QString& value) {
         form_.email = value.toStdString();
         refresh();
@@ -319,7 +322,7 @@ QSize ReportView::sizeHint() const {
 void ReportView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), kit::color(Palette::Field::background, this));
-    for (QWidget* control : std::initializer_list<QWidget*>{include_, disclosure_, email_}) tint(control);
+    for (QWidget* control : std::initializer_list<QWidget*>{include_, disclosure_}) tint(control);
 }
 
 void ReportView::changeEvent(QEvent* event) {

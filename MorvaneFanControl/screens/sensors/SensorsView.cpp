@@ -4,12 +4,14 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
 #include "MorvaneFanControl/screens/common/ElidedLabel.h"
+#include "MorvaneFanControl/screens/common/LineLimitedLabel.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
@@ -31,7 +33,7 @@ class ReadingTile : public QWidget {
 public:
     explicit ReadingTile(QWidget* parent = nullptr)
         : QWidget(parent),
-          label_(new ElidedLabel({}, kit::systemFont(11.5, QFont::Medium), role(Palette::Field::text))),
+          label_(new LineLimitedLabel(2, kit::systemFont(11.5, QFont::Medium), role(Palette::Field::text))),
           id_(new ElidedLabel({}, kit::monospacedFont(9.5), role(Palette::Field::muted))),
           value_(new TabularLabel({}, kit::systemFont(11), role(Palette::Field::text))) {
         label_->setObjectName("sensors.reading.label");
@@ -40,11 +42,12 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 5, 8, 5);
         row->setSpacing(8);
-        // The label comes first: it keeps its whole text (up to a share of the
-        // tile) and the raw key takes what is left, ending with "…" when it
-        // must (the tile's tooltip tells both whole).
+        // The label comes first: it keeps its whole text on one line while the
+        // tile has room for it beside the value and a few letters of the raw
+        // key, else on two; the key takes what is left, ending with "…" when
+        // it must (the tile's tooltip tells both whole).
         value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        row->addWidget(label_);
+        row->addWidget(label_, 0, Qt::AlignVCenter);
         row->addWidget(id_, 1);
         row->addSpacing(4);
         row->addWidget(value_);
@@ -53,11 +56,11 @@ public:
 
     void show(const SensorReading& reading) {
         setObjectName(texts::q("sensors.reading." + reading.id));
-        texts::set(label_, reading.label());
-        label_->setMinimumWidth(std::min(label_->fontMetrics().horizontalAdvance(label_->text()), labelShare));
+        label_->setText(texts::q(reading.label()));
         texts::set(id_, reading.id);
         texts::set(value_, sensors::tileTemperature(reading));
         texts::tooltip(this, sensors::tileTooltip(reading));
+        fitLabel();
     }
 
 protected:
@@ -67,11 +70,35 @@ protected:
         painter.fillPath(kit::roundedRect(rect(), 7), kit::color(Palette::Field::tile, this));
     }
 
-private:
-    // The most of a tile's width a label keeps before it is shortened.
-    static constexpr int labelShare = 120;
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        fitLabel();
+    }
 
-    ElidedLabel* label_;
+private:
+    // The label's width at the tile's width: its whole line when the rest of
+    // the row leaves room, else what the rest leaves (and two lines).
+    void fitLabel() {
+        const QMargins margins = layout()->contentsMargins();
+        const QFontMetrics idMetrics = id_->fontMetrics();
+        const int keyKept = std::min(idMetrics.horizontalAdvance(id_->text()),
+                                     idMetrics.horizontalAdvance(id_->text().left(keyLetters) + QStringLiteral("…")));
+        const int room = width() - margins.left() - margins.right() - 2 * layout()->spacing() - 4 -
+                         value_->sizeHint().width() - keyKept;
+        // Rounded up: a line laid out narrower than its advance breaks.
+        const int whole =
+            static_cast<int>(std::ceil(QFontMetricsF(label_->font()).horizontalAdvance(label_->text()))) + 1;
+        const int wanted = std::min(whole, std::max(labelFloor, room));
+        if (label_->minimumWidth() != wanted) label_->setMinimumWidth(wanted);
+        if (label_->maximumWidth() != wanted) label_->setMaximumWidth(wanted);
+    }
+
+    // The letters of the raw key kept beside a label that takes two lines,
+    // and the narrowest a label gets.
+    static constexpr int keyLetters = 4;
+    static constexpr int labelFloor = 60;
+
+    LineLimitedLabel* label_;
     ElidedLabel* id_;
     Label* value_;
 };

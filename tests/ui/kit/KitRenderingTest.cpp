@@ -16,6 +16,7 @@
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "MorvaneFanControl/ui/kit/ThemeSwatch.h"
+#include "MorvaneFanControl/ui/kit/ThemedLineEdit.h"
 #include "tests/ui/KitTestSupport.h"
 
 namespace morvane {
@@ -189,6 +190,19 @@ TEST_F(KitRendering, CardDrawnInPartMatchesItsWholeDrawing) {
         }
     }
     Theme::setCurrent(kept);
+}
+
+// A boxed field is drawn like the theme's text areas, in light and dark: a
+// tile inside a line border, the corners cut round; no platform frame.
+TEST_F(KitRendering, BoxedLineEditIsATileInALineBorderWithRoundCorners) {
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        ThemedLineEdit field;
+        field.setBoxed(true);
+        const QImage image = kittest::render(field, {200, 30}, appearance);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "the corner is cut off";
+        EXPECT_TRUE(kittest::near(image.pixelColor(100, 0), kittest::palette(Field::line, appearance)));
+        EXPECT_TRUE(kittest::near(image.pixelColor(100, 15), kittest::palette(Field::tile, appearance)));
+    }
 }
 
 TEST_F(KitRendering, ThemeSwatchPreviewKeepsItsColoursAndFrameFollowsTheThemeInForce) {
