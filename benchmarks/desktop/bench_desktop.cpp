@@ -2,11 +2,12 @@
 // its bundle and the installed helper on the simulated two-fan laptop, on a
 // private display with a tray host (the same session the desktop tests use).
 // For each state it measures both processes over the same span and prints CPU
-// time per minute (as a share of one core), wake-ups per second (context
-// switches of all their threads), resident memory, and the SMC calls and HID
-// sensor requests per tick of that process, as the simulated machine counted
-// them per client process (`simmac ctl calls`). HID sensor requests are no SMC
-// calls and are shown on their own.
+// time (the kernel's task clock of all their threads, as a share of one core),
+// wake-ups per second (context switches of all their threads), resident
+// memory, and the SMC calls and HID sensor requests per tick of that process,
+// as the simulated machine counted them per client process (`simmac ctl
+// calls`), and below that the wake-ups of each live thread by name. HID sensor
+// requests are no SMC calls and are shown on their own.
 //
 //   bench_desktop [seconds]      60 s per state unless given
 //
@@ -72,37 +73,34 @@ long long liveThreadSwitches(pid_t pid) {
     return switches;
 }
 
-// The context switches of every thread of a process from now on, threads that
-// start or end meanwhile included: the kernel's software counter of context
-// switches on each thread there now, inherited by the threads each one starts;
-// a thread that ends adds its count to its parent's counter, and a counter of
-// a thread that ended keeps its count. It counts the same switches as
-// voluntary_ctxt_switches + nonvoluntary_ctxt_switches in /proc. The kernel
-// bumps the counter as it switches: nothing wakes the process. Where the
-// counters cannot be had (no perf events, not allowed), the live threads' sum
-// from /proc stands in, and the figure says so.
-class SwitchCounter {
+// What the kernel counts for every thread of a process from now on, threads
+// that start or end meanwhile included: a software counter (context switches,
+// or the CPU time in nanoseconds) on each thread there now, inherited by the
+// threads each one starts; a thread that ends adds its count to its parent's
+// counter, and a counter of a thread that ended keeps its count. The kernel
+// bumps the counters as it switches: nothing wakes the process. Where they
+// cannot be had (no perf events, not allowed), exact() says so and the caller
+// falls back on /proc.
+class ThreadCounter {
 public:
-    explicit SwitchCounter(pid_t pid) : pid_(pid) {
+    ThreadCounter(pid_t pid, std::uint64_t event) {
         // A thread that starts while the counters are being opened, from a
         // thread that had none yet, would go uncounted: open them again then.
         for (int attempt = 0; attempt < 5; ++attempt) {
             const auto before = threadsOf(pid);
-            if (!open(before)) break;
+            if (!open(before, event)) break;
             const auto after = threadsOf(pid);
             if (std::includes(before.begin(), before.end(), after.begin(), after.end())) return;
             close();
         }
         close();
-        proc_ = liveThreadSwitches(pid);
     }
-    ~SwitchCounter() { close(); }
-    SwitchCounter(const SwitchCounter&) = delete;
-    SwitchCounter& operator=(const SwitchCounter&) = delete;
+    ~ThreadCounter() { close(); }
+    ThreadCounter(const ThreadCounter&) = delete;
+    ThreadCounter& operator=(const ThreadCounter&) = delete;
 
     bool exact() const { return !counters_.empty(); }
     long long count() const {
-        if (!exact()) return liveThreadSwitches(pid_) - proc_;
         long long total = 0;
         for (const int counter : counters_) {
             std::uint64_t value = 0;
@@ -113,11 +111,11 @@ public:
     }
 
 private:
-    bool open(const std::set<pid_t>& threads) {
+    bool open(const std::set<pid_t>& threads, std::uint64_t event) {
         perf_event_attr attr{};
         attr.size = sizeof attr;
         attr.type = PERF_TYPE_SOFTWARE;
-        attr.config = PERF_COUNT_SW_CONTEXT_SWITCHES;
+        attr.config = event;
         attr.inherit = 1;
         for (const pid_t thread : threads) {
             const long counter = ::syscall(SYS_perf_event_open, &attr, thread, -1, -1, PERF_FLAG_FD_CLOEXEC);
@@ -133,9 +131,25 @@ private:
         counters_.clear();
     }
 
-    pid_t pid_;
     std::vector<int> counters_;
-    long long proc_ = 0;
+};
+
+// The context switches of every thread of a process from now on (see
+// ThreadCounter). It counts the same switches as voluntary_ctxt_switches +
+// nonvoluntary_ctxt_switches in /proc; without the kernel's counters the live
+// threads' sum from /proc stands in, and the figure says so.
+class SwitchCounter {
+public:
+    explicit SwitchCounter(pid_t pid)
+        : pid_(pid), counter_(pid, PERF_COUNT_SW_CONTEXT_SWITCHES), proc_(exact() ? 0 : liveThreadSwitches(pid)) {}
+
+    bool exact() const { return counter_.exact(); }
+    long long count() const { return exact() ? counter_.count() : liveThreadSwitches(pid_) - proc_; }
+
+private:
+    pid_t pid_;
+    ThreadCounter counter_;
+    long long proc_;
 };
 
 // CPU time of the whole process, ended threads included (utime and stime of
@@ -167,23 +181,78 @@ std::map<pid_t, Calls> machineCalls(e2e::HelperWorld& world) {
     return calls;
 }
 
-struct Span {
-    double cpuSeconds = 0;
-    std::unique_ptr<SwitchCounter> switches;
+// The CPU time of every thread of a process from now on, in nanoseconds from
+// the kernel's task clock (see ThreadCounter); without it, the clock ticks of
+// /proc/<pid>/stat stand in, and the figure says so.
+class CpuClock {
+public:
+    explicit CpuClock(pid_t pid) : pid_(pid), counter_(pid, PERF_COUNT_SW_TASK_CLOCK), proc_(cpuSeconds(pid)) {}
+
+    bool exact() const { return counter_.exact(); }
+    double seconds() const { return exact() ? static_cast<double>(counter_.count()) / 1e9 : cpuSeconds(pid_) - proc_; }
+
+private:
+    pid_t pid_;
+    ThreadCounter counter_;
+    double proc_;
 };
 
-Span startSpan(pid_t pid) { return {cpuSeconds(pid), std::make_unique<SwitchCounter>(pid)}; }
+// The context switches of each live thread by its name (/proc/<pid>/task/*/comm), to
+// tell where a process's wake-ups go. A thread that ended takes its count with it.
+std::map<pid_t, std::pair<std::string, long long>> threadSwitches(pid_t pid) {
+    std::map<pid_t, std::pair<std::string, long long>> threads;
+    for (const pid_t thread : threadsOf(pid)) {
+        const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread);
+        std::string name = slurp(task + "/comm");
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        const std::string status = slurp(task + "/status");
+        threads[thread] = {name,
+                           field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:")};
+    }
+    return threads;
+}
+
+struct Span {
+    std::unique_ptr<CpuClock> cpu;
+    std::unique_ptr<SwitchCounter> switches;
+    std::map<pid_t, std::pair<std::string, long long>> threads;
+};
+
+Span startSpan(pid_t pid) {
+    return {std::make_unique<CpuClock>(pid), std::make_unique<SwitchCounter>(pid), threadSwitches(pid)};
+}
+
+// One line of the live threads' wake-ups per second by thread name, the most first.
+void reportThreads(pid_t pid, const Span& span, double seconds) {
+    std::map<std::string, long long> byName;
+    for (const auto& [thread, now] : threadSwitches(pid)) {
+        const auto before = span.threads.find(thread);
+        byName[now.first] += now.second - (before == span.threads.end() ? 0 : before->second.second);
+    }
+    std::vector<std::pair<long long, std::string>> sorted;
+    for (const auto& [name, switches] : byName) sorted.emplace_back(switches, name);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::string line = "    wątki (pobudki/s):";
+    for (const auto& [switches, name] : sorted) {
+        if (switches == 0) break;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, " %s %.2f", name.c_str(), static_cast<double>(switches) / seconds);
+        line += figure;
+    }
+    std::printf("%s\n", line.c_str());
+}
 
 void report(const char* who, pid_t pid, const Span& span, const Calls& before, const Calls& after, double seconds,
             double tick) {
     const double ticks = seconds / tick;
     std::printf(
-        "  %-12s CPU %6.3f %% of a core   wake-ups %6.2f /s%s   resident %6.1f MB   per %.0f s tick: SMC %5.1f   HID "
+        "  %-12s CPU %6.3f %% of a core%s   wake-ups %6.2f /s%s   resident %6.1f MB   per %.0f s tick: SMC %5.1f   HID "
         "%4.1f\n",
-        who, 100.0 * (cpuSeconds(pid) - span.cpuSeconds) / seconds,
+        who, 100.0 * span.cpu->seconds() / seconds, span.cpu->exact() ? "" : " (10 ms steps)",
         static_cast<double>(span.switches->count()) / seconds, span.switches->exact() ? "" : " (live threads only)",
         static_cast<double>(residentKiB(pid)) / 1024.0, tick, static_cast<double>(after.smc - before.smc) / ticks,
         static_cast<double>(after.hid - before.hid) / ticks);
+    if (span.threads.size() > 1) reportThreads(pid, span, seconds);
 }
 
 void measure(const char* state, DesktopSession& session, std::chrono::seconds span, double appTick) {

@@ -15,6 +15,7 @@
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
 #include "MorvaneFanControl/screens/settings/SettingsView.h"
+#include "MorvaneFanControl/ui/kit/FanRing.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 #include "tests/screens/ScreenWorld.h"
 
@@ -103,6 +104,39 @@ TEST(Redraw, AHelperAnnouncementThatChangesNothingShownPaintsNothingOnTheSetting
     emit world.helper->changed();
     settle();
     EXPECT_EQ(recorder.painted, std::vector<std::string>{});
+}
+
+// A fan's reading changes at every tick by fractions of an rpm and in what the
+// ring does not draw: the ring redraws only for a new arc or a new speed, and
+// its tooltip follows the reading either way.
+TEST(Redraw, AFanRingRedrawsOnlyWhenTheArcOrTheSpeedItShowsChanged) {
+    const FanState shown{0, 3720.2, 2317, 6800, 3720, true};
+    struct Case {
+        const char* name;
+        FanState next;
+        bool paints;
+    };
+    const std::vector<Case> cases = {
+        {"a fraction of an rpm", {0, 3720.4, 2317, 6800, 3720, true}, false},
+        {"another target, back to the system", {0, 3720.2, 2317, 6800, 5000, false}, false},
+        {"the next whole rpm", {0, 3721.0, 2317, 6800, 3720, true}, true},
+        {"another range, the same speed", {0, 3720.2, 2317, 6000, 3720, true}, true},
+        {"stopped", {0, 0, 2317, 6800, 3720, true}, true},
+    };
+    for (const Case& c : cases) {
+        FanRing ring(shown, 92);
+        PaintRecorder recorder(ring);
+        ring.show();
+        settle();
+        ASSERT_FALSE(recorder.painted.empty()) << c.name;
+
+        recorder.painted.clear();
+        ring.setFan(c.next);
+        settle();
+        EXPECT_EQ(!recorder.painted.empty(), c.paints) << c.name;
+        EXPECT_EQ(ring.fan(), c.next) << c.name;
+        EXPECT_EQ(ring.toolTip().toStdString(), FanRing::tooltip(c.next)) << c.name;
+    }
 }
 
 TEST(Redraw, ASegmentedChoiceRedrawsWhenItsSelectionChangedBehindIt) {

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "ModelFixture.h"
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
@@ -46,6 +49,60 @@ TEST(WindowAppearance, QtControlsFollowTheAppearanceInForceAndSystemStaysTheDesk
     WindowAppearance::apply(&window, *f.model);
     EXPECT_EQ(QComboBox().palette().color(QPalette::Button), button(desktop));
 
+    QApplication::setPalette(desktopPalette);
+}
+
+// Applying again with nothing changed keeps the palette made before; each
+// change it is made from (the theme alone, the appearance, a palette another
+// hand set on the window) still brings the theme's palette back.
+TEST(WindowAppearance, EachApplyLeavesTheWindowWithTheThemesPaletteWhateverChangedSince) {
+    ModelFixture f;
+    const QPalette desktopPalette = QGuiApplication::palette();
+    const auto window = [](const QWidget& widget) { return widget.palette().color(QPalette::Window); };
+    const auto wanted = [&f] {
+        return WindowAppearance::palette(WindowAppearance::of(*f.model)).color(QPalette::Window);
+    };
+    Settings settings = f.model->settings();
+    settings.theme = AppTheme::morvane;
+    settings.appearance = AppAppearance::dark;
+    f.model->setSettings(settings);
+    QWidget widget;
+    WindowAppearance::apply(&widget, *f.model);
+    const qint64 made = widget.palette().cacheKey();
+    WindowAppearance::apply(&widget, *f.model);
+    EXPECT_EQ(widget.palette().cacheKey(), made) << "nothing changed";
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+        bool newColours;
+    };
+    const std::vector<Change> changes = {
+        {"the theme alone",
+         [&] {
+             settings.theme = AppTheme::ocean;
+             f.model->setSettings(settings);
+         },
+         true},
+        {"the appearance",
+         [&] {
+             settings.theme = AppTheme::paper;
+             settings.appearance = AppAppearance::light;
+             f.model->setSettings(settings);
+         },
+         true},
+        {"another palette on the window", [&] { widget.setPalette(QPalette(Qt::red)); }, false},
+    };
+    for (const Change& change : changes) {
+        const QColor before = window(widget);
+        change.make();
+        WindowAppearance::apply(&widget, *f.model);
+        EXPECT_EQ(window(widget), wanted()) << change.name;
+        EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), wanted()) << change.name;
+        if (change.newColours) {
+            EXPECT_NE(window(widget), before) << change.name;
+        }
+    }
     QApplication::setPalette(desktopPalette);
 }
 

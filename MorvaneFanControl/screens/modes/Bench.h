@@ -16,7 +16,7 @@ double cpuSeconds();
 
 // Prints the reading benchmark: two lines, or one when there is no SMC.
 void reads();
-// Prints the redraw benchmark (two lines).
+// Prints the redraw benchmark (three lines).
 void refreshes();
 // Keeps the overview updating with synthetic data for the given seconds.
 void loop(double seconds);

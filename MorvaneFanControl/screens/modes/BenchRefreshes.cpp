@@ -45,6 +45,13 @@ std::unique_ptr<QWidget> overview(AppModel& model) {
     return view;
 }
 
+// The overview without its history card, so that the chart's share shows.
+std::unique_ptr<QWidget> overviewWithoutChart(AppModel& model) {
+    auto view = overview(model);
+    if (auto* chart = view->findChild<QWidget*>("overview.history")) chart->parentWidget()->hide();
+    return view;
+}
+
 std::function<void(int)> ticking(AppModel& model) {
     return [&model](int round) { model.benchTick(round); };
 }
@@ -58,8 +65,10 @@ void refreshes() {
     ChartOnly chart(*model);
     WindowAppearance::apply(&chart, *model);
     const ModeLines::Refresh chartAlone = measure(chart, ticking(*model), std::nullopt);
+    const ModeLines::Refresh rest = measure(*overviewWithoutChart(*model), ticking(*model), std::nullopt);
     ModeLines::print(ModeLines::overview(withData));
     ModeLines::print(ModeLines::chart(chartAlone, unchanged.update));
+    ModeLines::print(ModeLines::withoutChart(rest));
 }
 
 void loop(double seconds) {

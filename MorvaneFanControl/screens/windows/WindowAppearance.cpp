@@ -14,6 +14,12 @@ namespace morvane::WindowAppearance {
 namespace {
 
 constexpr char appliedProperty[] = "morvaneAppearanceApplied";
+// What the palette of a widget was last made from, and the widget's and the
+// application's palettes as apply left them: while all three hold, the
+// palette is the one wanted and is not made again.
+constexpr char paletteSourceProperty[] = "morvanePaletteSource";
+constexpr char widgetPaletteProperty[] = "morvanePaletteKept";
+constexpr char applicationPaletteProperty[] = "morvaneApplicationPaletteKept";
 // The desktop's own palette, kept on the application while the theme's
 // palette replaces it: the desktop's appearance is read from it.
 constexpr char desktopPaletteProperty[] = "morvaneDesktopPalette";
@@ -105,9 +111,22 @@ QPalette palette(Appearance appearance) {
 void apply(QWidget* widget, const AppModel& model) {
     const Appearance appearance = of(model);
     // The theme may change without the appearance.
-    const QPalette wanted = palette(appearance);
-    applyToApplication(wanted);
-    if (widget->palette() != wanted) widget->setPalette(wanted);
+    const QString source = QStringLiteral("%1 %2 %3")
+                               .arg(static_cast<int>(appearance))
+                               .arg(static_cast<int>(Theme::current()))
+                               .arg(desktopPalette().cacheKey());
+    const bool kept =
+        widget->property(paletteSourceProperty).toString() == source &&
+        widget->property(widgetPaletteProperty).toLongLong() == widget->palette().cacheKey() &&
+        widget->property(applicationPaletteProperty).toLongLong() == QGuiApplication::palette().cacheKey();
+    if (!kept) {
+        const QPalette wanted = palette(appearance);
+        applyToApplication(wanted);
+        if (widget->palette() != wanted) widget->setPalette(wanted);
+        widget->setProperty(paletteSourceProperty, source);
+        widget->setProperty(widgetPaletteProperty, widget->palette().cacheKey());
+        widget->setProperty(applicationPaletteProperty, QGuiApplication::palette().cacheKey());
+    }
     const QVariant applied = widget->property(appliedProperty);
     if (applied.isValid() && applied.toInt() == static_cast<int>(appearance)) return;
     widget->setProperty(appliedProperty, static_cast<int>(appearance));

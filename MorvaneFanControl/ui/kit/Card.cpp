@@ -1,5 +1,6 @@
 #include "MorvaneFanControl/ui/kit/Card.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <cmath>
@@ -19,8 +20,15 @@ Card::Card(double padding, QWidget* content, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
-void Card::paintEvent(QPaintEvent*) {
+void Card::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    // A redraw under a child that changed, away from the round corners and
+    // the border, is all inside the fill: the fill alone, without its path.
+    const int edge = static_cast<int>(std::ceil(radius)) + 1;
+    if (rect().adjusted(edge, edge, -edge, -edge).contains(event->region().boundingRect())) {
+        painter.fillRect(event->region().boundingRect(), kit::color(Palette::Field::surface, this));
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     painter.fillPath(kit::roundedRect(bounds, radius), kit::color(Palette::Field::surface, this));

@@ -33,9 +33,17 @@ FanRing::FanRing(FanState fan, double size, QWidget* parent) : QWidget(parent), 
 
 void FanRing::setFan(const FanState& fan) {
     if (fan == fan_) return;
+    const bool redraw = !(drawn(fan) == drawn(fan_));
     fan_ = fan;
-    setToolTip(kit::qs(tooltip(fan_)));
-    update();
+    const QString help = kit::qs(tooltip(fan_));
+    if (toolTip() != help) setToolTip(help);
+    if (redraw) update();
+}
+
+FanRing::Drawn FanRing::drawn(const FanState& fan) {
+    const double f = fraction(fan);
+    // From the top, clockwise (Qt counts angles anticlockwise from three o'clock).
+    return {f > 0 ? -static_cast<int>(std::lround(f * 360 * 16)) : 0, Format::rpmShort(fan.rpm)};
 }
 
 double FanRing::fraction(const FanState& fan) {
@@ -72,22 +80,22 @@ void FanRing::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(kit::color(Palette::Field::line, this), lineWidth));
     painter.drawEllipse(circle);
 
-    if (const double f = fraction(fan_); f > 0) {
+    const Drawn shown = drawn(fan_);
+    if (shown.arc != 0) {
         // The leading-to-trailing gradient turns with the ring by a quarter
         // turn back: accent at the bottom, accent2 at the top.
         QLinearGradient gradient(circle.center().x(), circle.bottom(), circle.center().x(), circle.top());
         gradient.setColorAt(0, kit::color(Palette::Field::accent, this));
         gradient.setColorAt(1, kit::color(Palette::Field::accent2, this));
         painter.setPen(QPen(QBrush(gradient), lineWidth, Qt::SolidLine, Qt::RoundCap));
-        // From the top, clockwise (Qt counts angles anticlockwise from three o'clock).
-        painter.drawArc(circle, 90 * 16, -static_cast<int>(std::lround(f * 360 * 16)));
+        painter.drawArc(circle, 90 * 16, shown.arc);
     }
 
     const QFont value = kit::displayFont(0.24 * size_, QFont::DemiBold);
     const QFont unit = kit::systemFont(10);
     const QFontMetricsF valueMetrics(value);
     const QFontMetricsF unitMetrics(unit);
-    const QString speed = kit::qs(Format::rpmShort(fan_.rpm));
+    const QString speed = kit::qs(shown.speed);
     const QString unitText = kit::qs(L10n::text("unit.rpm"));
     const double top = centre.y() - (valueMetrics.height() + unitMetrics.height()) / 2;
 

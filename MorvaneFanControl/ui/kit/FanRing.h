@@ -1,6 +1,7 @@
 #pragma once
 // A ring gauge of one fan: a line-coloured track, an accent-gradient arc from
-// the top clockwise for the fan's share of its range, and the speed in the centre.
+// the top clockwise for the fan's share of its range, and the speed in the
+// centre. It redraws only when the arc or the speed it shows changes.
 
 #include <QWidget>
 #include <string>
@@ -20,6 +21,16 @@ public:
     static double fraction(const FanState& fan);
     // "fan.help" with the speed, the share of the range and the limits.
     static std::string tooltip(const FanState& fan);
+
+    // What the ring draws of a fan: the arc in Qt's sixteenths of a degree
+    // (0 for none) and the speed in its centre. A fan that changes neither is
+    // not drawn again.
+    struct Drawn {
+        int arc = 0;
+        std::string speed;
+        bool operator==(const Drawn&) const = default;
+    };
+    static Drawn drawn(const FanState& fan);
 
     static constexpr double lineWidth = 8;
 

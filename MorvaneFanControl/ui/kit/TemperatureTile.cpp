@@ -94,6 +94,17 @@ QSize TemperatureTile::minimumSizeHint() const {
     return {static_cast<int>(2 * padding + kit::Symbols::side(symbolSize) + 40), sizeHint().height()};
 }
 
+const TemperatureTile::TitleLayout& TemperatureTile::titleLayout(const QString& title) const {
+    if (titleLayout_.width == width() && titleLayout_.title == title) return titleLayout_;
+    const double room = titleWidth(width());
+    titleLayout_.title = title;
+    titleLayout_.width = width();
+    titleLayout_.wraps = wraps(title, room);
+    titleLayout_.line =
+        titleLayout_.wraps ? QString() : QFontMetricsF(titleFont()).elidedText(title, Qt::ElideRight, room);
+    return titleLayout_;
+}
+
 void TemperatureTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -118,12 +129,12 @@ void TemperatureTile::paintEvent(QPaintEvent*) {
     const double titleX = padding + side + headerSpacing;
     const double room = titleWidth(width());
     const double top = y + (line - titleMetrics.height()) / 2;
-    if (wraps(text, room)) {
+    const TitleLayout& laidOut = titleLayout(text);
+    if (laidOut.wraps) {
         painter.drawText(QRectF(titleX, top, room, 2 * titleMetrics.lineSpacing()), Qt::AlignLeft | Qt::TextWordWrap,
                          text);
     } else {
-        painter.drawText(QPointF(titleX, top + titleMetrics.ascent()),
-                         titleMetrics.elidedText(text, Qt::ElideRight, room));
+        painter.drawText(QPointF(titleX, top + titleMetrics.ascent()), laidOut.line);
     }
 
     // The temperature and the bar at the foot of the tile, level with the

@@ -40,8 +40,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The title as drawn at one width: on two lines, or on one and shortened
+    // to fit. Laid out again only when the title or the width changed.
+    struct TitleLayout {
+        QString title;
+        int width = -1;
+        bool wraps = false;
+        QString line;
+    };
+    const TitleLayout& titleLayout(const QString& title) const;
+
     SensorGroup group_;
     std::optional<double> value_;
+    mutable TitleLayout titleLayout_;
 };
 
 }  // namespace morvane

@@ -167,6 +167,31 @@ TEST_F(KitRendering, CardHasSurfaceInsideALineBorderAndRoundCorners) {
     EXPECT_TRUE(kittest::near(image.pixelColor(100, 50), kittest::palette(Field::surface, Appearance::light)));
 }
 
+// A card redrawn in part, under a child that changed, looks there as it does
+// drawn whole: inside, and across its border and corner.
+TEST_F(KitRendering, CardDrawnInPartMatchesItsWholeDrawing) {
+    const AppTheme kept = Theme::current();
+    for (const AppTheme theme : AppTheme::allCases) {
+        Theme::setCurrent(theme);
+        for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+            Card card(16);
+            const QImage whole = kittest::render(card, {300, 160}, appearance);
+            for (const QRect part : {QRect(40, 30, 200, 90), QRect(0, 0, 60, 40)}) {
+                QImage redrawn = whole.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                {
+                    QPainter clear(&redrawn);
+                    clear.setCompositionMode(QPainter::CompositionMode_Source);
+                    clear.fillRect(part, Qt::transparent);
+                }
+                card.render(&redrawn, part.topLeft(), QRegion(part), QWidget::DrawChildren);
+                EXPECT_EQ(redrawn.convertToFormat(QImage::Format_ARGB32).copy(part), whole.copy(part))
+                    << theme.id() << " " << static_cast<int>(appearance) << " " << part.x();
+            }
+        }
+    }
+    Theme::setCurrent(kept);
+}
+
 // A boxed field is drawn like the theme's text areas, in light and dark: a
 // tile inside a line border, the corners cut round; no platform frame.
 TEST_F(KitRendering, BoxedLineEditIsATileInALineBorderWithRoundCorners) {

@@ -23,5 +23,28 @@ TEST(TemperatureTileTitle, ALongTitleTakesASecondLineWhereOneIsTooShort) {
     EXPECT_EQ(ssd.heightForWidth(150), ssd.heightForWidth(600));
 }
 
+// A tile keeps its title's lines between drawings; once its width or its
+// language changed it draws as a new tile would.
+TEST(TemperatureTileTitle, ATileDrawsItsTitleAnewAfterItsWidthOrLanguageChanged) {
+    kittest::useBundle();
+    L10n::set("ru");
+    TemperatureTile tile(SensorGroup::soc, 66);
+    kittest::render(tile, {600, 120});
+    struct Step {
+        const char* name;
+        const char* language;
+        QSize size;
+    };
+    for (const Step& step :
+         {Step{"narrower", "ru", {150, 120}}, Step{"wider", "ru", {600, 120}},
+          Step{"another language", "de", {600, 120}}, Step{"too narrow for its title", "de", {70, 120}}}) {
+        L10n::set(step.language);
+        const QImage drawn = kittest::render(tile, step.size);
+        TemperatureTile fresh(SensorGroup::soc, 66);
+        EXPECT_EQ(drawn, kittest::render(fresh, step.size)) << step.name;
+    }
+    L10n::set("en");
+}
+
 }  // namespace
 }  // namespace morvane
