@@ -14,26 +14,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 connections="${2:-10}"
+# shellcheck source=lib/helper_bench.sh
+. "$root/benchmarks/lib/helper_bench.sh"
 
 bundle="$build/Morvane Fan Control.app"
 helper="$bundle/Contents/MacOS/vek-helper"
 simmac="$build/simmac/simmac"
 client="$build/tests/e2e/helper/helper_test_client_unsigned"
 codesign="$build/tools/codesign/morvane-codesign"
-for program in "$helper" "$simmac" "$client" "$codesign"; do
-    [ -x "$program" ] || { echo "helper_connection: missing $program (build first)" >&2; exit 1; }
-done
-[ "$(id -u)" -eq 0 ] || { echo "helper_connection: must run as root" >&2; exit 1; }
-
-machine=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf -- "$machine"
-}
-trap cleanup EXIT
-export SIMMAC_ROOT="$machine"
+helper_bench_begin helper_connection "$helper" "$simmac" "$client" "$codesign"
 
 # The client as the main executable of the bundle, beside the application's
 # own, signed as the application.
@@ -45,13 +34,7 @@ cp "$client" "$main"
 files=$(find "$copy" -type f | wc -l)
 megabytes=$(du -sm "$copy" | cut -f1)
 
-"$simmac" serve --root "$machine" --machine two-fan-laptop 2>"$machine/simmac.log" &
-pids+=($!)
-for _ in $(seq 200); do [ -S "$machine/var/run/simmac/smc.sock" ] && break; sleep 0.05; done
-"$helper" 2>"$machine/helper.log" &
-helper_pid=$!
-pids+=("$helper_pid")
-for _ in $(seq 200); do [ -S "$machine/var/run/xpc/dev.morvane.fancontrol.helper.sock" ] && break; sleep 0.05; done
+helper_bench_start_machine "$simmac" "$helper"
 # Files changed within the last moments are hashed again on every check.
 sleep 3
 

@@ -12,34 +12,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 seconds="${2:-60}"
-# shellcheck source=../scripts/lib/simmac.sh
-. "$root/scripts/lib/simmac.sh"
+# shellcheck source=lib/helper_bench.sh
+. "$root/benchmarks/lib/helper_bench.sh"
 
 helper="$build/Morvane Fan Control.app/Contents/MacOS/vek-helper"
 simmac="$build/simmac/simmac"
 client="$build/tests/e2e/helper/helper_test_client"
-for program in "$helper" "$simmac" "$client"; do
-    [ -x "$program" ] || { echo "helper_resources: missing $program (build first)" >&2; exit 1; }
-done
-[ "$(id -u)" -eq 0 ] || { echo "helper_resources: must run as root" >&2; exit 1; }
+helper_bench_begin helper_resources "$helper" "$simmac" "$client"
 
-machine=$(mktemp -d "${TMPDIR:-/tmp}/morvane-bench-XXXXXX")
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf -- "$machine"
-}
-trap cleanup EXIT
-export SIMMAC_ROOT="$machine"
-
-simmac_start "$simmac" "$machine/simmac.log" "$machine" two-fan-laptop
-pids+=("$simmac_pid")
-
-"$helper" 2>"$machine/helper.log" &
-helper_pid=$!
-pids+=("$helper_pid")
-for _ in $(seq 200); do [ -S "$machine/var/run/xpc/dev.morvane.fancontrol.helper.sock" ] && break; sleep 0.05; done
+helper_bench_start_machine "$simmac" "$helper"
 
 # CPU time of a process in clock ticks (user + system), from /proc/<pid>/stat.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

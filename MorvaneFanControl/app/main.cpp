@@ -13,6 +13,7 @@
 #include "MorvaneFanControl/screens/common/OpaquePopups.h"
 #include "MorvaneFanControl/screens/windows/ReopenChannel.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "platform/security/HardenedRuntime.h"
 
 int main(int argc, char** argv) {
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationDomain(QStringLiteral("dev.morvane.fancontrol"));
     QApplication::setQuitOnLastWindowClosed(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
     kit::useInterfaceFont();
+    kit::useThemedStyle();
     const OpaquePopups opaquePopups;
 
     AppDelegate delegate(std::make_unique<AppModel>(false));

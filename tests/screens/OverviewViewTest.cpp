@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
 #include "MorvaneFanControl/screens/overview/OverviewView.h"
@@ -45,6 +47,30 @@ TEST(OverviewView, ShowsThePreviewsProfileCommandFansAndTiles) {
     // Tiles in the given order with the snapshot's values.
     EXPECT_EQ(find<TemperatureTile>(view, "overview.tile.cpu")->value(), 71.4);
     EXPECT_EQ(find<TemperatureTile>(view, "overview.tile.soc")->value(), 66.0);
+}
+
+// The chips scroll sideways without indicators: while some lie beyond the
+// right edge, that edge fades; scrolled to the end, or with room for all, it
+// does not.
+TEST(OverviewView, TheChipRowFadesAtTheRightWhileChipsLieBeyondIt) {
+    screentest::ScreenWorld world(true);
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(1600, 900);
+    view.show();
+    screentest::ScreenWorld::drain();
+    EXPECT_FALSE(shown(view, "overview.chipFade")) << "room for every chip";
+
+    view.resize(420, 900);
+    screentest::ScreenWorld::drain();
+    auto* strip = find<QScrollArea>(view, "overview.chipScroll");
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0) << "the chips do not fit";
+    EXPECT_TRUE(shown(view, "overview.chipFade"));
+    const QWidget* fade = find(view, "overview.chipFade");
+    EXPECT_EQ(fade->geometry().right(), strip->width() - 1) << "over the right end";
+
+    strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+    EXPECT_FALSE(shown(view, "overview.chipFade")) << "scrolled to the last chip";
 }
 
 TEST(OverviewView, ChipChoosesTheProfileAndStaysTheUsersChoice) {

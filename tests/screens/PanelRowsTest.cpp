@@ -33,6 +33,29 @@ std::vector<FanState> fans(std::size_t count, double rpm = 3000) {
     return out;
 }
 
+// Names of different lengths ("Left fan", "Right fan"; one, two and three
+// fans in German and Spanish): every bar starts where the others do and is
+// as long.
+TEST(FanRowList, TheBarsLineUpWhateverTheNamesLengths) {
+    for (const char* language : {"en", "de", "es"})
+        for (std::size_t count : {2, 3}) {
+            L10n::set(language);
+            FanRowList list;
+            list.resize(292, 100);
+            list.show(MenuBarContent::fanRows(fans(count)));
+            list.setAttribute(Qt::WA_DontShowOnScreen);
+            list.QWidget::show();
+            QApplication::processEvents();
+            const SpeedBar* first = list.rows().front().bar;
+            for (const auto& row : list.rows()) {
+                EXPECT_EQ(row.bar->mapTo(&list, QPoint()).x(), first->mapTo(&list, QPoint()).x())
+                    << language << " " << count << " " << row.name->text().toStdString();
+                EXPECT_EQ(row.bar->width(), first->width()) << language << " " << count;
+            }
+        }
+    L10n::set(std::nullopt);
+}
+
 TEST(FanRowList, OneNamedRowPerFan) {
     L10n::set("en");
     FanRowList list;

@@ -13,6 +13,8 @@
 #include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/profiles/CurvePoint.h"
 #include "tests/screens/PictureLanguages.h"
 #include "tests/screens/SampleScreens.h"
@@ -50,6 +52,8 @@ void fill(screentest::ScreenWorld& world) {
 
 TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
     Theme::registerFonts();
+    kit::useInterfaceFont();
+    kit::useThemedStyle();
     const std::vector<std::pair<AppSection, const char*>> sections = {{AppSection::overview, "overview"},
                                                                       {AppSection::profiles, "profiles"},
                                                                       {AppSection::sensors, "sensors"},

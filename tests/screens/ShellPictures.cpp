@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLayout>
 #include <QPainter>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -19,6 +20,8 @@
 #include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/l10n/L10n.h"
 #include "SampleScreens.h"
 #include "ScreenWorld.h"
@@ -35,9 +38,12 @@ void put(QWidget& widget) {
     widget.show();
 }
 
-// Shown at its own size (or the given one), then drawn.
+// Shown at its own size (or the given one), then drawn. What it was given
+// since it was shown is laid out before it is measured.
 void save(QWidget& widget, const QString& name, QSize size = {}) {
     put(widget);
+    QApplication::processEvents();
+    if (QLayout* layout = widget.layout()) layout->activate();
     if (size.isValid()) {
         widget.resize(size);
     } else {
@@ -84,7 +90,11 @@ std::vector<Look> looks() {
 
 class ShellPictures : public testing::Test {
 protected:
-    void SetUp() override { Theme::registerFonts(); }
+    void SetUp() override {
+        Theme::registerFonts();
+        kit::useInterfaceFont();
+        kit::useThemedStyle();
+    }
     void TearDown() override {
         L10n::set(std::nullopt);
         QApplication::setPalette(QPalette());

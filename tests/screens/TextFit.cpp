@@ -72,8 +72,8 @@ bool sideways(const QWidget* widget, const QWidget* window) {
 
 class Recorder : public QPaintEngine {
 public:
-    Recorder(QWidget& window, const QWidget* within, std::vector<Fault>& faults)
-        : QPaintEngine(QPaintEngine::AllFeatures), window_(window), within_(within), faults_(faults) {}
+    Recorder(QWidget& window, const QWidget* within, std::vector<Fault>& faults, QStringList* texts = nullptr)
+        : QPaintEngine(QPaintEngine::AllFeatures), window_(window), within_(within), faults_(faults), texts_(texts) {}
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -99,6 +99,10 @@ public:
         // A widget wholly scrolled out of sight draws where nobody sees it.
         if (systemClip().isEmpty()) return;
         if (within_ && widget && widget != within_ && !within_->isAncestorOf(widget)) return;
+        if (texts_) {
+            if (widget == within_) texts_->push_back(text);
+            return;
+        }
         QRectF visible = systemClip().boundingRect();
         if (p->hasClipping()) visible &= p->deviceTransform().mapRect(p->clipBoundingRect());
         const QString where = widget ? path(widget, &window_) : QStringLiteral("?");
@@ -133,12 +137,13 @@ private:
     QWidget& window_;
     const QWidget* within_;
     std::vector<Fault>& faults_;
+    QStringList* texts_;
 };
 
 class Device : public QPaintDevice {
 public:
-    Device(QWidget& window, const QWidget* within, std::vector<Fault>& faults)
-        : size_(window.size()), engine_(window, within, faults) {}
+    Device(QWidget& window, const QWidget* within, std::vector<Fault>& faults, QStringList* texts = nullptr)
+        : size_(window.size()), engine_(window, within, faults, texts) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
 
 protected:
@@ -185,6 +190,14 @@ std::vector<Fault> faults(QWidget& window, const QWidget* within) {
         if (outside) found.push_back({path(widget, &window), *text, "lies partly outside the window"});
     }
     return found;
+}
+
+QStringList drawnTexts(QWidget& window, const QWidget& widget) {
+    std::vector<Fault> unused;
+    QStringList texts;
+    Device device(window, &widget, unused, &texts);
+    window.render(&device);
+    return texts;
 }
 
 std::string describe(const std::vector<Fault>& faults) {

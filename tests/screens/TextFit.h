@@ -8,6 +8,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Fault {
 
 // The faults of the whole window, or only of what within (a widget in it) holds.
 std::vector<Fault> faults(QWidget& window, const QWidget* within = nullptr);
+
+// The texts widget draws as a part of window, in the order drawn.
+QStringList drawnTexts(QWidget& window, const QWidget& widget);
 
 // One line a fault, for a test's failure message.
 std::string describe(const std::vector<Fault>& faults);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
 #include <functional>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -20,6 +22,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/profiles/CurvePoint.h"
 #include "SampleScreens.h"
 #include "ScreenWorld.h"
@@ -68,6 +71,7 @@ protected:
     static void SetUpTestSuite() {
         Theme::registerFonts();
         kit::useInterfaceFont();
+        kit::useThemedStyle();
     }
     void TearDown() override { L10n::set(std::nullopt); }
 
@@ -140,6 +144,26 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
         }
     }
     EXPECT_TRUE(report_.empty()) << report_;
+}
+
+// The panel's tile titles and its report entry are read whole in every
+// language: they break onto a second line rather than end in "…".
+TEST_F(TextFit, ThePanelsTileTitlesAndReportEntryAreDrawnWhole) {
+    const auto letters = [](QString text) { return text.remove(QRegularExpression("\\s")).toStdString(); };
+    for (const std::string& language : L10n::languages()) {
+        ScreenWorld world;
+        world.helperMissing();
+        L10n::set(language);
+        QWidget host;
+        MenuBarView panel(*world.model, {});
+        panel.fans()->show(MenuBarContent::fanRows(threeFans()));
+        put(host, panel, Appearance::light);
+        const auto named = panel.findChildren<QLabel*>(QRegularExpression("^menu\\.(tileTitle|report)$"));
+        ASSERT_EQ(named.size(), 4) << "three tile titles and the report entry";
+        for (const QLabel* label : named)
+            EXPECT_EQ(letters(fittest::drawnTexts(panel, *label).join("")), letters(label->text()))
+                << language << " " << label->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QMenu>
 
 #include "ModelFixture.h"
+#include "MorvaneFanControl/screens/panel/MenuBarView.h"
+#include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
+#include "MorvaneFanControl/ui/kit/Environment.h"
 
 namespace morvane {
 namespace {
@@ -44,6 +47,33 @@ TEST(WindowAppearance, QtControlsFollowTheAppearanceInForceAndSystemStaysTheDesk
     EXPECT_EQ(QComboBox().palette().color(QPalette::Button), button(desktop));
 
     QApplication::setPalette(desktopPalette);
+}
+
+// A desktop that switches between light and dark while the application runs
+// sets another application palette: with "system", the main window and the
+// panel follow it each time, and so do Qt's own controls.
+TEST(WindowAppearance, SystemFollowsADesktopThatSwitchesWhileTheWindowsAreOpen) {
+    ModelFixture f;
+    f.onboarded(true);
+    choose(*f.model, AppAppearance::system);
+    const QPalette lightDesktop(QColor(0xee, 0xee, 0xee));
+    const QPalette darkDesktop(QColor(0x22, 0x22, 0x22));
+    QApplication::setPalette(lightDesktop);
+    MainView window(*f.model, AppSection::overview);
+    MenuBarView panel(*f.model, {});
+    for (const auto& [desktop, expected] :
+         {std::pair{darkDesktop, Appearance::dark}, std::pair{lightDesktop, Appearance::light},
+          std::pair{darkDesktop, Appearance::dark}}) {
+        QApplication::setPalette(desktop);
+        QApplication::processEvents();
+        const QColor theme = WindowAppearance::palette(expected).color(QPalette::Window);
+        EXPECT_EQ(WindowAppearance::of(*f.model), expected);
+        EXPECT_EQ(kit::appearance(&window), expected);
+        EXPECT_EQ(kit::appearance(&panel), expected);
+        EXPECT_EQ(window.palette().color(QPalette::Window), theme);
+        EXPECT_EQ(QMenu().palette().color(QPalette::Window), theme) << "Qt's own controls";
+    }
+    QApplication::setPalette(QPalette());
 }
 
 }  // namespace

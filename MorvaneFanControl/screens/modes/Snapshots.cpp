@@ -9,6 +9,7 @@
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
 #include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::Snapshots {
@@ -16,6 +17,7 @@ namespace morvane::Snapshots {
 bool run(const std::filesystem::path& folder) {
     Theme::registerFonts();
     kit::useInterfaceFont();
+    kit::useThemedStyle();
     AppModel model(true);
     Job job;
     job.view = [&model](const std::string& shot) -> std::unique_ptr<QWidget> {

@@ -16,6 +16,7 @@
 #include "MorvaneFanControl/ui/charts/HistoryChart.h"
 #include "MorvaneFanControl/ui/charts/ShownHistory.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
+#include "MorvaneFanControl/ui/kit/EdgeFade.h"
 #include "MorvaneFanControl/ui/kit/FanRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
@@ -184,6 +185,8 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     chipScroll->viewport()->setAutoFillBackground(false);
     chips_->setAutoFillBackground(false);  // after setWidget, which turns it on
     column()->addWidget(chipScroll);
+    // Chips beyond the right edge: the last one shown fades out.
+    (new EdgeFade(chipScroll))->setObjectName("overview.chipFade");
 
     // 6. Fans.
     auto* fans = new Card(16);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
@@ -82,6 +83,14 @@ void FanRowList::show(const std::vector<MenuBarContent::FanRow>& rows) {
         w.bar->setToolTip(QString::fromStdString(row.tooltip));
         w.speed->setText(QString::fromStdString(row.speed));
     }
+    // The names take the width of the longest, so that the bars line up.
+    int nameWidth = 0;
+    for (const auto& w : widgets_) {
+        w.name->setMinimumWidth(0);
+        w.name->setMaximumWidth(QWIDGETSIZE_MAX);
+        nameWidth = std::max(nameWidth, w.name->sizeHint().width());
+    }
+    for (const auto& w : widgets_) w.name->setFixedWidth(nameWidth);
     shown_ = rows;
     setVisible(!rows.empty());
 }

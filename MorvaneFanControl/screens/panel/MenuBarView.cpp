@@ -11,6 +11,7 @@
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/common/ElidedLabel.h"
+#include "MorvaneFanControl/screens/common/LineLimitedLabel.h"
 #include "MorvaneFanControl/screens/panel/FanRowList.h"
 #include "MorvaneFanControl/screens/panel/MenuBarContent.h"
 #include "MorvaneFanControl/screens/panel/PanelTiles.h"
@@ -78,9 +79,19 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
     column->addWidget(new Divider);
 
     auto* footer = new QHBoxLayout;
-    open_ = footerButton(openLabel_, true);
-    report_ = footerButton(reportLabel_, false);
-    quit_ = footerButton(quitLabel_, false);
+    const QFont footerFont = kit::systemFont(12, QFont::Medium);
+    openLabel_ = new ElidedLabel({}, footerFont, Theme::tideText());
+    quitLabel_ = new ElidedLabel({}, footerFont, Theme::hex(Palette::Field::muted));
+    // Open and quit keep their whole words; the report entry takes what they
+    // leave and breaks onto a second line rather than shortening.
+    reportLabel_ = new LineLimitedLabel(2, footerFont, Theme::hex(Palette::Field::muted));
+    reportLabel_->setObjectName("menu.report");
+    open_ = footerButton(openLabel_);
+    report_ = footerButton(reportLabel_);
+    quit_ = footerButton(quitLabel_);
+    QSizePolicy wrapping(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wrapping.setHeightForWidth(true);
+    report_->setSizePolicy(wrapping);
     footer->addWidget(open_);
     footer->addStretch(1);
     footer->addWidget(report_);
@@ -95,6 +106,7 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
 
     connect(&model_, &AppModel::changed, this, &MenuBarView::refresh);
     connect(&model_.helper(), &HelperClient::changed, this, &MenuBarView::refresh);
+    WindowAppearance::follow(this, model_);
     retranslate();
 }
 
@@ -104,10 +116,8 @@ QSize MenuBarView::sizeHint() const {
             hasHeightForWidth() ? std::max(natural.height(), heightForWidth(panelWidth)) : natural.height()};
 }
 
-RowButton* MenuBarView::footerButton(Label*& label, bool tide) {
+RowButton* MenuBarView::footerButton(QWidget* label) {
     auto* button = new RowButton(4, QMargins(2, 2, 2, 2), 0);
-    label = new ElidedLabel({}, kit::systemFont(12, QFont::Medium),
-                            tide ? Theme::tideText() : Theme::hex(Palette::Field::muted));
     button->add(label);
     return button;
 }

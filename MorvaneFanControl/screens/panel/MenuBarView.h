@@ -11,6 +11,7 @@ namespace morvane {
 class AppModel;
 class FanRowList;
 class Label;
+class LineLimitedLabel;
 class MorvaneButton;
 class PanelTiles;
 class ProfileRowList;
@@ -55,7 +56,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    RowButton* footerButton(Label*& label, bool tide);
+    static RowButton* footerButton(QWidget* label);
     void retranslate();
 
     AppModel& model_;
@@ -70,7 +71,7 @@ private:
     RowButton* report_;
     RowButton* quit_;
     Label* openLabel_ = nullptr;
-    Label* reportLabel_ = nullptr;
+    LineLimitedLabel* reportLabel_ = nullptr;
     Label* quitLabel_ = nullptr;
 };
 

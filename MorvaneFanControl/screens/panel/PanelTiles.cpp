@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
-#include "MorvaneFanControl/screens/common/ElidedLabel.h"
+#include "MorvaneFanControl/screens/common/LineLimitedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
@@ -36,11 +36,14 @@ PanelTiles::PanelTiles(QWidget* parent) : QWidget(parent) {
         column->setContentsMargins(9, 9, 9, 9);
         column->setSpacing(2);
         // Equal shares of the row whatever the titles' lengths; a title too
-        // long for its share ends with "…" (the tile's tooltip tells it whole).
+        // long for one line of its share takes two, and the values stay on
+        // one line across the row.
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        titles_[i] = new ElidedLabel({}, kit::systemFont(10.5), Theme::hex(Palette::Field::muted));
+        titles_[i] = new LineLimitedLabel(2, kit::systemFont(10.5), Theme::hex(Palette::Field::muted));
+        titles_[i]->setObjectName("menu.tileTitle");
         values_[i] = new TabularLabel({}, kit::displayFont(17, QFont::DemiBold), Theme::heat(std::nullopt));
         column->addWidget(titles_[i]);
+        column->addStretch(1);
         column->addWidget(values_[i]);
         row->addWidget(box, 1);
         boxes_[i] = box;

@@ -9,6 +9,7 @@
 namespace morvane {
 
 class Label;
+class LineLimitedLabel;
 
 class PanelTiles : public QWidget {
     Q_OBJECT
@@ -22,7 +23,7 @@ public:
 private:
     std::vector<MenuBarContent::Tile> tiles_;
     std::array<QWidget*, 3> boxes_{};
-    std::array<Label*, 3> titles_{};
+    std::array<LineLimitedLabel*, 3> titles_{};
     std::array<Label*, 3> values_{};
 };
 

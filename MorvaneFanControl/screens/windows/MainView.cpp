@@ -65,6 +65,7 @@ MainView::MainView(AppModel& model, AppSection section, QWidget* parent)
     connect(&model_, &AppModel::changed, this, &MainView::showSheets);
 
     WindowAppearance::apply(this, model_);
+    WindowAppearance::follow(this, model_);
     showScreen();
     showSheets();
 }

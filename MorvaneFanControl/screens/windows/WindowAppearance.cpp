@@ -1,6 +1,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -13,24 +14,52 @@ namespace morvane::WindowAppearance {
 namespace {
 
 constexpr char appliedProperty[] = "morvaneAppearanceApplied";
-// The desktop's own palette, kept on the application the first time the
-// theme's palette replaces it: the desktop's appearance is read from it.
+// The desktop's own palette, kept on the application while the theme's
+// palette replaces it: the desktop's appearance is read from it.
 constexpr char desktopPaletteProperty[] = "morvaneDesktopPalette";
+// The theme's palette last set on the application. An application palette
+// that is not this one is the desktop's (a desktop switching between light
+// and dark sets its own), and it replaces the kept one.
+constexpr char themePaletteProperty[] = "morvaneThemePalette";
 
 QPalette desktopPalette() {
-    if (qApp)
-        if (const QVariant kept = qApp->property(desktopPaletteProperty); kept.isValid()) return kept.value<QPalette>();
-    return QGuiApplication::palette();
+    const QPalette current = QGuiApplication::palette();
+    if (!qApp) return current;
+    const QVariant ours = qApp->property(themePaletteProperty);
+    if (!ours.isValid() || ours.value<QPalette>() != current) return current;
+    const QVariant kept = qApp->property(desktopPaletteProperty);
+    return kept.isValid() ? kept.value<QPalette>() : current;
 }
 
 // Qt's own controls outside a window of ours (the lists of pickers, menus,
 // their scroll bars) take the application's palette: it follows the theme too.
 void applyToApplication(const QPalette& wanted) {
-    if (!qApp || QGuiApplication::palette() == wanted) return;
-    if (!qApp->property(desktopPaletteProperty).isValid())
-        qApp->setProperty(desktopPaletteProperty, QVariant::fromValue(QGuiApplication::palette()));
-    QApplication::setPalette(wanted);
+    if (!qApp) return;
+    qApp->setProperty(desktopPaletteProperty, QVariant::fromValue(desktopPalette()));
+    qApp->setProperty(themePaletteProperty, QVariant::fromValue(wanted));
+    if (QGuiApplication::palette() != wanted) QApplication::setPalette(wanted);
 }
+
+// Applies again, once the change is over, whenever the application's palette
+// changes: the desktop may have switched between light and dark.
+class DesktopWatch : public QObject {
+public:
+    DesktopWatch(QWidget* widget, const AppModel& model) : QObject(widget), widget_(widget), model_(model) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+            QMetaObject::invokeMethod(
+                this, [this] { apply(widget_, model_); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    const AppModel& model_;
+};
 
 }  // namespace
 
@@ -83,6 +112,10 @@ void apply(QWidget* widget, const AppModel& model) {
     if (applied.isValid() && applied.toInt() == static_cast<int>(appearance)) return;
     widget->setProperty(appliedProperty, static_cast<int>(appearance));
     kit::setAppearance(widget, appearance);
+}
+
+void follow(QWidget* widget, const AppModel& model) {
+    if (qApp) new DesktopWatch(widget, model);
 }
 
 }  // namespace morvane::WindowAppearance

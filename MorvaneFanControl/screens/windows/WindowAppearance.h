@@ -4,7 +4,8 @@
 // widget palette and the application's follow the theme in that appearance
 // too, so what Qt draws itself (scroll bars, pickers and their lists, menus,
 // check boxes, texts inside buttons) fits; the desktop's own palette is kept
-// for reading its appearance.
+// for reading its appearance, and a desktop that sets another palette while
+// the application runs (light to dark) is followed.
 #include <QPalette>
 
 #include "MorvaneFanControl/core/theme/Palette.h"
@@ -23,6 +24,9 @@ QPalette palette(Appearance appearance);
 // Sets appearance and palette on widget and everything below when they
 // differ from what is set.
 void apply(QWidget* widget, const AppModel& model);
+// Applies to widget again whenever the application's palette changes (for as
+// long as widget lives).
+void follow(QWidget* widget, const AppModel& model);
 
 }  // namespace WindowAppearance
 }  // namespace morvane

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/events/EventStream.h"
@@ -82,13 +83,21 @@ TEST(EventStream, HandsOverWholeObjectLinesInOrderAcrossReads) {
     EXPECT_FALSE(stream->send({{"op", "query"}}));
 }
 
-TEST(EventStream, AMessageItsReaderCannotDecodeIsReportedOnceAndSkipped) {
+// A stream whose reader's complaints are collected, connected and accepted.
+class ReportingStream : public testing::Test {
+protected:
+    void SetUp() override {
+        stream = events::EventStream::connect(
+            machine.path(), [this](const std::string& description) { reported.push_back(description); });
+        ASSERT_TRUE(stream);
+        machine.accept();
+    }
     FakeMachine machine;
     std::vector<std::string> reported;
-    auto stream = events::EventStream::connect(
-        machine.path(), [&](const std::string& description) { reported.push_back(description); });
-    ASSERT_TRUE(stream);
-    machine.accept();
+    std::optional<events::EventStream> stream;
+};
+
+TEST_F(ReportingStream, AMessageItsReaderCannotDecodeIsReportedOnceAndSkipped) {
     std::vector<std::string> names;
     // Reads as the stand-ins do: a throwing reader, no checks of its own.
     const auto read = [&](const Json& message) { names.push_back(events::eventName(message)); };
@@ -104,13 +113,7 @@ TEST(EventStream, AMessageItsReaderCannotDecodeIsReportedOnceAndSkipped) {
     EXPECT_EQ(reported[2], "missing key \"event\": {\"other\":1}");
 }
 
-TEST(EventStream, ALongMalformedLineIsQuotedOnlyInPart) {
-    FakeMachine machine;
-    std::vector<std::string> reported;
-    auto stream = events::EventStream::connect(
-        machine.path(), [&](const std::string& description) { reported.push_back(description); });
-    ASSERT_TRUE(stream);
-    machine.accept();
+TEST_F(ReportingStream, ALongMalformedLineIsQuotedOnlyInPart) {
     machine.write("[\"" + std::string(5000, 'y') + "\"]\n{\"event\":\"last\"}\n");
     EXPECT_TRUE(stream->waitFor([](const Json&) {}, [](const Json& m) { return m.contains("event"); }, 5s));
     ASSERT_EQ(reported.size(), 1u);

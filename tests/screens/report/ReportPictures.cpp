@@ -17,7 +17,9 @@
 #include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/l10n/L10n.h"
 #include "tests/screens/PictureLanguages.h"
 
@@ -31,7 +33,8 @@ QString folder() { return qEnvironmentVariable("MORVANE_PICTURES", QDir::tempPat
 void save(QWidget& widget, const QString& name) {
     QApplication::processEvents();
     if (widget.layout()) widget.layout()->activate();
-    widget.adjustSize();
+    // Its own size, which adjustSize would keep within two thirds of the test screen.
+    widget.resize(widget.sizeHint());
     EXPECT_TRUE(widget.grab().save(folder() + "/" + name + ".png")) << name.toStdString();
 }
 
@@ -82,6 +85,8 @@ ReportView::Source sourceOver(AppModel& model, Reporter::Completion& pending) {
 
 TEST(ReportPictures, DISABLED_SheetAloneAndInTheMainWindow) {
     Theme::registerFonts();
+    kit::useInterfaceFont();
+    kit::useThemedStyle();
     for (const std::string& code : screentest::pictureLanguages()) {
         const QString language = QString::fromStdString(code);
         for (auto appearance : {Appearance::light, Appearance::dark}) {
