@@ -111,6 +111,25 @@ TEST(UserDefaults, TypedValuesSurviveAndWrongTypesReadAsNone) {
     EXPECT_EQ(again.integer(UserDefaults::runningBuild), 7);
 }
 
+TEST(UserDefaults, SeveralTextsAtOnceKeepTheOtherKeys) {
+    QTemporaryDir folder;
+    const fs::path file = fs::path(folder.path().toStdString()) / "defaults.json";
+    UserDefaults defaults(file);
+    ASSERT_EQ(defaults.setInteger(UserDefaults::runningBuild, 57), std::nullopt);
+    ASSERT_EQ(defaults.setText(UserDefaults::usageDay, "2026-03-01"), std::nullopt);
+
+    EXPECT_EQ(defaults.setTexts({{UserDefaults::usageDay, "2026-03-02"}, {UserDefaults::usageWeek, "2026-W10"}}),
+              std::nullopt);
+    EXPECT_EQ(defaults.text(UserDefaults::usageDay), "2026-03-02");
+    EXPECT_EQ(defaults.text(UserDefaults::usageWeek), "2026-W10");
+    EXPECT_EQ(defaults.integer(UserDefaults::runningBuild), 57);
+
+    // Nothing to store writes nothing, not even a missing file.
+    const fs::path absent = fs::path(folder.path().toStdString()) / "absent.json";
+    EXPECT_EQ(UserDefaults(absent).setTexts({}), std::nullopt);
+    EXPECT_FALSE(fs::exists(absent));
+}
+
 TEST(UserDefaults, StandardFileIsInTheUsersDataFolder) {
     const fs::path data = std::getenv("XDG_DATA_HOME");
     EXPECT_EQ(UserDefaults::standardFile(), data / "dev.morvane.fancontrol" / "defaults.json");

@@ -135,7 +135,10 @@ HelperClient::ErrorHandler HelperClient::lostConnectionHandler() {
 }
 
 void HelperClient::requestStatus(FanHelperProtocol& helper) {
-    helper.status([hop = MainThread::to(this)](std::string data) {
+    helper.status([hop = MainThread::to(this), last = lastStatusReply_](std::string data) {
+        // The same bytes as the reply that went to the main thread last decode
+        // to the status published already: the hop would change nothing.
+        if (!last->changes(data)) return;
         hop([data = std::move(data)](HelperClient& client) {
             std::optional<HelperStatus> status;
             try {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,6 +151,24 @@ private:
     std::optional<std::string> lastError_;
     bool installing_ = false;
     std::optional<std::string> olderVersion_;
+
+    // The last status reply handed to the main thread, kept where the replies
+    // arrive, so that a heartbeat whose answer repeats it wakes nobody.
+    class LastReply {
+    public:
+        // True, and remembered, when data differs from the last reply.
+        bool changes(const std::string& data) {
+            std::lock_guard lock(mutex_);
+            if (last_ == data) return false;
+            last_ = data;
+            return true;
+        }
+
+    private:
+        std::mutex mutex_;
+        std::optional<std::string> last_;
+    };
+    std::shared_ptr<LastReply> lastStatusReply_ = std::make_shared<LastReply>();
 
     std::shared_ptr<HelperConnection> connection_;
     // Counts the connections opened; the held one's number, so that the end of

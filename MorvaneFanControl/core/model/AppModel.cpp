@@ -1,9 +1,7 @@
 #include "MorvaneFanControl/core/model/AppModel.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
@@ -21,13 +19,6 @@
 #include "Quellis/smc/SMCError.h"
 
 namespace morvane {
-namespace {
-
-std::chrono::milliseconds milliseconds(double seconds) {
-    return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000)));
-}
-
-}  // namespace
 
 AppModel::AppModel(bool preview, QObject* parent) : AppModel(preview, Services{}, parent) {}
 
@@ -80,15 +71,18 @@ void AppModel::setShowReport(bool show) {
 
 void AppModel::tick() {
     if (!fanReader_ || !sensorReader_) return;
-    // The block holds the readers, and the model only through the main loop's
-    // delivery, which is dropped once the model is gone. Deliveries keep the
-    // order of the reads.
-    readQueue_->async([this, fans = fanReader_, sensors = sensorReader_] {
-        auto states = fans->fans();
-        auto snapshot = sensors->read();
-        MainThread::async(this, [this, states = std::move(states), snapshot = std::move(snapshot)]() mutable {
-            update(std::move(states), std::move(snapshot));
-        });
+    readQueue_->async([this, readers = queueReaders_] { read(*readers); });
+}
+
+void AppModel::read(const QueueReaders& readers) {
+    // Before the SMC is open there is nothing to read.
+    if (!readers.fans || !readers.sensors) return;
+    auto states = readers.fans->fans();
+    auto snapshot = readers.sensors->read();
+    // The model is held only through the main loop's delivery, which is
+    // dropped once the model is gone. Deliveries keep the order of the reads.
+    MainThread::async(this, [this, states = std::move(states), snapshot = std::move(snapshot)]() mutable {
+        update(std::move(states), std::move(snapshot));
     });
 }
 
@@ -187,13 +181,10 @@ double AppModel::wantedInterval() const {
 void AppModel::scheduleTimer() {
     timer_.reset();
     timerInterval_ = wantedInterval();
-    // Qt fixes the slack of a coarse timer itself (about a twentieth of the
-    // interval); it is the closest to a tolerance of one fifth.
-    timer_ = std::make_unique<QTimer>();
-    timer_->setTimerType(Qt::CoarseTimer);
-    timer_->setInterval(milliseconds(timerInterval_));
-    connect(timer_.get(), &QTimer::timeout, this, [this] { tick(); });
-    timer_->start();
+    // The fires read right there on the read queue, without a turn on the main thread.
+    auto fire = [this, readers = queueReaders_] { read(*readers); };
+    timer_ = services_.tickTimers ? services_.tickTimers(*readQueue_, timerInterval_, std::move(fire))
+                                  : TickTimer::onQueue(*readQueue_, timerInterval_, std::move(fire));
 }
 
 void AppModel::setWatching(const std::string& key, bool on) {

@@ -22,6 +22,7 @@
 #include "MorvaneFanControl/core/model/HistoryPoint.h"
 #include "MorvaneFanControl/core/model/MenuBarStatus.h"
 #include "MorvaneFanControl/core/model/Scheduler.h"
+#include "MorvaneFanControl/core/model/TickTimer.h"
 #include "MorvaneFanControl/core/services/AppWatcher.h"
 #include "MorvaneFanControl/core/services/HotKey.h"
 #include "MorvaneFanControl/core/services/PowerMonitor.h"
@@ -45,8 +46,6 @@
 #include "Quellis/sensors/SensorReader.h"
 #include "Quellis/smc/SMC.h"
 #include "Quellis/support/Clock.h"
-
-class QTimer;
 
 namespace morvane {
 
@@ -72,6 +71,8 @@ public:
         Notifier* notifier = nullptr;                       // Notifier::shared()
         std::shared_ptr<HelperClient> helper;
         std::shared_ptr<Updater> updater;
+        // Makes the tick timer on the read queue; empty: TickTimer::onQueue.
+        TickTimer::Factory tickTimers;
         // Whether start() makes the hot key, the watchers and the sleep observer.
         bool systemWatchers = true;
         // Told the name of each start step as it runs.
@@ -127,13 +128,14 @@ public:
     const HelperPacer& pacer() const { return pacer_; }
     const ManualCheck& manualCheck() const { return manualCheck_; }
     bool hasReaders() const { return fanReader_ && sensorReader_; }
-    const QTimer* timer() const { return timer_.get(); }
+    const TickTimer* timer() const { return timer_.get(); }
     double timerInterval() const { return timerInterval_; }
     const HotKey* hotKey() const { return hotKey_.get(); }
 
     // --- The control loop ---------------------------------------------------
     // Reads fans and sensors once on the read queue and applies the result on
-    // the main thread; returns at once before the readers exist.
+    // the main thread; returns at once before the readers exist. The tick
+    // timer's fires do the same from the read queue's own thread.
     void tick();
     // One decision step: the profile in force, the command, the helper.
     void evaluate();
@@ -208,6 +210,13 @@ private:
     class Change;
 
     void update(std::vector<FanState> fans, ThermalSnapshot snapshot);
+    // The readers as the read queue holds them; only used on that queue.
+    struct QueueReaders {
+        std::shared_ptr<FanReader> fans;
+        std::shared_ptr<SensorReader> sensors;
+    };
+    // One reading on the read queue, handed to the main thread.
+    void read(const QueueReaders& readers);
     void checkManualOnce(double percent);
     void settingsChanged(const Settings& old);
     void refreshMenuBarText();
@@ -263,7 +272,6 @@ private:
     CurveEvaluator evaluator_;
     HelperPacer pacer_;
     std::set<std::string> running_;
-    std::unique_ptr<QTimer> timer_;
     double timerInterval_ = 0;
     std::unique_ptr<PowerMonitor> power_;
     std::unique_ptr<AppWatcher> apps_;
@@ -272,8 +280,11 @@ private:
     ManualCheck manualCheck_;
     std::unique_ptr<Scheduler::Call> themeEvent_;
     std::unique_ptr<Scheduler::Call> launchEvent_;
-    // Last, so that queued reads end before the fields they hand results to go.
+    // Last but one, so that queued reads end before the fields they hand results to go.
     std::unique_ptr<SerialQueue> readQueue_;
+    std::shared_ptr<QueueReaders> queueReaders_ = std::make_shared<QueueReaders>();
+    // Last: it lives on the read queue and is dropped before it.
+    std::unique_ptr<TickTimer> timer_;
 };
 
 }  // namespace morvane

@@ -1,7 +1,6 @@
 // Start, stop, sleep and wake of the application model, the "launch" event
 // and the sample data of preview models.
 
-#include <QTimer>
 #include <cmath>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
@@ -80,12 +79,13 @@ void AppModel::start() {
 
     trace("smc");
     auto sources = SensorReader::Sources::live(clock());
-    readQueue_->async([this, telemetry = &telemetry(), sources = std::move(sources)] {
+    readQueue_->async([this, telemetry = &telemetry(), sources = std::move(sources), readers = queueReaders_] {
         try {
             auto smc = std::make_shared<SMC>();
             auto fans = std::make_shared<FanReader>(smc);
             auto sensors = std::make_shared<SensorReader>(smc, sources);
             sensors->setHidMaxAge(hidMaxAge);
+            *readers = {fans, sensors};
             MainThread::async(this, [this, smc = std::move(smc), fans = std::move(fans),
                                      sensors = std::move(sensors)]() mutable {
                 smc_ = std::move(smc);

@@ -53,7 +53,18 @@ std::optional<std::string> UserDefaults::store(std::string_view key, Json value)
     } else {
         json[std::string(key)] = std::move(value);
     }
+    return save(json);
+}
+
+std::optional<std::string> UserDefaults::save(const Json& json) {
     return UserFile::write(file_, json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+std::optional<std::string> UserDefaults::setTexts(const std::vector<std::pair<std::string_view, std::string>>& values) {
+    if (values.empty()) return std::nullopt;
+    auto json = load();
+    for (const auto& [key, value] : values) json[std::string(key)] = value;
+    return save(json);
 }
 
 std::optional<std::string> UserDefaults::setInteger(std::string_view key, std::int64_t value) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/json/Json.h"
 
@@ -37,6 +39,9 @@ public:
     [[nodiscard]] std::optional<std::string> setBoolean(std::string_view key, bool value);
     [[nodiscard]] std::optional<std::string> setText(std::string_view key, std::string_view value);
     [[nodiscard]] std::optional<std::string> remove(std::string_view key);
+    // Several texts with one rewrite of the file.
+    [[nodiscard]] std::optional<std::string> setTexts(
+        const std::vector<std::pair<std::string_view, std::string>>& values);
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -44,6 +49,7 @@ private:
     // The stored object; an empty one when the file is missing or not an object.
     Json load() const;
     [[nodiscard]] std::optional<std::string> store(std::string_view key, Json value);
+    [[nodiscard]] std::optional<std::string> save(const Json& json);
 
     std::filesystem::path file_;
 };

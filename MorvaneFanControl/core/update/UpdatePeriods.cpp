@@ -35,11 +35,14 @@ Updater::Periods Updater::firstOfPeriods(Date now, const UserDefaults& defaults)
 }
 
 void Updater::remember(const Periods& periods, UserDefaults defaults) {
+    std::vector<std::pair<std::string_view, std::string>> values;
     for (const auto& [period, stamp] : periods) {
-        const auto key = periodKey(period);
-        // A stamp that cannot be stored only means the flag is sent once more.
-        if (!key.empty()) (void)defaults.setText(key, stamp);
+        if (const auto key = periodKey(period); !key.empty()) values.emplace_back(key, stamp);
     }
+    // One rewrite for all of them: each is a synchronous write of the file on
+    // the main thread. A stamp that cannot be stored only means the flag is
+    // sent once more.
+    (void)defaults.setTexts(values);
 }
 
 }  // namespace morvane

@@ -1,6 +1,7 @@
 // The helper client's state machine, its replies and its connection handling,
 // against fake connections answered by hand.
 
+#include <QEvent>
 #include <chrono>
 #include <limits>
 
@@ -205,6 +206,43 @@ TEST_F(HelperClientTest, RepeatedStatusOrErrorIsNotAnnounced) {
     // Two nones are equal too.
     tick(std::nullopt, "not json");
     EXPECT_EQ(announcements, afterFirst + 2);
+}
+
+// Counts the hops that reach the main thread (calls queued to the application object).
+class HopCounter final : public QObject {
+public:
+    HopCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HopCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) ++hops;
+        return false;
+    }
+    int hops = 0;
+};
+
+TEST_F(HelperClientTest, AHeartbeatThatHearsTheSameStatusWakesNoMainThread) {
+    ready();
+    const auto status = [](std::int64_t reverts) {
+        return HelperCoding::encodeStatus({"2", {}, std::nullopt, std::nullopt, reverts, std::nullopt, "identifier"});
+    };
+    auto beat = [&](const std::string& reply) {
+        HopCounter counter;
+        client->heartbeat();
+        last().answer(FanHelperProtocol::statusSelector, reply);
+        drain();
+        return counter.hops;
+    };
+    EXPECT_EQ(beat(status(0)), 1);
+    ASSERT_TRUE(client->status());
+    EXPECT_EQ(beat(status(0)), 0) << "a repeated status went to the main thread";
+    EXPECT_EQ(beat(status(1)), 1);
+    EXPECT_EQ(client->status()->reverts, 1);
+    // Back to an earlier status is a change again, and so is one that does not decode.
+    EXPECT_EQ(beat(status(0)), 1);
+    EXPECT_EQ(client->status()->reverts, 0);
+    EXPECT_EQ(beat("not json"), 1);
+    EXPECT_FALSE(client->status());
+    EXPECT_EQ(beat("not json"), 0);
 }
 
 TEST_F(HelperClientTest, BothFailedMessagesOfASendEachRunLostConnection) {

@@ -34,7 +34,7 @@ TEST(AppModelStart, RunsItsStepsInOrderAndOnlyOnce) {
     EXPECT_EQ(world.center->requests, 1);
     EXPECT_TRUE(model.hasReaders());
     ASSERT_NE(model.timer(), nullptr);
-    EXPECT_TRUE(model.timer()->isActive());
+    EXPECT_EQ(world.ticks.current(), model.timer());
 
     model.start();
     EXPECT_EQ(steps.size(), 14u) << "a second start ran again";
@@ -106,7 +106,7 @@ TEST(AppModelStart, WithoutAnSMCTheErrorIsShownAndTheTimerStillRuns) {
     ASSERT_TRUE(spinUntil([&] { return model.smcError().has_value(); }));
     EXPECT_EQ(*model.smcError(), L10n::text("error.smc", {{"error", "IOKit 0xE00002F0"}}));
     ASSERT_NE(model.timer(), nullptr);
-    EXPECT_TRUE(model.timer()->isActive());
+    EXPECT_EQ(world.ticks.current(), model.timer());
     EXPECT_FALSE(model.hasReaders());
     EXPECT_EQ(world.events("error"), (std::vector<Json>{{{"place", "smc_open"}, {"message", "IOKit 0xE00002F0"}}}));
     world.scheduler.advance(Seconds(10));

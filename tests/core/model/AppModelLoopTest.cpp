@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QTimer>
+#include <atomic>
 
 #include "ModelWorld.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
@@ -130,20 +130,20 @@ TEST_F(AppModelLoop, TheIntervalFollowsWatchersAndADrivingCurve) {
     auto model = started(settings);
     ASSERT_NE(model->timer(), nullptr);
     EXPECT_EQ(model->timerInterval(), 5);  // system
-    EXPECT_EQ(model->timer()->interval(), 5000);
-    EXPECT_EQ(model->timer()->timerType(), Qt::CoarseTimer);
+    EXPECT_EQ(model->timer()->interval(), 5);
 
     choose(*model, "curve");
     EXPECT_EQ(model->command(), FanCommand::system());  // the start delay holds
-    QPointer<const QTimer> before = model->timer();
+    const int made = world.ticks.made();
     run(*model, 1, 1);
     EXPECT_EQ(model->command(), FanCommand::system());
-    EXPECT_EQ(before, model->timer()) << "made again although the interval stayed";
+    EXPECT_EQ(world.ticks.made(), made) << "made again although the interval stayed";
     run(*model, 2);
     ASSERT_EQ(model->command(), FanCommand::percent(40));
     EXPECT_EQ(model->timerInterval(), 2);
-    EXPECT_TRUE(before.isNull()) << "the timer with the old interval still runs";
-    EXPECT_EQ(model->timer()->interval(), 2000);
+    EXPECT_EQ(world.ticks.made(), made + 1);
+    EXPECT_EQ(world.ticks.current(), model->timer()) << "the timer with the old interval still runs";
+    EXPECT_EQ(model->timer()->interval(), 2);
 
     choose(*model, "fixed");
     EXPECT_EQ(model->command(), FanCommand::percent(30));
@@ -151,7 +151,52 @@ TEST_F(AppModelLoop, TheIntervalFollowsWatchersAndADrivingCurve) {
 
     model->setWatching("main", true);
     EXPECT_EQ(model->timerInterval(), 1);
-    EXPECT_EQ(model->timer()->interval(), 1000);
+    EXPECT_EQ(model->timer()->interval(), 1);
+}
+
+TEST_F(AppModelLoop, TheTimerReadsOnTheReadQueueAndOnlyTheResultGoesToTheMainThread) {
+    auto model = started();
+    const auto* timer = world.ticks.current();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(&timer->queue(), &model->readQueue());
+    const auto readings = model->history().size();
+
+    world.clock.advance(Seconds(5));
+    timer->fire();
+    EXPECT_EQ(model->history().size(), readings) << "applied off the main thread";
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(model->history().size(), readings + 1);
+    EXPECT_EQ(model->history().back().date, world.clock.now());
+}
+
+TEST(AppModelWithoutAnSMC, TimerFiresReadNothing) {
+    ModelWorld closed("");
+    AppModel without(false, closed.services());
+    without.start();
+    ASSERT_TRUE(spinUntil([&] { return without.smcError().has_value(); }));
+    closed.ticks.current()->fire();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(without.history().empty());
+}
+
+TEST(TickTimer, TheRealOneFiresOnItsQueueUntilDropped) {
+    SerialQueue queue("tick-timer-test");
+    std::atomic<int> fires = 0;
+    std::atomic<bool> offQueue = false;
+    auto timer = TickTimer::onQueue(queue, 0.001, [&] {
+        if (!queue.isCurrent()) offQueue = true;
+        ++fires;
+    });
+    EXPECT_EQ(timer->interval(), 0.001);
+    EXPECT_EQ(timer->timerType(), Qt::CoarseTimer);
+    ASSERT_TRUE(spinUntil([&] { return fires >= 2; }));
+    EXPECT_FALSE(offQueue);
+    timer.reset();
+    queue.sync([] {});
+    const int dropped = fires;
+    // Whatever was due is past once the queue ran what came after the drop.
+    queue.sync([] {});
+    EXPECT_EQ(fires, dropped);
 }
 
 TEST_F(AppModelLoop, WatchingFromNoneTicksAndAnnouncesOnce) {
@@ -166,17 +211,17 @@ TEST_F(AppModelLoop, WatchingFromNoneTicksAndAnnouncesOnce) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(model->history().size(), readings + 1) << "no fresh reading at once";
 
-    QPointer<const QTimer> timer = model->timer();
+    const int made = world.ticks.made();
     announced.clear();
     model->setWatching("menu", true);
     model->readQueue().sync([] {});
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(announced.count(), 0);
-    EXPECT_EQ(timer, model->timer());
+    EXPECT_EQ(world.ticks.made(), made);
     EXPECT_EQ(model->history().size(), readings + 1);
 
     model->setWatching("main", false);
-    EXPECT_EQ(timer, model->timer());
+    EXPECT_EQ(world.ticks.made(), made);
     model->setWatching("menu", false);
     EXPECT_EQ(model->timerInterval(), 5);
     EXPECT_TRUE(model->watchers().empty());

@@ -76,6 +76,48 @@ private:
     std::vector<std::shared_ptr<Pending>> pending_;
 };
 
+// Tick timers that fire only when the test says so, on the queue they were
+// made for, as the real ones do.
+class ManualTicks {
+public:
+    class Timer final : public TickTimer {
+    public:
+        Timer(ManualTicks& owner, SerialQueue& queue, double interval, std::function<void()> fire)
+            : owner_(owner), queue_(queue), interval_(interval), fire_(std::move(fire)) {
+            owner_.current_ = this;
+            ++owner_.made_;
+        }
+        ~Timer() override {
+            if (owner_.current_ == this) owner_.current_ = nullptr;
+        }
+        double interval() const override { return interval_; }
+        Qt::TimerType timerType() const override { return Qt::CoarseTimer; }
+        SerialQueue& queue() const { return queue_; }
+        // Runs one fire on the queue and waits for it.
+        void fire() const { queue_.sync(fire_); }
+
+    private:
+        ManualTicks& owner_;
+        SerialQueue& queue_;
+        double interval_;
+        std::function<void()> fire_;
+    };
+
+    TickTimer::Factory factory() {
+        return [this](SerialQueue& queue, double interval, std::function<void()> fire) {
+            return std::make_unique<Timer>(*this, queue, interval, std::move(fire));
+        };
+    }
+    // The timer the model holds now; none once it dropped it.
+    const Timer* current() const { return current_; }
+    // How many timers were made so far.
+    int made() const { return made_; }
+
+private:
+    const Timer* current_ = nullptr;
+    int made_ = 0;
+};
+
 // The helper's side of the connection, in this process.
 class FakeHelper {
 public:
@@ -237,6 +279,7 @@ public:
         updaterOptions.telemetry = telemetry.get();
         services.updater = std::make_shared<Updater>(updaterOptions);
         services.systemWatchers = false;
+        services.tickTimers = ticks.factory();
         return services;
     }
 
@@ -251,6 +294,7 @@ public:
 
     testsupport::ManualClock clock;
     ManualScheduler scheduler;
+    ManualTicks ticks;
     FakeHelper helper;
     // How long stopping waits for the helper's answer.
     std::chrono::milliseconds releaseWait = std::chrono::minutes(1);
