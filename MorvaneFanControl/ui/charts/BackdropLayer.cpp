@@ -74,6 +74,19 @@ std::uint32_t findFrom(const std::uint32_t* row, std::uint32_t from, std::uint32
     std::uint32_t x = from;
 #ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi32(static_cast<int>(value));
+    // A run of the value is mostly long (a card's background): sixteen pixels
+    // at a time while all of them hold it.
+    if (!equal) {
+        for (; x + 16 <= to; x += 16) {
+            const auto* at = reinterpret_cast<const __m128i*>(row + x);
+            const __m128i a = _mm_xor_si128(_mm_loadu_si128(at), wanted);
+            const __m128i b = _mm_xor_si128(_mm_loadu_si128(at + 1), wanted);
+            const __m128i c = _mm_xor_si128(_mm_loadu_si128(at + 2), wanted);
+            const __m128i d = _mm_xor_si128(_mm_loadu_si128(at + 3), wanted);
+            const __m128i differs = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(differs, _mm_setzero_si128())) != 0xffff) break;
+        }
+    }
     // Four pixels at a time while all four are on the other side.
     const int skip = equal ? 0 : 0xffff;
     for (; x + 4 <= to; x += 4) {
@@ -96,12 +109,11 @@ void BackdropLayer::Backdrop::take(const QImage& image, int top) {
     for (int y = top; y < image.height(); ++y) {
         rowStarts_.push_back(values_.size());
         const std::uint32_t* row = pixelRow(image, y, 0);
-        for (int x = 0; x < width;) {
+        for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width);) {
             const std::uint32_t value = row[x];
-            int end = x + 1;
-            while (end < width && row[end] == value) ++end;
+            const std::uint32_t end = findFrom(row, x + 1, static_cast<std::uint32_t>(width), value, false);
             values_.push_back(value);
-            ends_.push_back(static_cast<std::uint32_t>(end));
+            ends_.push_back(end);
             x = end;
         }
     }
