@@ -118,6 +118,7 @@ void BackdropLayer::Backdrop::take(const QImage& image, int top) {
         }
     }
     rowStarts_.push_back(values_.size());
+    opaque_ = std::all_of(values_.begin(), values_.end(), [](std::uint32_t value) { return value >> 24 == 0xff; });
 }
 
 bool BackdropLayer::Backdrop::matches(const QImage& target, const QRect& pixels) const {
@@ -170,6 +171,32 @@ BackdropLayer::Layer& BackdropLayer::layerFor(const QImage& target, const QRect&
                              [](const Layer& a, const Layer& b) { return a.used < b.used; });
 }
 
+const BackdropLayer::Layer* BackdropLayer::twinOf(const Layer& layer, const QImage& target, const QRect& pixels,
+                                                  const QTransform& device) const {
+    const Layer& other = &layer == &layers_[0] ? layers_[1] : layers_[0];
+    if (!other.current || other.pixels != pixels || other.device != device) return nullptr;
+    const auto opaqueFormat = [](QImage::Format format) {
+        return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+    };
+    const bool alike = other.drawn.format() == target.format() ||
+                       (opaqueFormat(other.drawn.format()) && opaqueFormat(target.format()) && other.beneath.opaque());
+    return alike && other.beneath.matches(target, pixels) ? &other : nullptr;
+}
+
+void BackdropLayer::takeFrom(Layer& layer, const Layer& twin, QImage::Format format) {
+    // The twin's rows in this layer's own memory and format.
+    if (layer.drawn.size() != twin.drawn.size() || layer.drawn.format() != format)
+        layer.drawn = QImage(twin.drawn.size(), format);
+    const auto bytes = static_cast<std::size_t>(twin.pixels.width()) * sizeof(std::uint32_t);
+    for (int y = twin.pixels.top(); y <= twin.pixels.bottom(); ++y)
+        std::memcpy(layer.drawn.scanLine(y), twin.drawn.constScanLine(y), bytes);
+    layer.beneath = twin.beneath;
+    layer.changed = twin.changed;
+    layer.pixels = twin.pixels;
+    layer.device = twin.device;
+    layer.current = true;
+}
+
 void BackdropLayer::drawAnew(Layer& layer, const QImage& target, const QRect& pixels, const QTransform& device,
                              const Draw& draw) {
     // The layer's rows are the target's rows. Only the rows from pixels.top()
@@ -216,7 +243,13 @@ void BackdropLayer::paint(QPainter& painter, const QRectF& area, const Draw& dra
     if (pixels.isEmpty()) return;
 
     Layer& layer = layerFor(*target, pixels, device);
-    if (!layer.current || !layer.beneath.matches(*target, pixels)) drawAnew(layer, *target, pixels, device, draw);
+    if (!layer.current || !layer.beneath.matches(*target, pixels)) {
+        if (const Layer* twin = twinOf(layer, *target, pixels, device)) {
+            takeFrom(layer, *twin, target->format());
+        } else {
+            drawAnew(layer, *target, pixels, device, draw);
+        }
+    }
     layer.used = ++paints_;
 
     // Where the painter may draw, in device pixels.

@@ -11,7 +11,11 @@
 // power of two, shifted by whole pixels. Elsewhere (a pixmap on another
 // platform, a printer, a fractional scale) it draws straight. It keeps one
 // layer for each of two kinds of target (a window's backing store and an
-// image rendered into), so that drawing both in turn draws neither anew.
+// image rendered into), so that drawing both in turn draws neither anew; and
+// when the drawing changed, the second takes the first's pixels when they lie
+// at the same place over the same pixels (opaque ones, where one kind holds
+// 32-bit RGB and the other premultiplied ARGB: the raster engine blends
+// both alike).
 
 #include <QImage>
 #include <QRect>
@@ -53,8 +57,11 @@ private:
         bool matches(const QImage& target, const QRect& pixels) const;
         // Where row (from top) of image differs from it: [from, to) pairs appended to out.
         void differences(const std::uint32_t* row, int index, std::vector<int>& out) const;
+        // Every pixel of it is opaque.
+        bool opaque() const { return opaque_; }
 
     private:
+        bool opaque_ = false;
         std::vector<std::uint32_t> values_;
         std::vector<std::uint32_t> ends_;
         std::vector<std::size_t> rowStarts_;
@@ -79,6 +86,9 @@ private:
     };
 
     Layer& layerFor(const QImage& target, const QRect& pixels, const QTransform& device);
+    // The other layer when it holds what drawing anew into layer would give.
+    const Layer* twinOf(const Layer& layer, const QImage& target, const QRect& pixels, const QTransform& device) const;
+    static void takeFrom(Layer& layer, const Layer& twin, QImage::Format format);
     void drawAnew(Layer& layer, const QImage& target, const QRect& pixels, const QTransform& device, const Draw& draw);
 
     std::array<Layer, 2> layers_;

@@ -416,5 +416,63 @@ TEST_F(HistoryChartTest, TheLayerGivesTheStraightPixelsOnACard) {
     Theme::setCurrent(AppTheme::morvane);
 }
 
+// A window's backing store (32-bit RGB) and an image rendered into
+// (premultiplied ARGB) in turn, after a new history: the second takes the
+// first's layer where the pixels beneath are the same opaque ones, draws anew
+// where they differ, and shows what drawing straight shows either way.
+TEST_F(HistoryChartTest, TheSecondKindOfTargetTakesTheFirstsLayerOnlyOverTheSamePixels) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i <= 120; ++i) {
+        auto p = sample(3.0 * i, 50 + 10 * std::sin(i / 7.0), 2000 + 1500 * std::sin(i / 11.0));
+        p.cpu = 50 + 10 * std::sin(i / 7.0);
+        p.gpu = 45 - 5 * std::cos(i / 9.0);
+        points.push_back(p);
+    }
+    testsupport::ManualClock clock{points.back().date};
+    QWidget card;
+    card.setAutoFillBackground(true);
+    QPalette colours = card.palette();
+    colours.setColor(QPalette::Window, kittest::palette(Palette::Field::surface, Appearance::dark));
+    card.setPalette(colours);
+    card.resize(700, 300);
+    HistoryChart chart(points, clock, &card);
+    chart.setGeometry(QRect(QPoint(21, 17), QSize(640, chart.sizeHint().height())));
+    const auto drawn = [&](QImage::Format format, bool kept, bool clear = false) {
+        chart.setLayerKept(kept);
+        QImage image(card.size(), format);
+        image.fill(Qt::transparent);
+        if (clear) {
+            chart.render(&image, QPoint(21, 17), QRegion(), QWidget::DrawChildren);
+        } else {
+            card.render(&image);
+        }
+        return image;
+    };
+    const QImage::Format rgb = QImage::Format_RGB32;
+    const QImage::Format argb = QImage::Format_ARGB32_Premultiplied;
+    drawn(rgb, true);
+    drawn(argb, true);
+    for (int round = 1; round <= 2; ++round) {
+        points.back().rpm += 300;
+        chart.setPoints(points);
+        const QImage::Format first = round == 1 ? rgb : argb;
+        const QImage::Format second = round == 1 ? argb : rgb;
+        const QImage firstKept = drawn(first, true);
+        const int draws = chart.layerDraws();
+        const QImage secondKept = drawn(second, true);
+        EXPECT_EQ(chart.layerDraws(), draws) << "taken from the first, round " << round;
+        EXPECT_EQ(firstKept, drawn(first, false)) << round;
+        EXPECT_EQ(secondKept, drawn(second, false)) << round;
+    }
+    // Over a transparent image the pixels beneath differ from the card's.
+    points.back().rpm += 300;
+    chart.setPoints(points);
+    drawn(rgb, true);
+    const int draws = chart.layerDraws();
+    const QImage overTransparent = drawn(argb, true, true);
+    EXPECT_EQ(chart.layerDraws(), draws + 1) << "drawn anew over other pixels";
+    EXPECT_EQ(overTransparent, drawn(argb, false, true));
+}
+
 }  // namespace
 }  // namespace morvane
