@@ -70,16 +70,12 @@ std::vector<HistoryPoint> thin(const std::vector<HistoryPoint>& points, double w
     if (points.empty() || !(width > 0) || !std::isfinite(width)) return points;
     const auto bucket = [width](Date date) { return std::floor((seconds(date) - referenceDate) / width); };
     const double newest = bucket(points.back().date);
-    // Whole buckets only: the window of buckets buckets ends with the newest,
-    // which is still filling, and begins with one it cuts. Leaving both out
-    // moves the front and the back together, once a bucket, whatever the
-    // samples' phase and however many of the cut bucket's are still kept.
-    const double oldest = newest - buckets + 1;
+    const double last = seconds(points.back().date);
 
     std::vector<HistoryPoint> kept;
     for (const auto& point : points) {
+        if (last - seconds(point.date) > window) continue;
         const double b = bucket(point.date);
-        if (b < oldest) continue;
         if (b == newest) break;
         if (kept.empty() || b != bucket(kept.back().date)) {
             kept.push_back(point);

@@ -42,9 +42,8 @@ struct Plot {
 // Equality of two histories: count, first and last point.
 bool same(const std::vector<HistoryPoint>& a, const std::vector<HistoryPoint>& b);
 // The history reduced for display: the last sample of every bucket of
-// window / buckets seconds that lies wholly within the window ending with the
-// newest bucket, without the newest (still filling) bucket: at most
-// buckets - 1 samples.
+// window / buckets seconds within window seconds of the newest sample,
+// without the newest (still filling) bucket.
 std::vector<HistoryPoint> thin(const std::vector<HistoryPoint>& points, double window, int buckets);
 TimeDomain timeDomain(const std::vector<HistoryPoint>& points, Date now);
 ClosedRange temperatureDomain(const std::vector<HistoryPoint>& points);

@@ -1,6 +1,6 @@
 #pragma once
 // The history the overview's chart shows: the last ten minutes, thinned to
-// one sample in each of the 3-second buckets wholly within them.
+// one sample in each of 200 buckets.
 
 #include <vector>
 
