@@ -10,6 +10,9 @@ namespace csmc {
 namespace {
 constexpr std::uint32_t structMethodSelector = 2;
 constexpr std::uint32_t userClientType = 0;
+// How many reads of csmc_read_sized_many go to the platform at once; their
+// records live on the stack.
+constexpr int32_t readsAtOnce = 32;
 }  // namespace
 
 int32_t call(uint32_t connection, const csmc_param& input, csmc_param& output) {
@@ -17,7 +20,11 @@ int32_t call(uint32_t connection, const csmc_param& input, csmc_param& output) {
     std::size_t outputSize = sizeof output;
     const kern_return_t result =
         IOConnectCallStructMethod(connection, structMethodSelector, &input, sizeof input, &output, &outputSize);
-    if (result != kIOReturnSuccess) return result;
+    return status(result, output);
+}
+
+int32_t status(int32_t platformResult, const csmc_param& output) {
+    if (platformResult != kIOReturnSuccess) return platformResult;
     if (output.result != 0) return CSMC_RESULT_BASE + output.result;
     return CSMC_SUCCESS;
 }
@@ -81,6 +88,40 @@ int32_t csmc_read_sized(uint32_t connection, uint32_t key, uint32_t size, uint8_
     std::memset(bytes, 0, CSMC_VALUE_SIZE);
     std::memcpy(bytes, output.bytes, size);
     return CSMC_SUCCESS;
+}
+
+void csmc_read_sized_many(uint32_t connection, int32_t count, const uint32_t* keys, const uint32_t* sizes,
+                          uint8_t* values, int32_t* statuses) {
+    using csmc::readsAtOnce;
+    csmc_param inputs[readsAtOnce];
+    csmc_param outputs[readsAtOnce];
+    kern_return_t results[readsAtOnce];
+    int32_t asked[readsAtOnce];  // which of the count reads each record is
+    for (int32_t first = 0; first < count;) {
+        // A size the layer never reads fails at once and takes no record.
+        int32_t records = 0;
+        for (; first < count && records < readsAtOnce; ++first) {
+            if (sizes[first] > CSMC_VALUE_SIZE) {
+                statuses[first] = CSMC_TOO_LARGE;
+                continue;
+            }
+            inputs[records] = csmc::request(CSMC_CMD_READ, keys[first]);
+            inputs[records].data_size = sizes[first];
+            outputs[records] = csmc_param{};
+            asked[records++] = first;
+        }
+        if (records == 0) continue;
+        iokit::callStructMethods(connection, csmc::structMethodSelector, static_cast<std::size_t>(records), inputs,
+                                 sizeof(csmc_param), outputs, results);
+        for (int32_t r = 0; r < records; ++r) {
+            const int32_t read = asked[r];
+            statuses[read] = csmc::status(results[r], outputs[r]);
+            if (statuses[read] != CSMC_SUCCESS) continue;
+            uint8_t* bytes = values + static_cast<std::size_t>(read) * CSMC_VALUE_SIZE;
+            std::memset(bytes, 0, CSMC_VALUE_SIZE);
+            std::memcpy(bytes, outputs[r].bytes, sizes[read]);
+        }
+    }
 }
 
 }  // extern "C"

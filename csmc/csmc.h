@@ -70,6 +70,13 @@ int32_t csmc_key_at_index(uint32_t connection, uint32_t index, uint32_t* key);
 int32_t csmc_read(uint32_t connection, uint32_t key, csmc_key_info* info, uint8_t bytes[CSMC_VALUE_SIZE]);
 // The read alone, for a caller that knows the key's size.
 int32_t csmc_read_sized(uint32_t connection, uint32_t key, uint32_t size, uint8_t bytes[CSMC_VALUE_SIZE]);
+// count such reads, of keys[i] with sizes[i], issued together: statuses[i] is
+// what csmc_read_sized would return for that key, and the CSMC_VALUE_SIZE
+// bytes at values + i * CSMC_VALUE_SIZE are written as its buffer would be
+// (cleared and filled on success, untouched on failure). The calls are the
+// same one method call per key; they are only handed to the platform at once.
+void csmc_read_sized_many(uint32_t connection, int32_t count, const uint32_t* keys, const uint32_t* sizes,
+                          uint8_t* values, int32_t* statuses);
 
 // Fills up to n name slots (CSMC_HID_NAME_SIZE bytes each, zero-terminated
 // UTF-8, empty when the name does not fit or is not a text) and n temperatures

@@ -11,6 +11,9 @@ namespace csmc {
 // the output gives CSMC_RESULT_BASE + r; else 0.
 int32_t call(uint32_t connection, const csmc_param& input, csmc_param& output);
 
+// The status of one call from the platform's return and the output record.
+int32_t status(int32_t platformResult, const csmc_param& output);
+
 // A zeroed input record for one command on one key.
 csmc_param request(uint8_t command, uint32_t key);
 

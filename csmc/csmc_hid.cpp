@@ -1,7 +1,8 @@
 // The HID temperature services. The service list and its product names are
 // process-wide, shared by every caller under one mutex: enumerating services
 // costs far more than reading their events, so the list is fetched on the
-// first call and refreshed only on every 30th call after it.
+// first call and refreshed only on every 30th call after it. The product names
+// of a fresh list, and the temperatures of one call, are each asked for together.
 
 #include <cstring>
 #include <mutex>
@@ -32,8 +33,7 @@ void refresh(ServiceList& list) {
     list.services = iokit::hidServices();
     list.products.clear();
     if (!list.services) return;
-    list.products.reserve(list.services->size());
-    for (const auto service : *list.services) list.products.push_back(iokit::hidProduct(service));
+    list.products = iokit::hidProducts(*list.services);
 }
 
 }  // namespace
@@ -48,21 +48,34 @@ extern "C" int32_t csmc_hid_temperatures_of(int (*accept)(const char* name, cons
     const std::lock_guard lock(list.mutex);
     if (!list.services || list.calls % refreshEvery == 0) refresh(list);
     ++list.calls;
-    if (!list.services) return 0;
+    if (!list.services || n <= 0) return 0;
 
-    int32_t filled = 0;
-    for (std::size_t i = 0; i < list.services->size() && filled < n; ++i) {
+    // The accepted services are asked together, as many at a time as slots
+    // are left, so that no service is asked for more than the slots take.
+    std::vector<std::size_t> accepted;
+    for (std::size_t i = 0; i < list.services->size(); ++i) {
         const auto& product = list.products[i];
-        if (accept && !accept(product ? product->c_str() : "", context)) continue;
-        const auto celsius = iokit::hidTemperature((*list.services)[i]);
-        if (!celsius) continue;
-        char* slot = names + static_cast<std::size_t>(filled) * CSMC_HID_NAME_SIZE;
-        slot[0] = '\0';
-        if (product && product->size() < CSMC_HID_NAME_SIZE) {
-            std::memcpy(slot, product->c_str(), product->size() + 1);
+        if (!accept || accept(product ? product->c_str() : "", context)) accepted.push_back(i);
+    }
+    int32_t filled = 0;
+    std::vector<iokit::HIDService> asked;
+    for (std::size_t next = 0; next < accepted.size() && filled < n;) {
+        const auto room = static_cast<std::size_t>(n - filled);
+        asked.clear();
+        for (; next < accepted.size() && asked.size() < room; ++next) asked.push_back((*list.services)[accepted[next]]);
+        const auto temperatures = iokit::hidTemperatures(asked);
+        for (std::size_t a = 0; a < asked.size(); ++a) {
+            const auto& celsius = temperatures[a];
+            if (!celsius) continue;
+            const auto& product = list.products[accepted[next - asked.size() + a]];
+            char* slot = names + static_cast<std::size_t>(filled) * CSMC_HID_NAME_SIZE;
+            slot[0] = '\0';
+            if (product && product->size() < CSMC_HID_NAME_SIZE) {
+                std::memcpy(slot, product->c_str(), product->size() + 1);
+            }
+            values[filled] = *celsius;
+            ++filled;
         }
-        values[filled] = *celsius;
-        ++filled;
     }
     return filled;
 }

@@ -95,60 +95,90 @@ private:
         return device_ == Device::smc ? iokit::wire::smcRecordSize : iokit::wire::hidRequestSize;
     }
 
+    // Reads what the client has sent, up to a buffer's worth of requests.
     void readNext() {
-        asio::async_read(socket_, asio::buffer(request_.data(), requestSize()),
-                         [self = shared_from_this()](asio::error_code error, std::size_t) {
-                             if (error) return;  // the client went away; the session ends with it
-                             self->answer();
-                         });
+        socket_.async_read_some(asio::buffer(in_.data() + held_, in_.size() - held_),
+                                [self = shared_from_this()](asio::error_code error, std::size_t got) {
+                                    if (error) return;  // the client went away; the session ends with it
+                                    self->held_ += got;
+                                    self->answerWaiting();
+                                });
     }
 
-    void answer() {
+    // Answers every whole request that came, in order, and writes the answers
+    // in one piece: a client that sent a batch at once is woken once for it.
+    void answerWaiting() {
+        const std::size_t size = requestSize();
         reply_.clear();
-        if (device_ == Device::smc) {
-            calls_.countSmc(pid_);
-            iokit::SMCRecord input, output{};
-            std::memcpy(input.data(), request_.data(), input.size());
-            const kern_return_t result = machine_.smcCall(input, output, uid_ == 0);
-            reply_.resize(iokit::wire::smcReplySize, 0);
-            iokit::wire::putU32(reply_.data(), static_cast<std::uint32_t>(result));
-            if (result == kIOReturnSuccess) std::memcpy(reply_.data() + 4, output.data(), output.size());
-        } else if (answerHID()) {
-            calls_.countHid(pid_);
-        } else {
-            close();  // an operation that does not exist: this client only is dropped
+        std::size_t used = 0;
+        bool drop = false;
+        for (; held_ - used >= size; used += size) {
+            if (!answer(in_.data() + used)) {
+                drop = true;  // an operation that does not exist: this client only is dropped
+                break;
+            }
+        }
+        std::memmove(in_.data(), in_.data() + used, held_ - used);
+        held_ -= used;
+        if (reply_.empty()) {
+            if (drop)
+                close();
+            else
+                readNext();
             return;
         }
         asio::async_write(socket_, asio::buffer(reply_),
-                          [self = shared_from_this()](asio::error_code error, std::size_t) {
-                              if (!error) self->readNext();
+                          [self = shared_from_this(), drop](asio::error_code error, std::size_t) {
+                              if (drop)
+                                  self->close();
+                              else if (!error)
+                                  self->readNext();
                           });
     }
 
-    bool answerHID() {
-        const std::uint64_t service = iokit::wire::getU64(request_.data() + 1);
-        switch (request_[0]) {
+    // Appends the answer to one request; false for a HID operation that does not exist.
+    bool answer(const std::uint8_t* request) {
+        if (device_ == Device::smc) {
+            calls_.countSmc(pid_);
+            iokit::SMCRecord input, output{};
+            std::memcpy(input.data(), request, input.size());
+            const kern_return_t result = machine_.smcCall(input, output, uid_ == 0);
+            const std::size_t at = reply_.size();
+            reply_.resize(at + iokit::wire::smcReplySize, 0);
+            iokit::wire::putU32(reply_.data() + at, static_cast<std::uint32_t>(result));
+            if (result == kIOReturnSuccess) std::memcpy(reply_.data() + at + 4, output.data(), output.size());
+            return true;
+        }
+        if (!answerHID(request)) return false;
+        calls_.countHid(pid_);
+        return true;
+    }
+
+    bool answerHID(const std::uint8_t* request) {
+        const std::uint64_t service = iokit::wire::getU64(request + 1);
+        const std::size_t at = reply_.size();
+        switch (request[0]) {
             case iokit::wire::hidList: {
                 const auto services = machine_.hidServices();
-                reply_.resize(4 + services.size() * 8);
-                iokit::wire::putU32(reply_.data(), static_cast<std::uint32_t>(services.size()));
+                reply_.resize(at + 4 + services.size() * 8);
+                iokit::wire::putU32(reply_.data() + at, static_cast<std::uint32_t>(services.size()));
                 for (std::size_t i = 0; i < services.size(); ++i)
-                    iokit::wire::putU64(reply_.data() + 4 + i * 8, services[i]);
+                    iokit::wire::putU64(reply_.data() + at + 4 + i * 8, services[i]);
                 return true;
             }
             case iokit::wire::hidProduct: {
                 const auto product = machine_.hidProduct(service);
-                reply_.resize(5);
-                reply_[0] = product ? 1 : 0;
-                iokit::wire::putU32(reply_.data() + 1, product ? static_cast<std::uint32_t>(product->size()) : 0);
+                reply_.resize(at + 5);
+                reply_[at] = product ? 1 : 0;
+                iokit::wire::putU32(reply_.data() + at + 1, product ? static_cast<std::uint32_t>(product->size()) : 0);
                 if (product) reply_.insert(reply_.end(), product->begin(), product->end());
                 return true;
             }
             case iokit::wire::hidTemperature: {
                 const auto celsius = machine_.hidTemperature(service);
-                reply_.resize(9, 0);
-                reply_[0] = celsius ? 1 : 0;
-                iokit::wire::putU64(reply_.data() + 1, std::bit_cast<std::uint64_t>(celsius.value_or(0.0)));
+                reply_.resize(at + 9, 0);
+                reply_[at] = celsius ? 1 : 0;
+                iokit::wire::putU64(reply_.data() + at + 1, std::bit_cast<std::uint64_t>(celsius.value_or(0.0)));
                 return true;
             }
             default: return false;
@@ -161,7 +191,10 @@ private:
     asio::local::stream_protocol::socket socket_;
     pid_t pid_;
     uid_t uid_;
-    std::array<std::uint8_t, iokit::wire::smcRecordSize> request_{};
+    // Room for this many requests of one read.
+    static constexpr std::size_t requestsAtOnce = 64;
+    std::array<std::uint8_t, requestsAtOnce * iokit::wire::smcRecordSize> in_{};
+    std::size_t held_ = 0;  // bytes of in_ that came and are not answered yet
     std::vector<std::uint8_t> reply_;
 };
 

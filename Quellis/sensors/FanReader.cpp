@@ -21,39 +21,60 @@ FanReader::FanReader(std::shared_ptr<const SMC> smc) : smc_(std::move(smc)) {
     }
 }
 
-std::optional<double> FanReader::value(const std::string& key) {
+const SMCKeyInfo* FanReader::info(const std::string& key) {
     auto found = infos_.find(key);
     if (found == infos_.end()) {
         try {
             found = infos_.emplace(key, smc_->info(FourCC(key))).first;
         } catch (const SMCError&) {
-            return std::nullopt;  // asked again on the next read
+            return nullptr;  // asked again on the next read
         }
     }
-    try {
-        const auto number = smc_->read(found->second).number();
-        if (number && std::isfinite(*number)) return number;
-    } catch (const SMCError&) {
-    }
-    return std::nullopt;
+    return &found->second;
 }
 
 std::vector<FanState> FanReader::fans(Keys keys) {
+    std::vector<const char*> suffixes;
+    if (keys.speed) suffixes.push_back("Ac");
+    if (keys.range) suffixes.insert(suffixes.end(), {"Mn", "Mx"});
+    if (keys.target) suffixes.push_back("Tg");
+    if (keys.mode) suffixes.push_back("Md");
+
+    // Every key of every fan in one batch of reads; a key whose information
+    // cannot be had is not read and has no value.
+    const auto count = static_cast<std::size_t>(count_);
+    std::vector<SMCKeyInfo> asked;
+    std::vector<std::size_t> slots;  // where each asked key's value goes in values
+    asked.reserve(count * suffixes.size());
+    slots.reserve(count * suffixes.size());
+    for (std::size_t fan = 0; fan < count; ++fan) {
+        for (std::size_t k = 0; k < suffixes.size(); ++k) {
+            if (const auto* known = info(fanKey(static_cast<std::int64_t>(fan), suffixes[k]))) {
+                asked.push_back(*known);
+                slots.push_back(fan * suffixes.size() + k);
+            }
+        }
+    }
+    const auto read = smc_->read(asked);
+    std::vector<std::optional<double>> values(count * suffixes.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const auto number = read[i] ? read[i]->number() : std::nullopt;
+        if (number && std::isfinite(*number)) values[slots[i]] = number;
+    }
+
     std::vector<FanState> fans;
-    fans.reserve(static_cast<std::size_t>(count_));
-    for (std::int64_t index = 0; index < count_; ++index) {
-        FanState fan{.index = index};
-        if (keys.speed) fan.rpm = std::max(value(fanKey(index, "Ac")).value_or(0), 0.0);
+    fans.reserve(count);
+    for (std::size_t fan = 0; fan < count; ++fan) {
+        const auto* value = &values[fan * suffixes.size()];
+        FanState state{.index = static_cast<std::int64_t>(fan)};
+        if (keys.speed) state.rpm = std::max((value++)->value_or(0), 0.0);
         if (keys.range) {
-            fan.minimum = value(fanKey(index, "Mn")).value_or(0);
-            fan.maximum = value(fanKey(index, "Mx")).value_or(0);
+            state.minimum = (value++)->value_or(0);
+            state.maximum = (value++)->value_or(0);
         }
-        if (keys.target) fan.target = value(fanKey(index, "Tg")).value_or(0);
-        if (keys.mode) {
-            const auto mode = value(fanKey(index, "Md"));
-            fan.manual = mode && *mode >= 1;
-        }
-        fans.push_back(fan);
+        if (keys.target) state.target = (value++)->value_or(0);
+        if (keys.mode) state.manual = *value && **value >= 1;
+        fans.push_back(state);
     }
     return fans;
 }

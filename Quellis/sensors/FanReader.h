@@ -1,7 +1,8 @@
 #pragma once
 // Reads every fan's speed, range, target and mode from the SMC. The fan count
 // is fixed at creation; key information is cached, so that after the first
-// read each key costs one SMC read. Not locked: used from one queue.
+// read each key costs one SMC read, and the reads of one call go to the SMC
+// layer together. Not locked: used from one queue.
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +36,8 @@ public:
     std::vector<FanState> fans();
 
 private:
-    // The key's value when it is a finite number.
-    std::optional<double> value(const std::string& key);
+    // The key's information, asked for once and kept; none while it cannot be had.
+    const SMCKeyInfo* info(const std::string& key);
 
     std::shared_ptr<const SMC> smc_;
     std::int64_t count_ = 0;

@@ -59,7 +59,11 @@ std::optional<std::int64_t> numberIn(std::string_view name) {
 
 }  // namespace
 
-SensorReader::Sources SensorReader::Sources::live(const Clock& clock) { return Sources{HIDThermal::read, &clock}; }
+SensorReader::Sources SensorReader::Sources::live(const Clock& clock) {
+    // A sensor no rule takes is dropped from every snapshot, so it is not even read.
+    const auto classified = [](std::string_view name) { return hidRuleFor(name) != nullptr; };
+    return Sources{[classified](std::int32_t max) { return HIDThermal::readAccepted(max, classified); }, &clock};
+}
 
 SensorReader::SensorReader(std::shared_ptr<const SMC> smc) : SensorReader(std::move(smc), Sources::live()) {}
 
@@ -102,17 +106,17 @@ void SensorReader::discover() {
         std::sort(ids.begin(), ids.end());
         for (std::size_t i = 0; i < ids.size(); ++i) numbers[ids[i]] = static_cast<std::int64_t>(i) + 1;
     }
-    for (auto& key : keys_) key.number = numbers[key.id];
+    for (auto& key : keys_) {
+        key.number = numbers[key.id];
+        infos_.push_back(key.info);
+    }
 }
 
 void SensorReader::appendSMCReadings(std::vector<SensorReading>& readings) const {
-    for (const auto& key : keys_) {
-        std::optional<double> celsius;
-        try {
-            celsius = smc_->read(key.info).number();
-        } catch (const SMCError&) {
-            continue;
-        }
+    const auto values = smc_->read(infos_);
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const auto& key = keys_[i];
+        const auto celsius = values[i] ? values[i]->number() : std::nullopt;
         if (!celsius || !plausible(key.rule->window, *celsius)) continue;
         readings.push_back(SensorReading{key.id, key.rule->group, *celsius, SensorReading::Source::smc, key.number});
     }

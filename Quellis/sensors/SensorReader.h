@@ -57,7 +57,7 @@ public:
     struct Sources {
         std::function<std::vector<HIDSensor>(std::int32_t max)> hid;
         const Clock* clock = &Clock::system();
-        // The HID event system and the given clock.
+        // The HID event system (only the sensors the rules take) and the given clock.
         static Sources live(const Clock& clock = Clock::system());
     };
 
@@ -89,6 +89,7 @@ private:
     std::shared_ptr<const SMC> smc_;
     Sources sources_;
     std::vector<Key> keys_;
+    std::vector<SMCKeyInfo> infos_;  // the keys' information, in keys_ order, for one batch of reads
     double hidMaxAge_ = 0;
     std::vector<HIDSensor> lastHID_;
     std::optional<Monotonic> lastHIDDate_;

@@ -66,6 +66,28 @@ SMCValue SMC::read(const SMCKeyInfo& info) const {
     return SMCDecoder::decode(info.type.description(), std::span(bytes).first(size));
 }
 
+std::vector<std::optional<SMCValue>> SMC::read(std::span<const SMCKeyInfo> infos) const {
+    const auto count = infos.size();
+    std::vector<std::uint32_t> keys(count), sizes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        keys[i] = infos[i].key.raw;
+        // A size the layer could never read fails as the layer itself reports a too large one.
+        const bool readable = infos[i].size >= 0 && infos[i].size <= CSMC_VALUE_SIZE;
+        sizes[i] = readable ? static_cast<std::uint32_t>(infos[i].size) : CSMC_VALUE_SIZE + 1;
+    }
+    std::vector<std::uint8_t> bytes(count * CSMC_VALUE_SIZE);
+    std::vector<std::int32_t> statuses(count, CSMC_SUCCESS);
+    csmc_read_sized_many(connection_, static_cast<std::int32_t>(count), keys.data(), sizes.data(), bytes.data(),
+                         statuses.data());
+    std::vector<std::optional<SMCValue>> values(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (statuses[i] != CSMC_SUCCESS) continue;
+        values[i] =
+            SMCDecoder::decode(infos[i].type.description(), std::span(bytes).subspan(i * CSMC_VALUE_SIZE, sizes[i]));
+    }
+    return values;
+}
+
 bool SMC::has(std::string_view key) const {
     csmc_key_info info;
     return csmc_key_info_for(connection_, FourCC(key).raw, &info) == CSMC_SUCCESS;

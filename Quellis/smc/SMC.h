@@ -4,6 +4,8 @@
 // queue at a time. Every failing call raises SMCError.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +33,10 @@ public:
     SMCReading read(std::string_view key) const { return read(FourCC(key)); }
     // The decoded value of a key whose information is known: one read, no key info.
     SMCValue read(const SMCKeyInfo& info) const;
+    // The decoded values of several such keys, one entry per key in their
+    // order, none where that key's read fails. The reads are the same one
+    // read per key, handed to the SMC layer at once; never raises.
+    std::vector<std::optional<SMCValue>> read(std::span<const SMCKeyInfo> infos) const;
     // Whether the key exists; never raises.
     bool has(std::string_view key) const;
     // The value of "#KEY" as a count; 0 when it is not a number.

@@ -6,7 +6,7 @@
 // wake-ups per second (context switches of all their threads), resident
 // memory, and the SMC calls and HID sensor requests per tick of that process,
 // as the simulated machine counted them per client process (`simmac ctl
-// calls`), and below that the wake-ups of each live thread by name. HID sensor
+// calls`), and below that each live thread's CPU time and wake-ups by name. HID sensor
 // requests are no SMC calls and are shown on their own.
 //
 //   bench_desktop [seconds]      60 s per state unless given
@@ -197,17 +197,26 @@ private:
     double proc_;
 };
 
-// The context switches of each live thread by its name (/proc/<pid>/task/*/comm), to
-// tell where a process's wake-ups go. A thread that ended takes its count with it.
-std::map<pid_t, std::pair<std::string, long long>> threadSwitches(pid_t pid) {
-    std::map<pid_t, std::pair<std::string, long long>> threads;
+// What one live thread has done so far: its name (/proc/<pid>/task/<tid>/comm),
+// its context switches (status) and its time on a CPU in nanoseconds (the
+// first field of schedstat, the scheduler's own count). A thread that ended
+// takes its counts with it.
+struct ThreadTally {
+    std::string name;
+    long long switches = 0;
+    long long cpuNanoseconds = 0;
+};
+
+std::map<pid_t, ThreadTally> threadTallies(pid_t pid) {
+    std::map<pid_t, ThreadTally> threads;
     for (const pid_t thread : threadsOf(pid)) {
         const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread);
         std::string name = slurp(task + "/comm");
         while (!name.empty() && name.back() == '\n') name.pop_back();
         const std::string status = slurp(task + "/status");
         threads[thread] = {name,
-                           field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:")};
+                           field(status, "voluntary_ctxt_switches:") + field(status, "nonvoluntary_ctxt_switches:"),
+                           std::atoll(slurp(task + "/schedstat").c_str())};
     }
     return threads;
 }
@@ -215,31 +224,35 @@ std::map<pid_t, std::pair<std::string, long long>> threadSwitches(pid_t pid) {
 struct Span {
     std::unique_ptr<CpuClock> cpu;
     std::unique_ptr<SwitchCounter> switches;
-    std::map<pid_t, std::pair<std::string, long long>> threads;
+    std::map<pid_t, ThreadTally> threads;
 };
 
 Span startSpan(pid_t pid) {
-    return {std::make_unique<CpuClock>(pid), std::make_unique<SwitchCounter>(pid), threadSwitches(pid)};
+    return {std::make_unique<CpuClock>(pid), std::make_unique<SwitchCounter>(pid), threadTallies(pid)};
 }
 
-// One line of the live threads' wake-ups per second by thread name, the most first.
+// One line per live thread name, the most CPU first: its share of one core and
+// its wake-ups per second over the span. Threads of one name are added up.
 void reportThreads(pid_t pid, const Span& span, double seconds) {
-    std::map<std::string, long long> byName;
-    for (const auto& [thread, now] : threadSwitches(pid)) {
+    std::map<std::string, ThreadTally> byName;
+    for (const auto& [thread, now] : threadTallies(pid)) {
         const auto before = span.threads.find(thread);
-        byName[now.first] += now.second - (before == span.threads.end() ? 0 : before->second.second);
+        const bool known = before != span.threads.end();
+        auto& sum = byName[now.name];
+        sum.switches += now.switches - (known ? before->second.switches : 0);
+        sum.cpuNanoseconds += now.cpuNanoseconds - (known ? before->second.cpuNanoseconds : 0);
     }
-    std::vector<std::pair<long long, std::string>> sorted;
-    for (const auto& [name, switches] : byName) sorted.emplace_back(switches, name);
-    std::sort(sorted.rbegin(), sorted.rend());
-    std::string line = "    wątki (pobudki/s):";
-    for (const auto& [switches, name] : sorted) {
-        if (switches == 0) break;
-        char figure[64];
-        std::snprintf(figure, sizeof figure, " %s %.2f", name.c_str(), static_cast<double>(switches) / seconds);
-        line += figure;
+    std::vector<std::pair<ThreadTally, std::string>> sorted;
+    for (const auto& [name, tally] : byName) {
+        if (tally.switches > 0 || tally.cpuNanoseconds > 0) sorted.emplace_back(tally, name);
     }
-    std::printf("%s\n", line.c_str());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first.cpuNanoseconds > b.first.cpuNanoseconds; });
+    for (const auto& [tally, name] : sorted) {
+        std::printf("    wątek %-16s CPU %6.3f %% rdzenia   pobudki %6.2f /s\n", name.c_str(),
+                    100.0 * static_cast<double>(tally.cpuNanoseconds) / 1e9 / seconds,
+                    static_cast<double>(tally.switches) / seconds);
+    }
 }
 
 void report(const char* who, pid_t pid, const Span& span, const Calls& before, const Calls& after, double seconds,

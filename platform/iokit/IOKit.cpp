@@ -1,5 +1,6 @@
 #include "platform/iokit/IOKit.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,9 @@ using namespace std::chrono_literals;
 constexpr auto ioTimeout = 10s;
 constexpr std::uint32_t smcStructMethod = 2;
 constexpr std::uint32_t smcUserClientType = 0;
+// Requests of one batch go out in writes of at most this many, far below what
+// the socket buffers hold, so that neither end ever waits for the other to read.
+constexpr std::size_t batchLimit = 64;
 
 std::filesystem::path socketPath(std::string_view name) {
     return iokit::wire::socketFolder(iokit::wire::machineRoot()) / name;
@@ -111,43 +115,70 @@ public:
         return services;
     }
 
-    std::optional<std::string> product(iokit::HIDService service) {
+    // The products of several services: the requests go out together, the
+    // answers are read in their order.
+    std::vector<std::optional<std::string>> products(const std::vector<iokit::HIDService>& services) {
         std::lock_guard lock(mutex_);
-        std::uint8_t header[5];
-        if (!request(iokit::wire::hidProduct, service) || !socket_.receiveAll(header, sizeof header))
-            return std::nullopt;
-        const std::uint32_t length = iokit::wire::getU32(header + 1);
-        if (header[0] > 1 || length > iokit::wire::hidMaxProductBytes || (header[0] == 0 && length != 0)) {
-            return broken();
+        std::vector<std::optional<std::string>> texts(services.size());
+        for (std::size_t first = 0; first < services.size(); first += batchLimit) {
+            const std::size_t count = std::min(batchLimit, services.size() - first);
+            if (!request(iokit::wire::hidProduct, &services[first], count)) return texts;
+            for (std::size_t i = first; i < first + count; ++i) {
+                std::uint8_t header[5];
+                if (!socket_.receiveAll(header, sizeof header)) return texts;
+                const std::uint32_t length = iokit::wire::getU32(header + 1);
+                if (header[0] > 1 || length > iokit::wire::hidMaxProductBytes || (header[0] == 0 && length != 0)) {
+                    broken();
+                    return texts;
+                }
+                std::string text(length, '\0');
+                if (length > 0 && !socket_.receiveAll(text.data(), length)) return texts;
+                if (header[0] == 1) texts[i] = std::move(text);
+            }
         }
-        std::string text(length, '\0');
-        if (length > 0 && !socket_.receiveAll(text.data(), length)) return std::nullopt;
-        if (header[0] == 0) return std::nullopt;
-        return text;
+        return texts;
     }
 
-    std::optional<double> temperature(iokit::HIDService service) {
+    // The temperatures of several services, asked for together.
+    std::vector<std::optional<double>> temperatures(const std::vector<iokit::HIDService>& services) {
+        constexpr std::size_t replySize = 9;
         std::lock_guard lock(mutex_);
-        std::uint8_t reply[9];
-        if (!request(iokit::wire::hidTemperature, service) || !socket_.receiveAll(reply, sizeof reply)) {
-            return std::nullopt;
+        std::vector<std::optional<double>> values(services.size());
+        std::uint8_t replies[batchLimit * replySize];
+        for (std::size_t first = 0; first < services.size(); first += batchLimit) {
+            const std::size_t count = std::min(batchLimit, services.size() - first);
+            if (!request(iokit::wire::hidTemperature, &services[first], count)) return values;
+            const std::size_t answered = socket_.receive(replies, count * replySize) / replySize;
+            for (std::size_t i = 0; i < answered; ++i) {
+                const std::uint8_t* reply = replies + i * replySize;
+                if (reply[0] > 1) {
+                    broken();
+                    return values;
+                }
+                if (reply[0] == 1) values[first + i] = std::bit_cast<double>(iokit::wire::getU64(reply + 1));
+            }
+            if (answered < count) return values;
         }
-        if (reply[0] > 1) return broken();
-        if (reply[0] == 0) return std::nullopt;
-        return std::bit_cast<double>(iokit::wire::getU64(reply + 1));
+        return values;
     }
 
 private:
-    bool request(std::uint8_t operation, iokit::HIDService service) {
+    bool request(std::uint8_t operation, iokit::HIDService service) { return request(operation, &service, 1); }
+
+    // One request per service, sent in one write.
+    bool request(std::uint8_t operation, const iokit::HIDService* services, std::size_t count) {
         if (!socket_.isOpen()) {
             auto connected = iokit::UnixSocket::connect(socketPath(iokit::wire::hidSocket), ioTimeout);
             if (!connected) return false;
             socket_ = std::move(*connected);
         }
-        std::uint8_t bytes[iokit::wire::hidRequestSize];
-        bytes[0] = operation;
-        iokit::wire::putU64(bytes + 1, service);
-        return socket_.sendAll(bytes, sizeof bytes);
+        std::uint8_t bytes[batchLimit * iokit::wire::hidRequestSize];
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint8_t* request = bytes + i * iokit::wire::hidRequestSize;
+            request[0] = operation;
+            iokit::wire::putU64(request + 1, services[i]);
+        }
+        return socket_.sendAll(bytes, count * iokit::wire::hidRequestSize);
     }
 
     // The reply made no sense: drop the connection so that the next call starts afresh.
@@ -211,6 +242,48 @@ kern_return_t IOServiceClose(io_connect_t connect) {
 
 mach_port_t mach_task_self() { return 0x203; }
 
+namespace {
+
+// count SMC records of an open connection, in order, through the installed
+// in-process machine or the machine's socket (see iokit::callStructMethods).
+void callRecords(Object& connection, std::size_t count, const std::uint8_t* inputs, std::uint8_t* outputs,
+                 kern_return_t* results) {
+    constexpr std::size_t recordSize = iokit::wire::smcRecordSize;
+    if (connection.inProcess) {
+        const InProcess machine = Registry::shared().inProcess();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (machine.smc == nullptr) {
+                results[i] = kIOReturnNotOpen;
+                continue;
+            }
+            iokit::SMCRecord in, out{};
+            std::memcpy(in.data(), inputs + i * recordSize, recordSize);
+            results[i] = machine.smc->call(in, out, machine.callerIsRoot);
+            if (results[i] == kIOReturnSuccess) std::memcpy(outputs + i * recordSize, out.data(), recordSize);
+        }
+        return;
+    }
+
+    std::lock_guard lock(connection.mutex);
+    std::uint8_t replies[batchLimit * iokit::wire::smcReplySize];
+    std::size_t done = 0;
+    while (done < count && connection.socket.isOpen()) {
+        const std::size_t batch = std::min(batchLimit, count - done);
+        if (!connection.socket.sendAll(inputs + done * recordSize, batch * recordSize)) break;
+        const std::size_t answered =
+            connection.socket.receive(replies, batch * iokit::wire::smcReplySize) / iokit::wire::smcReplySize;
+        for (std::size_t i = 0; i < answered; ++i, ++done) {
+            const std::uint8_t* reply = replies + i * iokit::wire::smcReplySize;
+            results[done] = static_cast<kern_return_t>(iokit::wire::getU32(reply));
+            if (results[done] == kIOReturnSuccess) std::memcpy(outputs + done * recordSize, reply + 4, recordSize);
+        }
+        if (answered < batch) break;
+    }
+    for (; done < count; ++done) results[done] = kIOReturnNoDevice;
+}
+
+}  // namespace
+
 kern_return_t IOConnectCallStructMethod(io_connect_t connect, std::uint32_t selector, const void* input,
                                         std::size_t inputSize, void* output, std::size_t* outputSize) {
     const auto connection = Registry::shared().find(connect, Object::Kind::connection);
@@ -219,30 +292,31 @@ kern_return_t IOConnectCallStructMethod(io_connect_t connect, std::uint32_t sele
         output == nullptr || outputSize == nullptr || *outputSize != iokit::wire::smcRecordSize) {
         return kIOReturnBadArgument;
     }
-    iokit::SMCRecord in;
-    std::memcpy(in.data(), input, in.size());
-
-    if (connection->inProcess) {
-        const InProcess machine = Registry::shared().inProcess();
-        if (machine.smc == nullptr) return kIOReturnNotOpen;
-        iokit::SMCRecord out{};
-        const kern_return_t result = machine.smc->call(in, out, machine.callerIsRoot);
-        if (result == kIOReturnSuccess) std::memcpy(output, out.data(), out.size());
-        return result;
-    }
-
-    std::lock_guard lock(connection->mutex);
-    std::uint8_t reply[iokit::wire::smcReplySize];
-    if (!connection->socket.isOpen()) return kIOReturnNoDevice;
-    if (!connection->socket.sendAll(in.data(), in.size()) || !connection->socket.receiveAll(reply, sizeof reply)) {
-        return kIOReturnNoDevice;
-    }
-    const auto result = static_cast<kern_return_t>(iokit::wire::getU32(reply));
-    if (result == kIOReturnSuccess) std::memcpy(output, reply + 4, iokit::wire::smcRecordSize);
+    kern_return_t result = kIOReturnSuccess;
+    callRecords(*connection, 1, static_cast<const std::uint8_t*>(input), static_cast<std::uint8_t*>(output), &result);
     return result;
 }
 
 namespace iokit {
+
+void callStructMethods(io_connect_t connect, std::uint32_t selector, std::size_t count, const void* inputs,
+                       std::size_t inputSize, void* outputs, kern_return_t* results) {
+    if (count == 0 || results == nullptr) return;
+    const auto connection = Registry::shared().find(connect, Object::Kind::connection);
+    kern_return_t failure = kIOReturnSuccess;
+    if (!connection) {
+        failure = kIOReturnNotOpen;
+    } else if (selector != smcStructMethod || inputs == nullptr || inputSize != wire::smcRecordSize ||
+               outputs == nullptr) {
+        failure = kIOReturnBadArgument;
+    }
+    if (failure != kIOReturnSuccess) {
+        std::fill(results, results + count, failure);
+        return;
+    }
+    callRecords(*connection, count, static_cast<const std::uint8_t*>(inputs), static_cast<std::uint8_t*>(outputs),
+                results);
+}
 
 void useInProcess(InProcessSMC* smc, InProcessHID* hid, bool callerIsRoot) {
     Registry::shared().setInProcess({smc, hid, callerIsRoot});
@@ -263,7 +337,7 @@ std::optional<std::string> hidProduct(HIDService service) {
         if (machine.hid == nullptr) return std::nullopt;
         return machine.hid->product(service);
     }
-    return HIDClient::shared().product(service);
+    return std::move(HIDClient::shared().products({service}).front());
 }
 
 std::optional<double> hidTemperature(HIDService service) {
@@ -272,7 +346,29 @@ std::optional<double> hidTemperature(HIDService service) {
         if (machine.hid == nullptr) return std::nullopt;
         return machine.hid->temperature(service);
     }
-    return HIDClient::shared().temperature(service);
+    return HIDClient::shared().temperatures({service}).front();
+}
+
+std::vector<std::optional<std::string>> hidProducts(const std::vector<HIDService>& services) {
+    const InProcess machine = Registry::shared().inProcess();
+    if (machine.smc != nullptr || machine.hid != nullptr) {
+        std::vector<std::optional<std::string>> texts(services.size());
+        if (machine.hid == nullptr) return texts;
+        for (std::size_t i = 0; i < services.size(); ++i) texts[i] = machine.hid->product(services[i]);
+        return texts;
+    }
+    return HIDClient::shared().products(services);
+}
+
+std::vector<std::optional<double>> hidTemperatures(const std::vector<HIDService>& services) {
+    const InProcess machine = Registry::shared().inProcess();
+    if (machine.smc != nullptr || machine.hid != nullptr) {
+        std::vector<std::optional<double>> values(services.size());
+        if (machine.hid == nullptr) return values;
+        for (std::size_t i = 0; i < services.size(); ++i) values[i] = machine.hid->temperature(services[i]);
+        return values;
+    }
+    return HIDClient::shared().temperatures(services);
 }
 
 }  // namespace iokit

@@ -43,6 +43,15 @@ kern_return_t IOConnectCallStructMethod(io_connect_t connect, std::uint32_t sele
 
 namespace iokit {
 
+// Several structure-method calls on one connection, made in order: the same
+// calls as count single ones, with results[i] and output record i those of
+// input record i (each record inputSize bytes, outputs filled only where the
+// result is success). The simulated machine gets them all in one write and
+// sends the answers back together, so that the caller waits once for the lot.
+// A connection that breaks fails the call it broke on and every one after it.
+void callStructMethods(io_connect_t connect, std::uint32_t selector, std::size_t count, const void* inputs,
+                       std::size_t inputSize, void* outputs, kern_return_t* results);
+
 using SMCRecord = std::array<std::uint8_t, 80>;
 
 // The SMC of a machine that lives in this process, for tests.
@@ -80,5 +89,9 @@ void useInProcess(InProcessSMC* smc, InProcessHID* hid, bool callerIsRoot = true
 std::optional<std::vector<HIDService>> hidServices();
 std::optional<std::string> hidProduct(HIDService service);
 std::optional<double> hidTemperature(HIDService service);
+// The same for several services at once, one entry per service in their order:
+// the requests go out together and the machine answers them together.
+std::vector<std::optional<std::string>> hidProducts(const std::vector<HIDService>& services);
+std::vector<std::optional<double>> hidTemperatures(const std::vector<HIDService>& services);
 
 }  // namespace iokit

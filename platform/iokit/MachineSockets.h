@@ -26,6 +26,11 @@
 //   'P' product      reply: u8 kind (0 none, 1 text), u32 length, length bytes of UTF-8
 //   'T' temperature  reply: u8 present (0 no current event, 1 event), f64 celsius
 // A handle the machine does not know has no product and no event.
+//
+// On both sockets a client may send several requests before it reads: the
+// machine answers them one by one in the order they came, and writes the
+// answers to the requests it found waiting together, so that a client that
+// sent a batch at once wakes once for all of it.
 
 #include <cstddef>
 #include <cstdint>

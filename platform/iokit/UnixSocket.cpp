@@ -66,8 +66,9 @@ bool UnixSocket::waitReadable() const {
     }
 }
 
-bool UnixSocket::receiveAll(void* data, std::size_t size) {
+std::size_t UnixSocket::receive(void* data, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(data);
+    const std::size_t wanted = size;
     while (size > 0 && fd_) {
         // A thread asleep in recv is also woken each time the peer drains what
         // was sent to it, only to find nothing and sleep again: a second
@@ -79,9 +80,8 @@ bool UnixSocket::receiveAll(void* data, std::size_t size) {
         bytes += got;
         size -= static_cast<std::size_t>(got);
     }
-    if (size == 0) return true;
-    close();
-    return false;
+    if (size != 0) close();
+    return wanted - size;
 }
 
 }  // namespace iokit

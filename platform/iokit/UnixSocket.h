@@ -31,7 +31,9 @@ public:
 
     // All of the bytes, or false (and the socket is closed) when the peer went away or timed out.
     bool sendAll(const void* data, std::size_t size);
-    bool receiveAll(void* data, std::size_t size);
+    bool receiveAll(void* data, std::size_t size) { return receive(data, size) == size; }
+    // As receiveAll, telling how many bytes came before the peer went away or timed out.
+    std::size_t receive(void* data, std::size_t size);
 
 private:
     // Waits until a byte can be read, at most timeout_; false on time out or error.

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "csmc/csmc.h"
 #include "csmc/csmc_write.h"
@@ -184,6 +185,53 @@ TEST_F(Csmc, WriteOnlyOfExactlyTheKeysSize) {
     EXPECT_EQ(csmc_write_sized(connection, key("F0Md"), 1, &zero, 1), CSMC_SUCCESS);
     EXPECT_EQ(recorder.commands(), std::vector<int>{CSMC_CMD_WRITE});
     EXPECT_EQ(machine.with([](simmac::Machine& m) { return m.key(key("F0Md"))->bytes; }), std::vector<std::uint8_t>{0});
+}
+
+TEST_F(Csmc, ReadsOfManyKeysAnswerAsSingleReadsWould) {
+    // More reads than go to the platform at once, with a missing key, a size
+    // never read and a size of zero among them.
+    struct Read {
+        std::uint32_t key;
+        std::uint32_t size;
+    };
+    std::vector<Read> reads;
+    for (int round = 0; round < 12; ++round) {
+        reads.push_back({key("TH0x"), 2});
+        reads.push_back({key("NoKy"), 4});
+        reads.push_back({key("BIG!"), 33});
+        reads.push_back({key("F0Mn"), round % 2 == 0 ? 4u : 0u});
+    }
+    const auto count = reads.size();
+    std::vector<Buffer> single(count, filled(0xEE));
+    std::vector<std::int32_t> singleStatus(count);
+    for (std::size_t i = 0; i < count; ++i)
+        singleStatus[i] = csmc_read_sized(connection, reads[i].key, reads[i].size, single[i].data());
+    const auto singleCalls = recorder.calls;
+    recorder.calls.clear();
+
+    std::vector<std::uint32_t> keys, sizes;
+    for (const auto& read : reads) {
+        keys.push_back(read.key);
+        sizes.push_back(read.size);
+    }
+    std::vector<Buffer> many(count, filled(0xEE));
+    std::vector<std::int32_t> manyStatus(count, 12345);
+    csmc_read_sized_many(connection, static_cast<std::int32_t>(count), keys.data(), sizes.data(), many[0].data(),
+                         manyStatus.data());
+    EXPECT_EQ(manyStatus, singleStatus);
+    EXPECT_EQ(many, single);
+    EXPECT_EQ(singleStatus[1], CSMC_KEY_NOT_FOUND);
+    EXPECT_EQ(singleStatus[2], CSMC_TOO_LARGE);
+    EXPECT_EQ(single[1], filled(0xEE)) << "a failed read leaves its buffer alone";
+    ASSERT_EQ(recorder.calls.size(), singleCalls.size()) << "the same records, the too large sizes none";
+    for (std::size_t i = 0; i < singleCalls.size(); ++i)
+        EXPECT_EQ(std::memcmp(&recorder.calls[i], &singleCalls[i], sizeof(csmc_param)), 0) << i;
+
+    // A platform that fails fails every read alike.
+    recorder.failWith = kIOReturnNoDevice;
+    csmc_read_sized_many(connection, 2, keys.data(), sizes.data(), many[0].data(), manyStatus.data());
+    EXPECT_EQ(manyStatus[0], kIOReturnNoDevice);
+    EXPECT_EQ(manyStatus[1], kIOReturnNoDevice);
 }
 
 TEST_F(Csmc, AClosedConnectionNoLongerAnswers) {

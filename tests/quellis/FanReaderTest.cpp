@@ -97,12 +97,12 @@ TEST_F(FanReaderTest, KeyInformationIsAskedOnceButAgainAfterAFailedLookUp) {
     FanReader reader(open());
     recorder.calls.clear();
     reader.fans();
-    EXPECT_EQ(recorder.commands(), (std::vector<int>{9, 5, 9, 5, 9, 5, 9, 5, 9}));
+    EXPECT_EQ(recorder.commands(), (std::vector<int>{9, 9, 9, 9, 9, 5, 5, 5, 5}));
 
     // Known keys cost one read each; the missing mode key is looked up again.
     recorder.calls.clear();
     reader.fans();
-    EXPECT_EQ(recorder.commands(), (std::vector<int>{5, 5, 5, 5, 9}));
+    EXPECT_EQ(recorder.commands(), (std::vector<int>{9, 5, 5, 5, 5}));
 
     // A failing read keeps what is known of the key.
     table.remove("F0Ac");
@@ -110,7 +110,14 @@ TEST_F(FanReaderTest, KeyInformationIsAskedOnceButAgainAfterAFailedLookUp) {
     table.add("F0Ac", "flt ", T::flt(2100));
     recorder.calls.clear();
     EXPECT_EQ(reader.fans()[0].rpm, 2100);
-    EXPECT_EQ(recorder.commands(), (std::vector<int>{5, 5, 5, 5, 9}));
+    EXPECT_EQ(recorder.commands(), (std::vector<int>{9, 5, 5, 5, 5}));
+
+    // A mode key that appears later is read from then on, and kept.
+    table.add("F0Md", "ui8 ", T::ui8(1));
+    EXPECT_TRUE(reader.fans()[0].manual);
+    recorder.calls.clear();
+    EXPECT_TRUE(reader.fans()[0].manual);
+    EXPECT_EQ(recorder.commands(), (std::vector<int>{5, 5, 5, 5, 5}));
 }
 
 TEST_F(FanReaderTest, AReadAsksOnlyForTheKeysItIsGiven) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Quellis/sensors/HIDThermal.h"
+#include "Quellis/sensors/SensorReader.h"
 #include "tests/csmc/FakeHID.h"
 
 namespace {
@@ -30,6 +31,28 @@ TEST_F(HIDThermalTest, ANameThatIsNoValidUTF8IsRepaired) {
     ASSERT_EQ(sensors.size(), 1u);
     EXPECT_EQ(sensors[0].name, "NAND \xEF\xBF\xBD temp");
     EXPECT_NO_THROW(Json(sensors[0]).dump());
+}
+
+TEST_F(HIDThermalTest, TheReadersLiveSourceAsksOnlyTheSensorsItsRulesTake) {
+    // Sensors no rule takes never reach a snapshot: they are not asked at all.
+    hid.list = {{"PMU tdie1", 48},
+                {"PMU tcal", 52},
+                {"NAND CH0 temp", 36},
+                {std::nullopt, 30},
+                {"pACC MTR Temp Sensor0", 45},
+                {"gas gauge battery", 30},
+                {"PMU tdie2", std::nullopt}};
+    ASSERT_TRUE(fetchListOf(hid));
+    hid.asked.clear();
+    const auto live = SensorReader::Sources::live();
+    EXPECT_EQ(live.hid(SensorReader::hidSlots),
+              (std::vector<HIDSensor>{{"PMU tdie1", 48}, {"NAND CH0 temp", 36}, {"gas gauge battery", 30}}));
+    EXPECT_EQ(hid.asked, (std::vector<iokit::HIDService>{100, 102, 105, 106}));
+
+    // A source short of slots asks no more services than it can fill.
+    hid.asked.clear();
+    EXPECT_EQ(live.hid(2), (std::vector<HIDSensor>{{"PMU tdie1", 48}, {"NAND CH0 temp", 36}}));
+    EXPECT_EQ(hid.asked, (std::vector<iokit::HIDService>{100, 102}));
 }
 
 TEST(HIDSensor, JsonNeedsANameAndAFiniteTemperature) {

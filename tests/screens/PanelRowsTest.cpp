@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QVBoxLayout>
 
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -83,6 +84,59 @@ TEST(FanRowList, UpdatesRowsInPlaceWhileTheFansStayTheSame) {
     list.show(MenuBarContent::fanRows(fans(2, 4000)));
     EXPECT_EQ(list.rows()[0].bar, bar) << "same fans, same widgets";
     EXPECT_EQ(list.rows()[0].speed->text().toStdString(), Format::rpmShort(4000));
+}
+
+// Counts the layout requests that reach a widget, its ancestors or the widgets inside it.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget& widget) : widget_(widget) { qApp->installEventFilter(this); }
+    ~LayoutRequests() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* target = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::LayoutRequest && target &&
+            (target == &widget_ || target->isAncestorOf(&widget_) || widget_.isAncestorOf(target)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+};
+
+// A tick moves the fans by fractions of an rpm: the bars follow, and the panel
+// around them is not laid out again while no text changed its size.
+TEST(FanRowList, AReadingThatMovesOnlyTheBarsLaysNothingOut) {
+    L10n::set("en");
+    QWidget panel;
+    auto* column = new QVBoxLayout(&panel);
+    auto* list = new FanRowList;
+    column->addWidget(list);
+    panel.resize(292, 100);
+    list->show(MenuBarContent::fanRows(fans(2, 3000.2)));
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const int nameWidth = list->rows()[0].name->width();
+
+    LayoutRequests requests(*list);
+    list->show(MenuBarContent::fanRows(fans(2, 3000.4)));
+    QApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(list->rows()[0].speed->text().toStdString(), Format::rpmShort(3000.4));
+    EXPECT_EQ(list->rows()[0].name->width(), nameWidth);
+
+    // Names of another language are measured again.
+    L10n::set("de");
+    list->show(MenuBarContent::fanRows(fans(2, 3000.4)));
+    QApplication::processEvents();
+    EXPECT_EQ(list->rows()[0].name->text().toStdString(), L10n::text("fan.left"));
+    EXPECT_GE(list->rows()[0].name->width(), list->rows()[0].name->sizeHint().width());
+    EXPECT_GE(list->rows()[1].name->width(), list->rows()[1].name->sizeHint().width());
+    EXPECT_EQ(list->rows()[0].name->width(), list->rows()[1].name->width());
+    L10n::set(std::nullopt);
 }
 
 TEST(SpeedBar, StoppedFanShowsNoFillAndSlowFanTheMinimum) {

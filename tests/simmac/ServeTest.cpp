@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "SimmacProcess.h"
 #include "SmcClient.h"
 #include "platform/events/EventStream.h"
+#include "platform/iokit/MachineSockets.h"
 #include "platform/iokit/UnixSocket.h"
 #include "platform/json/Json.h"
 
@@ -224,6 +226,64 @@ TEST_F(Serve, RequestsAreCountedPerClientProcessAndOutliveTheConnection) {
     EXPECT_EQ(of(child), (Json{{"pid", child}, {"smc", 3}, {"hid", 1}})) << calls.dump();
     EXPECT_EQ(of(::getpid()), (Json{{"pid", ::getpid()}, {"smc", 2}, {"hid", 0}})) << calls.dump();
     EXPECT_EQ(calls.size(), 2u) << "a connection that sends nothing is no caller: " << calls.dump();
+}
+
+TEST_F(Serve, RequestsSentTogetherAreAnsweredInOrderAndTogether) {
+    start("two-fan-laptop");
+    SmcClient smc;
+    // More records than go out in one write: reads, key infos and a missing key.
+    const char* keys[] = {"F0Mn", "F1Mx", "Tp01", "NoKy", "FNum"};
+    std::vector<iokit::SMCRecord> inputs;
+    std::vector<Answer> single;
+    for (int i = 0; i < 150; ++i) {
+        const char* key = keys[i % 5];
+        const bool read = i % 2 == 0;
+        iokit::SMCRecord in{};
+        simmac::smc::setU32(in, simmac::smc::keyOffset, simmac::smc::keyCode(key));
+        in[simmac::smc::commandOffset] = read ? simmac::smc::readKey : simmac::smc::keyInfo;
+        simmac::smc::setU32(in, simmac::smc::dataSizeOffset, read ? 4 : 0);
+        inputs.push_back(in);
+        single.push_back(read ? smc.read(key, 4) : smc.info(key));
+    }
+    const auto counted = [&] {
+        for (const auto& entry : Json::parse(ctl(root_.path(), {"calls"}).out))
+            if (entry["pid"] == ::getpid()) return entry["smc"].get<long long>();
+        return 0LL;
+    };
+    const long long before = counted();
+    std::vector<iokit::SMCRecord> outputs(inputs.size());
+    std::vector<kern_return_t> results(inputs.size(), 12345);
+    iokit::callStructMethods(smc.connection(), 2, inputs.size(), inputs.data(), iokit::wire::smcRecordSize,
+                             outputs.data(), results.data());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        EXPECT_EQ(results[i], single[i].status) << i;
+        EXPECT_EQ(outputs[i], single[i].record) << i;
+    }
+    EXPECT_EQ(counted() - before, 150) << "each record is one call of the machine";
+
+    // The machine writes the answers to requests that came together in one piece.
+    auto raw = iokit::UnixSocket::connect(socket("smc.sock"), 5s);
+    ASSERT_TRUE(raw);
+    ASSERT_TRUE(raw->sendAll(inputs.data(), 3 * iokit::wire::smcRecordSize));
+    pollfd entry{raw->fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&entry, 1, 5000), 1);
+    std::uint8_t replies[3 * iokit::wire::smcReplySize + 1];
+    EXPECT_EQ(::recv(raw->fd(), replies, sizeof replies, MSG_DONTWAIT), 3 * iokit::wire::smcReplySize);
+
+    // HID requests likewise, against the single answers.
+    const auto services = iokit::hidServices().value_or(std::vector<iokit::HIDService>{});
+    ASSERT_GT(services.size(), 10u);
+    auto asked = services;
+    asked.push_back(0xDEAD);  // a handle the machine does not know
+    const auto products = iokit::hidProducts(asked);
+    const auto temperatures = iokit::hidTemperatures(asked);
+    ASSERT_EQ(products.size(), asked.size());
+    ASSERT_EQ(temperatures.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(products[i], iokit::hidProduct(asked[i])) << i;
+        EXPECT_EQ(temperatures[i], iokit::hidTemperature(asked[i])) << i;
+    }
+    EXPECT_FALSE(products.back() || temperatures.back());
 }
 
 TEST_F(Serve, ConnectionsOnSeveralThreadsDoNotMixUpReplies) {

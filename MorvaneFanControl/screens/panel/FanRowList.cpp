@@ -75,14 +75,21 @@ void FanRowList::show(const std::vector<MenuBarContent::FanRow>& rows) {
             widgets_.push_back({name, bar, speed});
         }
     }
+    bool sameNames = sameFans;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         auto& w = widgets_[i];
+        if (sameFans && row.name != shown_[i].name) sameNames = false;
         w.name->setText(QString::fromStdString(row.name));
         w.bar->set(row.percent, row.turning);
         w.bar->setToolTip(QString::fromStdString(row.tooltip));
         w.speed->setText(QString::fromStdString(row.speed));
     }
+    shown_ = rows;
+    setVisible(!rows.empty());
+    // Measuring the names loosens and fixes their widths, which lays the
+    // panel out again: only for names that are new.
+    if (sameNames) return;
     // The names take the width of the longest, so that the bars line up.
     int nameWidth = 0;
     for (const auto& w : widgets_) {
@@ -91,8 +98,6 @@ void FanRowList::show(const std::vector<MenuBarContent::FanRow>& rows) {
         nameWidth = std::max(nameWidth, w.name->sizeHint().width());
     }
     for (const auto& w : widgets_) w.name->setFixedWidth(nameWidth);
-    shown_ = rows;
-    setVisible(!rows.empty());
 }
 
 }  // namespace morvane
