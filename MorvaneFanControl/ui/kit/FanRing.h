@@ -1,9 +1,13 @@
 #pragma once
 // A ring gauge of one fan: a line-coloured track, an accent-gradient arc from
 // the top clockwise for the fan's share of its range, and the speed in the
-// centre. It redraws only when the arc or the speed it shows changes.
+// centre. It redraws only when the arc or the speed it shows changes, and
+// then only the stretch of the arc or the figures that changed.
 
+#include <QFont>
 #include <QWidget>
+
+class QPainter;
 #include <string>
 
 #include "Quellis/readings/FanState.h"
@@ -40,6 +44,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Texts {
+        QFont value;
+        QFont unit;
+    };
+    Texts texts() const;
+    QRectF circle() const;
+    // What a change of the arc redraws: the stretch between its two ends.
+    QRect arcChange(int from, int to) const;
+    // Where a speed and the unit below it are drawn.
+    QRectF speedRect(const std::string& speed) const;
+    void paintRing(QPainter& painter, const QRectF& circle, int arc) const;
+    void paintSpeed(QPainter& painter, const std::string& speed) const;
+
     FanState fan_;
     double size_;
 };
