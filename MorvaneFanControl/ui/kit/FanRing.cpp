@@ -42,7 +42,10 @@ void FanRing::setFan(const FanState& fan) {
     const QString help = kit::qs(tooltip(fan_));
     if (toolTip() != help) setToolTip(help);
     if (before.arc != after.arc) update(arcChange(before.arc, after.arc));
-    if (before.speed != after.speed) update((speedRect(before.speed) | speedRect(after.speed)).toAlignedRect());
+    if (before.speed != after.speed) {
+        const Measures& texts = measures();
+        update((speedRect(before.speed, texts) | speedRect(after.speed, texts)).toAlignedRect());
+    }
 }
 
 QRectF FanRing::circle() const {
@@ -74,13 +77,29 @@ QRect FanRing::arcChange(int from, int to) const {
     return bounds.toAlignedRect() & rect();
 }
 
-QRectF FanRing::speedRect(const std::string& speed) const {
+const FanRing::Measures& FanRing::measures() const {
     const Texts texts = this->texts();
-    const QString value = kit::qs(speed);
-    const double width = std::max(kit::tabularWidth(texts.value, value),
-                                  QFontMetricsF(texts.unit).horizontalAdvance(kit::qs(L10n::text("unit.rpm"))));
+    const QString unit = kit::qs(L10n::text("unit.rpm"));
+    if (measures_ && measures_->value == texts.value && measures_->unit == texts.unit && measures_->unitText == unit)
+        return *measures_;
     const QFontMetricsF valueMetrics(texts.value);
-    const double height = valueMetrics.height() + QFontMetricsF(texts.unit).height();
+    const QFontMetricsF unitMetrics(texts.unit);
+    double digit = 0;
+    for (char16_t c = u'0'; c <= u'9'; ++c) digit = std::max(digit, valueMetrics.horizontalAdvance(QChar(c)));
+    measures_ = Measures{texts.value,           texts.unit,          unit, digit, unitMetrics.horizontalAdvance(unit),
+                         valueMetrics.height(), unitMetrics.height()};
+    return *measures_;
+}
+
+QRectF FanRing::speedRect(const std::string& speed, const Measures& texts) const {
+    const QString value = kit::qs(speed);
+    double figures = 0;
+    if (std::all_of(speed.begin(), speed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        figures = static_cast<double>(speed.size()) * texts.digit;
+    else
+        figures = kit::tabularWidth(texts.value, value);
+    const double width = std::max(figures, texts.unitWidth);
+    const double height = texts.valueHeight + texts.unitHeight;
     const QPointF centre(this->width() / 2.0, this->height() / 2.0);
     // Room for antialiased edges and glyphs reaching past their advance.
     return QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).adjusted(-3, -3, 3, 3);
@@ -129,7 +148,7 @@ void FanRing::paintEvent(QPaintEvent* event) {
     const double hole = (size_ / 2 - lineWidth / 2 - 1.5) * std::numbers::sqrt2;
     const QRectF inside(centre.x() - hole / 2, centre.y() - hole / 2, hole, hole);
     if (!inside.contains(reached)) paintRing(painter, circle, shown.arc);
-    if (reached.intersects(speedRect(shown.speed).toAlignedRect())) paintSpeed(painter, shown.speed);
+    if (reached.intersects(speedRect(shown.speed, measures()).toAlignedRect())) paintSpeed(painter, shown.speed);
 }
 
 void FanRing::paintRing(QPainter& painter, const QRectF& circle, int arc) const {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QPainter;
+#include <optional>
 #include <string>
 
 #include "Quellis/readings/FanState.h"
@@ -52,13 +53,25 @@ private:
     QRectF circle() const;
     // What a change of the arc redraws: the stretch between its two ends.
     QRect arcChange(int from, int to) const;
-    // Where a speed and the unit below it are drawn.
-    QRectF speedRect(const std::string& speed) const;
+    // What the speed's texts measure, kept while their fonts and the unit hold.
+    struct Measures {
+        QFont value;
+        QFont unit;
+        QString unitText;
+        double digit = 0;
+        double unitWidth = 0;
+        double valueHeight = 0;
+        double unitHeight = 0;
+    };
+    const Measures& measures() const;
+    // Where a speed and the unit below it are drawn, with room to spare.
+    QRectF speedRect(const std::string& speed, const Measures& texts) const;
     void paintRing(QPainter& painter, const QRectF& circle, int arc) const;
     void paintSpeed(QPainter& painter, const std::string& speed) const;
 
     FanState fan_;
     double size_;
+    mutable std::optional<Measures> measures_;
 };
 
 }  // namespace morvane
