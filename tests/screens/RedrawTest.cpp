@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QScreen>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,7 +19,9 @@
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
 #include "MorvaneFanControl/screens/settings/SettingsView.h"
 #include "MorvaneFanControl/ui/kit/FanRing.h"
+#include "MorvaneFanControl/ui/kit/HeatBar.h"
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
+#include "MorvaneFanControl/ui/kit/TemperatureTile.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {
@@ -106,9 +111,37 @@ TEST(Redraw, AHelperAnnouncementThatChangesNothingShownPaintsNothingOnTheSetting
     EXPECT_EQ(recorder.painted, std::vector<std::string>{});
 }
 
+// The region each paint event of one widget covers.
+class RegionRecorder : public QObject {
+public:
+    explicit RegionRecorder(QWidget& widget) : widget_(&widget) { widget.installEventFilter(this); }
+
+    QRegion painted;
+    int events = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == widget_ && event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++events;
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// What the window of a shown widget holds on the screen.
+QImage onScreen(QWidget& widget) {
+    return widget.screen()->grabWindow(widget.winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 // A fan's reading changes at every tick by fractions of an rpm and in what the
-// ring does not draw: the ring redraws only for a new arc or a new speed, and
-// its tooltip follows the reading either way.
+// ring does not draw: the ring redraws only for a new arc or a new speed (and
+// there only the stretch of the arc or the figures that changed), the screen
+// then shows what a ring made with that reading shows, and its tooltip
+// follows the reading either way.
 TEST(Redraw, AFanRingRedrawsOnlyWhenTheArcOrTheSpeedItShowsChanged) {
     const FanState shown{0, 3720.2, 2317, 6800, 3720, true};
     struct Case {
@@ -122,20 +155,82 @@ TEST(Redraw, AFanRingRedrawsOnlyWhenTheArcOrTheSpeedItShowsChanged) {
         {"the next whole rpm", {0, 3721.0, 2317, 6800, 3720, true}, true},
         {"another range, the same speed", {0, 3720.2, 2317, 6000, 3720, true}, true},
         {"stopped", {0, 0, 2317, 6800, 3720, true}, true},
+        {"a step along the range", {0, 3790.6, 2317, 6800, 3720, true}, true},
+        {"a quarter turn on", {0, 4900, 2317, 6800, 3720, true}, true},
+        {"past the top", {0, 7000, 2317, 6800, 3720, true}, true},
     };
-    for (const Case& c : cases) {
-        FanRing ring(shown, 92);
-        PaintRecorder recorder(ring);
-        ring.show();
-        settle();
-        ASSERT_FALSE(recorder.painted.empty()) << c.name;
+    for (const auto& [from, list] :
+         {std::pair{shown, cases},
+          std::pair{FanState{0, 0, 2317, 6800, 3720, true},
+                    std::vector<Case>{{"started", {0, 2500, 2317, 6800, 3720, true}, true}}}}) {
+        for (const Case& c : list) {
+            FanRing ring(from, 92);
+            PaintRecorder recorder(ring);
+            ring.show();
+            settle();
+            ASSERT_FALSE(recorder.painted.empty()) << c.name;
 
-        recorder.painted.clear();
-        ring.setFan(c.next);
-        settle();
-        EXPECT_EQ(!recorder.painted.empty(), c.paints) << c.name;
-        EXPECT_EQ(ring.fan(), c.next) << c.name;
-        EXPECT_EQ(ring.toolTip().toStdString(), FanRing::tooltip(c.next)) << c.name;
+            recorder.painted.clear();
+            ring.setFan(c.next);
+            settle();
+            EXPECT_EQ(!recorder.painted.empty(), c.paints) << c.name;
+            EXPECT_EQ(ring.fan(), c.next) << c.name;
+            EXPECT_EQ(ring.toolTip().toStdString(), FanRing::tooltip(c.next)) << c.name;
+
+            FanRing fresh(c.next, 92);
+            fresh.show();
+            settle();
+            EXPECT_EQ(onScreen(ring), onScreen(fresh)) << c.name;
+        }
+    }
+}
+
+// A tile's reading changes at every tick, the figure it shows seldom: a new
+// reading redraws only the bands of the tile whose drawing it changes, and the
+// screen then shows what a tile made with that reading shows.
+TEST(Redraw, ATemperatureTileRedrawsOnlyTheBandsANewReadingChanges) {
+    const QSize size(180, 110);
+    const double shown = 64.2;
+    struct Case {
+        const char* name;
+        std::optional<double> next;
+        bool figure;
+        bool bar;
+    };
+    const std::vector<Case> cases = {
+        {"the same reading", 64.2, false, false},
+        {"a tenth warmer", 64.3, false, true},
+        {"the next whole degree and heat step", 64.6, true, true},
+        {"no reading", std::nullopt, true, true},
+    };
+    const std::vector<Case> pastTheBar = {{"past the bar's end, a degree warmer", 116, true, false}};
+    for (const auto& [from, list] : {std::pair{shown, cases}, std::pair{115.0, pastTheBar}}) {
+        for (const Case& c : list) {
+            TemperatureTile tile(SensorGroup::cpu, from);
+            tile.setFixedSize(size);
+            RegionRecorder recorder(tile);
+            tile.show();
+            settle();
+            ASSERT_GT(recorder.events, 0) << c.name;
+
+            recorder.painted = {};
+            recorder.events = 0;
+            tile.setValue(c.next);
+            settle();
+            EXPECT_EQ(tile.toolTip().toStdString(), TemperatureTile::tooltip(SensorGroup::cpu, c.next)) << c.name;
+            const int barTop = size.height() - static_cast<int>(TemperatureTile::padding + HeatBar::barHeight);
+            auto reaches = [&](int y) { return recorder.painted.intersects(QRect(0, y, size.width(), 1)); };
+            EXPECT_EQ(recorder.events > 0, c.figure || c.bar) << c.name;
+            EXPECT_FALSE(reaches(static_cast<int>(TemperatureTile::padding) + 2)) << c.name << ": the header";
+            EXPECT_EQ(reaches(barTop - static_cast<int>(TemperatureTile::spacing) - 10), c.figure) << c.name;
+            EXPECT_EQ(reaches(barTop + 2), c.bar) << c.name;
+
+            TemperatureTile fresh(SensorGroup::cpu, c.next);
+            fresh.setFixedSize(size);
+            fresh.show();
+            settle();
+            EXPECT_EQ(onScreen(tile), onScreen(fresh)) << c.name;
+        }
     }
 }
 

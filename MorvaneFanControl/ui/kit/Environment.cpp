@@ -23,6 +23,10 @@ void setAppearance(QWidget* widget, Appearance appearance) {
 
 Appearance appearance(const QWidget* widget) {
     for (auto* at = widget; at; at = at->parentWidget()) {
+        // Only a widget given an appearance holds the setting, as a dynamic
+        // property: its list of names is a quick look, where property() first
+        // searches the properties every class of the widget declares.
+        if (!at->dynamicPropertyNames().contains(property)) continue;
         const auto value = at->property(property);
         if (value.isValid())
             return value.toInt() == static_cast<int>(Appearance::dark) ? Appearance::dark : Appearance::light;

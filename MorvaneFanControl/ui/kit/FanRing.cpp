@@ -1,8 +1,11 @@
 #include "MorvaneFanControl/ui/kit/FanRing.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
@@ -33,12 +36,76 @@ FanRing::FanRing(FanState fan, double size, QWidget* parent) : QWidget(parent), 
 
 void FanRing::setFan(const FanState& fan) {
     if (fan == fan_) return;
-    const bool redraw = !(drawn(fan) == drawn(fan_));
+    const Drawn before = drawn(fan_);
+    const Drawn after = drawn(fan);
     fan_ = fan;
     const QString help = kit::qs(tooltip(fan_));
     if (toolTip() != help) setToolTip(help);
-    if (redraw) update();
+    if (before.arc != after.arc) update(arcChange(before.arc, after.arc));
+    if (before.speed != after.speed) {
+        const Measures& texts = measures();
+        update((speedRect(before.speed, texts) | speedRect(after.speed, texts)).toAlignedRect());
+    }
 }
+
+QRectF FanRing::circle() const {
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    return {centre.x() - size_ / 2, centre.y() - size_ / 2, size_, size_};
+}
+
+QRect FanRing::arcChange(int from, int to) const {
+    // An arc that appears or goes changes its start too: the whole ring.
+    if (from == 0 || to == 0) return rect();
+    // The arc is drawn as one curve per quarter turn from the top: a new end
+    // moves the last curve of each arc as a whole, from the quarter before it.
+    const double before = std::abs(from) / 16.0;
+    const double after = std::abs(to) / 16.0;
+    const auto quarterBefore = [](double sweep) { return std::max(0.0, std::ceil(sweep / 90) * 90 - 90); };
+    const double first = std::min(quarterBefore(before), quarterBefore(after));
+    const double last = std::max(before, after);
+    const QRectF ring = circle();
+    const double radius = size_ / 2;
+    const double reach = lineWidth / 2 + 2;
+    const int steps = std::max(2, static_cast<int>(std::ceil((last - first) / 5)));
+    QRectF bounds;
+    for (int step = 0; step <= steps; ++step) {
+        const double radians = (90 - (first + (last - first) * step / steps)) * std::numbers::pi / 180;
+        const QPointF at(ring.center().x() + radius * std::cos(radians),
+                         ring.center().y() - radius * std::sin(radians));
+        bounds |= QRectF(at.x() - reach, at.y() - reach, 2 * reach, 2 * reach);
+    }
+    return bounds.toAlignedRect() & rect();
+}
+
+const FanRing::Measures& FanRing::measures() const {
+    const Texts texts = this->texts();
+    const QString unit = kit::qs(L10n::text("unit.rpm"));
+    if (measures_ && measures_->value == texts.value && measures_->unit == texts.unit && measures_->unitText == unit)
+        return *measures_;
+    const QFontMetricsF valueMetrics(texts.value);
+    const QFontMetricsF unitMetrics(texts.unit);
+    double digit = 0;
+    for (char16_t c = u'0'; c <= u'9'; ++c) digit = std::max(digit, valueMetrics.horizontalAdvance(QChar(c)));
+    measures_ = Measures{texts.value,           texts.unit,          unit, digit, unitMetrics.horizontalAdvance(unit),
+                         valueMetrics.height(), unitMetrics.height()};
+    return *measures_;
+}
+
+QRectF FanRing::speedRect(const std::string& speed, const Measures& texts) const {
+    const QString value = kit::qs(speed);
+    double figures = 0;
+    if (std::all_of(speed.begin(), speed.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        figures = static_cast<double>(speed.size()) * texts.digit;
+    else
+        figures = kit::tabularWidth(texts.value, value);
+    const double width = std::max(figures, texts.unitWidth);
+    const double height = texts.valueHeight + texts.unitHeight;
+    const QPointF centre(this->width() / 2.0, this->height() / 2.0);
+    // Room for antialiased edges and glyphs reaching past their advance.
+    return QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).adjusted(-3, -3, 3, 3);
+}
+
+FanRing::Texts FanRing::texts() const { return {kit::displayFont(0.24 * size_, QFont::DemiBold), kit::systemFont(10)}; }
 
 FanRing::Drawn FanRing::drawn(const FanState& fan) {
     const double f = fraction(fan);
@@ -69,33 +136,45 @@ QSize FanRing::sizeHint() const {
     return {side, side};
 }
 
-void FanRing::paintEvent(QPaintEvent*) {
+void FanRing::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const QRectF circle(centre.x() - size_ / 2, centre.y() - size_ / 2, size_, size_);
+    const QRectF circle = this->circle();
+    const QRect reached = event->region().boundingRect();
+    const Drawn shown = drawn(fan_);
+    // The square inside the ring's hole, clear of the track's antialiased edge.
+    const double hole = (size_ / 2 - lineWidth / 2 - 1.5) * std::numbers::sqrt2;
+    const QRectF inside(centre.x() - hole / 2, centre.y() - hole / 2, hole, hole);
+    if (!inside.contains(reached)) paintRing(painter, circle, shown.arc);
+    if (reached.intersects(speedRect(shown.speed, measures()).toAlignedRect())) paintSpeed(painter, shown.speed);
+}
 
+void FanRing::paintRing(QPainter& painter, const QRectF& circle, int arc) const {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(kit::color(Palette::Field::line, this), lineWidth));
     painter.drawEllipse(circle);
 
-    const Drawn shown = drawn(fan_);
-    if (shown.arc != 0) {
+    if (arc != 0) {
         // The leading-to-trailing gradient turns with the ring by a quarter
         // turn back: accent at the bottom, accent2 at the top.
         QLinearGradient gradient(circle.center().x(), circle.bottom(), circle.center().x(), circle.top());
         gradient.setColorAt(0, kit::color(Palette::Field::accent, this));
         gradient.setColorAt(1, kit::color(Palette::Field::accent2, this));
         painter.setPen(QPen(QBrush(gradient), lineWidth, Qt::SolidLine, Qt::RoundCap));
-        painter.drawArc(circle, 90 * 16, shown.arc);
+        painter.drawArc(circle, 90 * 16, arc);
     }
+}
 
-    const QFont value = kit::displayFont(0.24 * size_, QFont::DemiBold);
-    const QFont unit = kit::systemFont(10);
+void FanRing::paintSpeed(QPainter& painter, const std::string& shown) const {
+    const Texts texts = this->texts();
+    const QFont& value = texts.value;
+    const QFont& unit = texts.unit;
+    const QPointF centre(width() / 2.0, height() / 2.0);
     const QFontMetricsF valueMetrics(value);
     const QFontMetricsF unitMetrics(unit);
-    const QString speed = kit::qs(shown.speed);
+    const QString speed = kit::qs(shown);
     const QString unitText = kit::qs(L10n::text("unit.rpm"));
     const double top = centre.y() - (valueMetrics.height() + unitMetrics.height()) / 2;
 

@@ -1,9 +1,14 @@
 #pragma once
 // A ring gauge of one fan: a line-coloured track, an accent-gradient arc from
 // the top clockwise for the fan's share of its range, and the speed in the
-// centre. It redraws only when the arc or the speed it shows changes.
+// centre. It redraws only when the arc or the speed it shows changes, and
+// then only the stretch of the arc or the figures that changed.
 
+#include <QFont>
 #include <QWidget>
+
+class QPainter;
+#include <optional>
 #include <string>
 
 #include "Quellis/readings/FanState.h"
@@ -40,8 +45,33 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Texts {
+        QFont value;
+        QFont unit;
+    };
+    Texts texts() const;
+    QRectF circle() const;
+    // What a change of the arc redraws: the stretch between its two ends.
+    QRect arcChange(int from, int to) const;
+    // What the speed's texts measure, kept while their fonts and the unit hold.
+    struct Measures {
+        QFont value;
+        QFont unit;
+        QString unitText;
+        double digit = 0;
+        double unitWidth = 0;
+        double valueHeight = 0;
+        double unitHeight = 0;
+    };
+    const Measures& measures() const;
+    // Where a speed and the unit below it are drawn, with room to spare.
+    QRectF speedRect(const std::string& speed, const Measures& texts) const;
+    void paintRing(QPainter& painter, const QRectF& circle, int arc) const;
+    void paintSpeed(QPainter& painter, const std::string& speed) const;
+
     FanState fan_;
     double size_;
+    mutable std::optional<Measures> measures_;
 };
 
 }  // namespace morvane

@@ -76,9 +76,15 @@ void ProfileChip::paintEvent(QPaintEvent*) {
     const double x = paddingX + side + spacing;
     painter.setFont(font);
     painter.setPen(foreground);
-    painter.drawText(
-        QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
-        metrics.elidedText(kit::qs(profile_.displayName()), Qt::ElideRight, std::max(0.0, width() - paddingX - x)));
+    painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
+                     shownName(font, std::max(0.0, width() - paddingX - x)));
+}
+
+const QString& ProfileChip::shownName(const QFont& font, double room) const {
+    const QString name = kit::qs(profile_.displayName());
+    if (shown_.name != name || shown_.font != font || shown_.room != room)
+        shown_ = {name, font, room, QFontMetricsF(font).elidedText(name, Qt::ElideRight, room)};
+    return shown_.line;
 }
 
 }  // namespace morvane

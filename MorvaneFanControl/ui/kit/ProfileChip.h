@@ -3,6 +3,8 @@
 // selected, tile otherwise; its tooltip is the profile's summary.
 
 #include <QAbstractButton>
+#include <QFont>
+#include <QString>
 #include <functional>
 
 #include "Quellis/profiles/Profile.h"
@@ -27,7 +29,18 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
+    // The name as drawn in a room, shortened to fit; made again only when the
+    // name, its font or the room changed.
+    struct ShownName {
+        QString name;
+        QFont font;
+        double room = -1;
+        QString line;
+    };
+    const QString& shownName(const QFont& font, double room) const;
+
     Profile profile_;
+    mutable ShownName shown_;
     bool selected_;
     std::function<void()> action_;
 };

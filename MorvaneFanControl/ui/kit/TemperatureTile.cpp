@@ -1,6 +1,7 @@
 #include "MorvaneFanControl/ui/kit/TemperatureTile.h"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -61,9 +62,21 @@ TemperatureTile::TemperatureTile(SensorGroup group, std::optional<double> value,
 
 void TemperatureTile::setValue(std::optional<double> value) {
     if (value == value_) return;
+    const bool figure = Format::celsius(value) != Format::celsius(value_) || valueColor(value) != valueColor(value_);
+    const bool bar = HeatBar::widthFactor(value) != HeatBar::widthFactor(value_);
     value_ = value;
     setToolTip(kit::qs(tooltip(group_, value_)));
-    update();
+    const Bands at = bands();
+    if (figure) update(0, at.valueTop, width(), at.barTop - at.valueTop);
+    if (bar) update(0, at.barTop, width(), height() - at.barTop);
+}
+
+TemperatureTile::Bands TemperatureTile::bands() const {
+    // Halfway through the spacing between the parts, so that antialiased
+    // edges stay inside their own band.
+    const double barTop = height() - padding - HeatBar::barHeight;
+    const double valueTop = barTop - spacing - valueHeight();
+    return {static_cast<int>(std::floor(valueTop - spacing / 2)), static_cast<int>(std::floor(barTop - spacing / 2))};
 }
 
 std::string TemperatureTile::tooltip(SensorGroup group, std::optional<double> value) {
@@ -85,9 +98,13 @@ QSize TemperatureTile::sizeHint() const {
 bool TemperatureTile::hasHeightForWidth() const { return true; }
 
 int TemperatureTile::heightForWidth(int width) const {
-    const double height = 2 * padding + headerHeight(kit::qs(group_.title()), width) + spacing + valueHeight() +
-                          spacing + HeatBar::barHeight;
-    return static_cast<int>(std::ceil(height));
+    const QString title = kit::qs(group_.title());
+    const QFont font = titleFont();
+    if (heightAt_.width == width && heightAt_.title == title && heightAt_.font == font) return heightAt_.height;
+    const double height =
+        2 * padding + headerHeight(title, width) + spacing + valueHeight() + spacing + HeatBar::barHeight;
+    heightAt_ = {title, font, width, static_cast<int>(std::ceil(height))};
+    return heightAt_.height;
 }
 
 QSize TemperatureTile::minimumSizeHint() const {
@@ -105,14 +122,26 @@ const TemperatureTile::TitleLayout& TemperatureTile::titleLayout(const QString& 
     return titleLayout_;
 }
 
-void TemperatureTile::paintEvent(QPaintEvent*) {
+void TemperatureTile::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF bounds = rect();
     painter.fillPath(kit::roundedRect(bounds, radius), kit::color(Palette::Field::tile, this));
 
+    // Only the bands the redraw reaches are drawn: the rest lies outside its clip.
+    const Bands at = bands();
+    const QRect reached = event->region().boundingRect();
     const double inner = width() - 2 * padding;
+    if (reached.top() < at.valueTop) paintHeader(painter);
+    if (reached.bottom() >= at.valueTop && reached.top() < at.barTop) paintValue(painter);
+    if (reached.bottom() >= at.barTop) {
+        const double barTop = height() - padding - HeatBar::barHeight;
+        HeatBar::paint(painter, QRectF(padding, barTop, inner, HeatBar::barHeight), value_, this);
+    }
+}
+
+void TemperatureTile::paintHeader(QPainter& painter) const {
     const double y = padding;
 
     // Symbol and title: the symbol centred on the title's first line.
@@ -136,9 +165,11 @@ void TemperatureTile::paintEvent(QPaintEvent*) {
     } else {
         painter.drawText(QPointF(titleX, top + titleMetrics.ascent()), laidOut.line);
     }
+}
 
-    // The temperature and the bar at the foot of the tile, level with the
-    // tiles beside it whatever the lines of their titles.
+// The temperature at the foot of the tile above the bar, level with the tiles
+// beside it whatever the lines of their titles.
+void TemperatureTile::paintValue(QPainter& painter) const {
     const double barTop = height() - padding - HeatBar::barHeight;
     const double valueTop = barTop - spacing - valueHeight();
     const QFont value = valueFont();
@@ -146,8 +177,6 @@ void TemperatureTile::paintEvent(QPaintEvent*) {
     painter.setPen(kit::resolve(valueColor(value_), this));
     kit::drawTabular(painter, QPointF(padding, valueTop + QFontMetricsF(value).ascent()),
                      kit::qs(Format::celsius(value_)));
-
-    HeatBar::paint(painter, QRectF(padding, barTop, inner, HeatBar::barHeight), value_, this);
 }
 
 }  // namespace morvane

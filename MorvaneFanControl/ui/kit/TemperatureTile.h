@@ -1,9 +1,13 @@
 #pragma once
 // The temperature of one sensor group: symbol and title (on two lines when
 // one is too short for it), the value in display font 24 coloured by the heat
-// scale, and a heat bar, on a tile.
+// scale, and a heat bar, on a tile. A new reading redraws only the band of
+// the tile whose drawing it changes: the value's figure and colour, or the bar.
 
+#include <QFont>
 #include <QWidget>
+
+class QPainter;
 #include <optional>
 #include <string>
 
@@ -40,6 +44,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintHeader(QPainter& painter) const;
+    void paintValue(QPainter& painter) const;
+
     // The title as drawn at one width: on two lines, or on one and shortened
     // to fit. Laid out again only when the title or the width changed.
     struct TitleLayout {
@@ -50,9 +57,26 @@ private:
     };
     const TitleLayout& titleLayout(const QString& title) const;
 
+    // The tile's horizontal bands, each holding one part's drawing with room
+    // to spare: the header above valueTop, the value above barTop, the bar below.
+    struct Bands {
+        int valueTop = 0;
+        int barTop = 0;
+    };
+    Bands bands() const;
+
+    // The height at one width, kept while the title, its font and the width hold.
+    struct HeightAt {
+        QString title;
+        QFont font;
+        int width = -1;
+        int height = 0;
+    };
+
     SensorGroup group_;
     std::optional<double> value_;
     mutable TitleLayout titleLayout_;
+    mutable HeightAt heightAt_;
 };
 
 }  // namespace morvane
