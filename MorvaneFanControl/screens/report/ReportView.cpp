@@ -21,6 +21,7 @@
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
+#include "MorvaneFanControl/ui/kit/ThemedCheckBox.h"
 #include "MorvaneFanControl/ui/kit/ThemedLineEdit.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -155,7 +156,7 @@ QWidget* ReportView::buildForm() {
     emailColumn->addWidget(emailHint_);
     layout->addLayout(emailColumn);
 
-    include_ = new QCheckBox(page);
+    include_ = new ThemedCheckBox(page);
     include_->setFont(kit::systemFont(12));
     include_->setChecked(form_.includeDiagnostics);
     connect(include_, &QCheckBox::toggled, this, [this](bool on) {
