@@ -50,17 +50,19 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
     return layout;
 }
 
-// Rounded tile behind the diagnostics preview.
+// Rounded tile behind the diagnostics preview, its scroll bar inside the tile.
 class PreviewFrame : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(kit::roundedRect(viewport()->rect(), 8), kit::color(Palette::Field::tile, this));
-        QScrollArea::paintEvent(event);
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(kit::roundedRect(rect(), 8), kit::color(Palette::Field::tile, this));
+        }
+        return QScrollArea::event(event);
     }
 };
 
