@@ -1,16 +1,15 @@
 #include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
 
-#include <QGridLayout>
-#include <QResizeEvent>
+#include <QEvent>
 #include <algorithm>
 
 namespace morvane {
 
 AdaptiveGrid::AdaptiveGrid(int minimumWidth, int columnSpacing, int rowSpacing, QWidget* parent)
-    : QWidget(parent), minimumWidth_(minimumWidth), spacing_(columnSpacing), grid_(new QGridLayout(this)) {
-    grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(columnSpacing);
-    grid_->setVerticalSpacing(rowSpacing);
+    : QWidget(parent), minimumWidth_(minimumWidth), spacing_(columnSpacing), rowSpacing_(rowSpacing) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setMinimumWidth(minimumWidth);
 }
 
@@ -18,24 +17,74 @@ int AdaptiveGrid::columnCount(int width, int minimumWidth, int spacing) {
     return std::max(1, (width + spacing) / (minimumWidth + spacing));
 }
 
+AdaptiveGrid::Span AdaptiveGrid::column(int index, int columns, int width, int spacing) {
+    const int shared = std::max(0, width - (columns - 1) * spacing);
+    const int left = index * shared / columns;
+    return {left + index * spacing, (index + 1) * shared / columns - left};
+}
+
 void AdaptiveGrid::addItem(QWidget* item) {
+    item->setParent(this);
     items_.push_back(item);
-    arrange(columns_);
+    if (isVisible()) item->show();
+    updateGeometry();
+    place();
+}
+
+int AdaptiveGrid::arrange(int width, std::vector<QRect>* places) const {
+    const int columns = columnCount(width, minimumWidth_, spacing_);
+    int top = 0;
+    for (std::size_t first = 0; first < items_.size(); first += static_cast<std::size_t>(columns)) {
+        const std::size_t end = std::min(items_.size(), first + static_cast<std::size_t>(columns));
+        std::vector<QRect> row;
+        int height = 0;
+        for (std::size_t i = first; i < end; ++i) {
+            const QWidget* item = items_[i];
+            const Span cell = column(static_cast<int>(i - first), columns, width, spacing_);
+            const int itemWidth = std::min(cell.width, item->maximumWidth());
+            const int wanted = item->hasHeightForWidth() ? item->heightForWidth(itemWidth) : item->sizeHint().height();
+            height = std::max(height, std::max(wanted, item->minimumSizeHint().height()));
+            row.emplace_back(cell.left + (cell.width - itemWidth) / 2, top, itemWidth, 0);
+        }
+        if (places) {
+            for (std::size_t i = first; i < end; ++i) {
+                QRect place = row[i - first];
+                place.setHeight(std::min(height, items_[i]->maximumHeight()));
+                places->push_back(place);
+            }
+        }
+        top += height + (end < items_.size() ? rowSpacing_ : 0);
+    }
+    return top;
+}
+
+void AdaptiveGrid::place() {
+    std::vector<QRect> places;
+    arrange(width(), &places);
+    for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->setGeometry(places[i]);
+}
+
+int AdaptiveGrid::heightForWidth(int width) const { return arrange(width, nullptr); }
+
+QSize AdaptiveGrid::sizeHint() const {
+    const int width = std::max(minimumWidth_, this->width());
+    return {width, heightForWidth(width)};
+}
+
+QSize AdaptiveGrid::minimumSizeHint() const { return {minimumWidth_, heightForWidth(minimumWidth_)}; }
+
+bool AdaptiveGrid::event(QEvent* event) {
+    // An item's size hint changed, or the grid is shown after changes made while hidden.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
 }
 
 void AdaptiveGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int columns = columnCount(event->size().width(), minimumWidth_, spacing_);
-    if (columns != columns_) arrange(columns);
-}
-
-void AdaptiveGrid::arrange(int columns) {
-    columns_ = columns;
-    for (QWidget* item : items_) grid_->removeWidget(item);
-    for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
-    for (std::size_t i = 0; i < items_.size(); ++i)
-        grid_->addWidget(items_[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
-    for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
+    place();
 }
 
 }  // namespace morvane

@@ -4,11 +4,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/model/AppModel.h"
@@ -24,6 +21,7 @@
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
+#include "MorvaneFanControl/ui/kit/ThemedCheckBox.h"
 #include "MorvaneFanControl/ui/kit/WaveLine.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -41,75 +39,6 @@ QString pointText(std::size_t index) {
         default: return kit::qs(L10n::text("onboarding.point4", {{"temp", OnboardingForm::fuseCelsius}}));
     }
 }
-
-// A check box in the system font whose text takes the palette's text colour
-// of the appearance in force at each drawing and wraps onto further lines when
-// the row is narrower than the text, the box beside its first line. The style
-// draws the box's edge a shade darker than the window colour, which vanishes
-// on a dark window; the muted colour in its place (the box fills nothing else
-// with it) keeps the edge visible in both appearances.
-class ThemedCheckBox : public QCheckBox {
-public:
-    explicit ThemedCheckBox(QWidget* parent) : QCheckBox(parent) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        return std::max(firstLine(), textArea(QRect(0, 0, width, QWIDGETSIZE_MAX)).height());
-    }
-    // As narrow as its longest word.
-    QSize minimumSizeHint() const override {
-        int word = 0;
-        for (const QString& part : text().split(' ', Qt::SkipEmptyParts))
-            word = std::max(word, fontMetrics().horizontalAdvance(part));
-        const int indent = textArea(rect()).left() - rect().left();
-        return {std::min(QCheckBox::sizeHint().width(), indent + word + 1), firstLine()};
-    }
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-    void paintEvent(QPaintEvent*) override {
-        const QColor text = kit::color(Palette::Field::text, this);
-        const QColor edge = kit::color(Palette::Field::muted, this);
-        if (palette().color(QPalette::WindowText) != text || palette().color(QPalette::Window) != edge) {
-            QPalette adjusted = palette();
-            adjusted.setColor(QPalette::WindowText, text);
-            adjusted.setColor(QPalette::Window, edge);
-            setPalette(adjusted);
-        }
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.text.clear();
-        option.rect.setHeight(firstLine());
-        painter.drawControl(QStyle::CE_CheckBox, option);
-        style()->drawItemText(&painter, textArea(rect()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, palette(),
-                              isEnabled(), this->text(), QPalette::WindowText);
-    }
-
-private:
-    // The height of the box's row: the box or one line of text.
-    int firstLine() const {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        return std::max(fontMetrics().height(), style()->pixelMetric(QStyle::PM_IndicatorHeight, &option, this));
-    }
-    // Where the wrapped text lies in a box of bounds.
-    QRect textArea(const QRect& bounds) const {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        option.rect = bounds;
-        const QRect contents = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
-        const QRect wrapped =
-            fontMetrics().boundingRect(QRect(contents.left(), bounds.top(), contents.width(), QWIDGETSIZE_MAX),
-                                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text());
-        return {contents.left(), bounds.top(), contents.width(), wrapped.height()};
-    }
-};
 
 QCheckBox* checkBox(QWidget* parent) {
     auto* box = new ThemedCheckBox(parent);

@@ -21,6 +21,7 @@
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
+#include "MorvaneFanControl/ui/kit/ThemedCheckBox.h"
 #include "MorvaneFanControl/ui/kit/ThemedLineEdit.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -49,17 +50,19 @@ QVBoxLayout* column(QWidget* owner, int spacing) {
     return layout;
 }
 
-// Rounded tile behind the diagnostics preview.
+// Rounded tile behind the diagnostics preview, its scroll bar inside the tile.
 class PreviewFrame : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(kit::roundedRect(viewport()->rect(), 8), kit::color(Palette::Field::tile, this));
-        QScrollArea::paintEvent(event);
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(kit::roundedRect(rect(), 8), kit::color(Palette::Field::tile, this));
+        }
+        return QScrollArea::event(event);
     }
 };
 
@@ -155,7 +158,7 @@ QWidget* ReportView::buildForm() {
     emailColumn->addWidget(emailHint_);
     layout->addLayout(emailColumn);
 
-    include_ = new QCheckBox(page);
+    include_ = new ThemedCheckBox(page);
     include_->setFont(kit::systemFont(12));
     include_->setChecked(form_.includeDiagnostics);
     connect(include_, &QCheckBox::toggled, this, [this](bool on) {

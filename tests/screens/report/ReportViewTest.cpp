@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
+#include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/l10n/L10n.h"
 #include "tests/e2e/support/LocalWebService.h"
 
@@ -101,6 +103,24 @@ TEST_F(SheetFixture, PreviewShowsTheDiagnosticsAndTurningThemOffSendsNone) {
     view->sendButton()->click();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].diagnostics, std::nullopt);
+}
+
+// The preview is one rounded tile as wide as the fields above it, its scroll
+// bar drawn inside the tile rather than beside it on the sheet.
+TEST_F(SheetFixture, ThePreviewsTileSpansTheFieldsWidthWithItsScrollBarInside) {
+    kit::useThemedStyle();
+    view->previewDisclosure()->click();
+    QApplication::processEvents();
+    QScrollArea* preview = view->preview();
+    const auto right = [this](QWidget* widget) { return widget->mapTo(view.get(), widget->rect().topRight()).x(); };
+    EXPECT_EQ(right(preview), right(view->emailField()));
+    const QImage drawn = preview->grab().toImage();
+    const double ratio = drawn.devicePixelRatio();
+    const auto at = [&](int x, int y) {
+        return drawn.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+    };
+    const QColor tile = kit::color(Palette::Field::tile, preview);
+    EXPECT_EQ(at(preview->width() - 2, preview->height() - 20), tile) << "beside the scroll bar's knob";
 }
 
 TEST_F(SheetFixture, AFailedSendKeepsWhatWasTypedAndTheNextOneSucceeds) {
