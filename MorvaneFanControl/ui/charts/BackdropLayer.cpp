@@ -47,21 +47,28 @@ const std::uint32_t* pixelRow(const QImage& image, int y, int x) {
     return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y)) + x;
 }
 
+#ifdef __SSE2__
+// The bits in which sixteen pixels from at differ from wanted, folded into one vector.
+__m128i differences16(const std::uint32_t* at, __m128i wanted) {
+    const auto* pixels = reinterpret_cast<const __m128i*>(at);
+    const __m128i a = _mm_xor_si128(_mm_loadu_si128(pixels), wanted);
+    const __m128i b = _mm_xor_si128(_mm_loadu_si128(pixels + 1), wanted);
+    const __m128i c = _mm_xor_si128(_mm_loadu_si128(pixels + 2), wanted);
+    const __m128i d = _mm_xor_si128(_mm_loadu_si128(pixels + 3), wanted);
+    return _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+}
+
+bool isZero(__m128i bits) { return _mm_movemask_epi8(_mm_cmpeq_epi8(bits, _mm_setzero_si128())) == 0xffff; }
+#endif
+
 // Whether pixels [from, to) of row all hold value.
 bool allEqual(const std::uint32_t* row, std::uint32_t from, std::uint32_t to, std::uint32_t value) {
     std::uint32_t x = from;
 #ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi32(static_cast<int>(value));
     __m128i differs = _mm_setzero_si128();
-    for (; x + 16 <= to; x += 16) {
-        const auto* at = reinterpret_cast<const __m128i*>(row + x);
-        const __m128i a = _mm_xor_si128(_mm_loadu_si128(at), wanted);
-        const __m128i b = _mm_xor_si128(_mm_loadu_si128(at + 1), wanted);
-        const __m128i c = _mm_xor_si128(_mm_loadu_si128(at + 2), wanted);
-        const __m128i d = _mm_xor_si128(_mm_loadu_si128(at + 3), wanted);
-        differs = _mm_or_si128(differs, _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)));
-    }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(differs, _mm_setzero_si128())) != 0xffff) return false;
+    for (; x + 16 <= to; x += 16) differs = _mm_or_si128(differs, differences16(row + x, wanted));
+    if (!isZero(differs)) return false;
 #endif
     std::uint32_t rest = 0;
     for (; x < to; ++x) rest |= row[x] ^ value;
@@ -78,13 +85,7 @@ std::uint32_t findFrom(const std::uint32_t* row, std::uint32_t from, std::uint32
     // at a time while all of them hold it.
     if (!equal) {
         for (; x + 16 <= to; x += 16) {
-            const auto* at = reinterpret_cast<const __m128i*>(row + x);
-            const __m128i a = _mm_xor_si128(_mm_loadu_si128(at), wanted);
-            const __m128i b = _mm_xor_si128(_mm_loadu_si128(at + 1), wanted);
-            const __m128i c = _mm_xor_si128(_mm_loadu_si128(at + 2), wanted);
-            const __m128i d = _mm_xor_si128(_mm_loadu_si128(at + 3), wanted);
-            const __m128i differs = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(differs, _mm_setzero_si128())) != 0xffff) break;
+            if (!isZero(differences16(row + x, wanted))) break;
         }
     }
     // Four pixels at a time while all four are on the other side.
