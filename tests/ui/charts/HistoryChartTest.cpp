@@ -28,6 +28,27 @@ HistoryPoint sample(double at, std::optional<double> hottest = std::nullopt, dou
     return point;
 }
 
+// Samples 3 s apart, 0 to last, whose three series rise and fall at their own pace.
+std::vector<HistoryPoint> waves(int last) {
+    std::vector<HistoryPoint> points;
+    for (int i = 0; i <= last; ++i) {
+        auto p = sample(3.0 * i, 50 + 10 * std::sin(i / 7.0), 2000 + 1500 * std::sin(i / 11.0));
+        p.cpu = 50 + 10 * std::sin(i / 7.0);
+        p.gpu = 45 - 5 * std::cos(i / 9.0);
+        points.push_back(p);
+    }
+    return points;
+}
+
+// card filled with the card colour of appearance, at size.
+void fillAsACard(QWidget& card, Appearance appearance, QSize size) {
+    card.setAutoFillBackground(true);
+    QPalette colours = card.palette();
+    colours.setColor(QPalette::Window, kittest::palette(Palette::Field::surface, appearance));
+    card.setPalette(colours);
+    card.resize(size);
+}
+
 // 16 December 2026, 12:00:00 UTC.
 double utcNoon() {
     return double(QDateTime(QDate(2026, 12, 16), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch()) - 978307200;
@@ -336,22 +357,12 @@ TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
 // any place (a vertical gradient is computed per device row); and it draws
 // nothing outside what the painter may draw on.
 TEST_F(HistoryChartTest, TheLayerGivesTheStraightPixelsOnACard) {
-    std::vector<HistoryPoint> points;
-    for (int i = 0; i <= 200; ++i) {
-        auto p = sample(3.0 * i, 50 + 10 * std::sin(i / 7.0), 2000 + 1500 * std::sin(i / 11.0));
-        p.cpu = 50 + 10 * std::sin(i / 7.0);
-        p.gpu = 45 - 5 * std::cos(i / 9.0);
-        points.push_back(p);
-    }
+    const std::vector<HistoryPoint> points = waves(200);
     testsupport::ManualClock clock{points.back().date};
     for (const AppTheme theme : {AppTheme::morvane, AppTheme::graphite, AppTheme::ocean}) {
         Theme::setCurrent(theme);
         QWidget card;
-        card.setAutoFillBackground(true);
-        QPalette colours = card.palette();
-        colours.setColor(QPalette::Window, kittest::palette(Palette::Field::surface, Appearance::light));
-        card.setPalette(colours);
-        card.resize(860, 330);
+        fillAsACard(card, Appearance::light, QSize(860, 330));
         HistoryChart chart(points, clock, &card);
         kit::setAppearance(&chart, Appearance::light);
         for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
@@ -387,20 +398,10 @@ TEST_F(HistoryChartTest, TheLayerGivesTheStraightPixelsOnACard) {
 // first's layer where the pixels beneath are the same opaque ones, draws anew
 // where they differ, and shows what drawing straight shows either way.
 TEST_F(HistoryChartTest, TheSecondKindOfTargetTakesTheFirstsLayerOnlyOverTheSamePixels) {
-    std::vector<HistoryPoint> points;
-    for (int i = 0; i <= 120; ++i) {
-        auto p = sample(3.0 * i, 50 + 10 * std::sin(i / 7.0), 2000 + 1500 * std::sin(i / 11.0));
-        p.cpu = 50 + 10 * std::sin(i / 7.0);
-        p.gpu = 45 - 5 * std::cos(i / 9.0);
-        points.push_back(p);
-    }
+    std::vector<HistoryPoint> points = waves(120);
     testsupport::ManualClock clock{points.back().date};
     QWidget card;
-    card.setAutoFillBackground(true);
-    QPalette colours = card.palette();
-    colours.setColor(QPalette::Window, kittest::palette(Palette::Field::surface, Appearance::dark));
-    card.setPalette(colours);
-    card.resize(700, 300);
+    fillAsACard(card, Appearance::dark, QSize(700, 300));
     HistoryChart chart(points, clock, &card);
     chart.setGeometry(QRect(QPoint(21, 17), QSize(640, chart.sizeHint().height())));
     const auto drawn = [&](QImage::Format format, bool kept, bool clear = false) {
