@@ -70,8 +70,8 @@ TEST(HelperDescriptors, AProgramTheClientStartedHoldsNoSocketAndItsKillReleasesB
     // left, the helper sees it close and releases at once, not by the watchdog.
     client.process().signal(SIGKILL);
     client.process().wait();
-    ASSERT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 20s)) << world.log();
-    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::appClosed))) << world.log();
+    ASSERT_TRUE(eventually([&] { return world.gaveBack(HelperLines::released(ReleaseReason::appClosed)); }, 20s))
+        << world.log();
     EXPECT_FALSE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog))) << world.log();
 }
 

@@ -60,8 +60,8 @@ TEST(HelperEndToEnd, StatusCallsKeepTheFansHeld) {
     EXPECT_FALSE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog))) << world.log();
     // More than 10 s after the status call they go back.
     shiftClocks(shift, 17, 17);
-    EXPECT_TRUE(eventually([&] { return !world.manual(0); }, 5s)) << world.log();
-    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog))) << world.log();
+    EXPECT_TRUE(eventually([&] { return world.gaveBack(HelperLines::released(ReleaseReason::watchdog)); }, 5s))
+        << world.log();
 }
 
 TEST(HelperEndToEnd, WatchdogGivesTheFansBackAfterTenSilentSeconds) {
@@ -75,9 +75,9 @@ TEST(HelperEndToEnd, WatchdogGivesTheFansBackAfterTenSilentSeconds) {
     ASSERT_TRUE(ticked(world)) << world.log();
     EXPECT_TRUE(world.manual(0)) << "held 6 s after the apply\n" << world.log();
     shiftClocks(shift, 10, 10);
-    ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 5s)) << world.log();
+    ASSERT_TRUE(eventually([&] { return world.gaveBack(HelperLines::released(ReleaseReason::watchdog)); }, 5s))
+        << world.log();
     EXPECT_FALSE(world.manual(1));
-    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::watchdog)));
 }
 
 TEST(HelperEndToEnd, FuseGivesTheFansBackAndRefusesTargets) {
@@ -127,8 +127,8 @@ TEST(HelperEndToEnd, OnlyTheLastClosingConnectionGivesTheFansBack) {
     EXPECT_TRUE(world.manual(0));
 
     first.close();
-    ASSERT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 5s));
-    EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::appClosed)));
+    ASSERT_TRUE(eventually([&] { return world.gaveBack(HelperLines::released(ReleaseReason::appClosed)); }, 5s))
+        << world.log();
 }
 
 TEST(HelperEndToEnd, TerminationSignalsGiveTheFansBackAndExitZero) {

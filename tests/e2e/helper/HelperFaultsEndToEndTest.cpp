@@ -117,9 +117,9 @@ TEST(HelperFaults, ClockSetBackWhileTheClientIsFrozenStillReleasesTenSecondsOn) 
     client.process().signal(SIGSTOP);  // the application hangs, its connection stays open
     // Someone sets the clock back an hour, and 11 s pass: the next tick sees the silence.
     shiftClocks(shift, -3600, 11);
-    EXPECT_TRUE(eventually([&] { return !world.manual(0) && !world.manual(1); }, 5s)) << world.log();
+    EXPECT_TRUE(eventually([&] { return world.gaveBack(HelperLines::released(ReleaseReason::watchdog)); }, 5s))
+        << world.log();
     const std::string log = world.log();
-    EXPECT_TRUE(contains(log, HelperLines::released(ReleaseReason::watchdog)));
     // The line's time stamp shows the clock the helper saw: an hour back.
     const auto line = log.find(HelperLines::released(ReleaseReason::watchdog));
     ASSERT_NE(line, std::string::npos);

@@ -87,6 +87,10 @@ public:
     Json fan(int index);
     bool manual(int index) { return fan(index).value("manual", false); }
     std::string log() const;
+    // The helper logged line and both fans are automatic. The helper logs a
+    // release once it has given every fan back, so a fan seen automatic alone
+    // may come a moment before the line.
+    bool gaveBack(const std::string& line) { return log().find(line) != std::string::npos && !manual(0) && !manual(1); }
 
 private:
     testsupport::TemporaryFolder folder_;
