@@ -50,6 +50,16 @@ inline void backdrop(QImage& image) {
     }
 }
 
+// widget drawn at ratio over a backdrop of another colour on every row, at an
+// odd place: 7, 13 in an image 20 by 30 larger.
+inline QImage drawnOverBackdrop(QWidget& widget, qreal ratio) {
+    QImage image((widget.size() + QSize(20, 30)) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    backdrop(image);
+    widget.render(&image, QPoint(7, 13), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
 inline QColor palette(Palette::Field field, Appearance appearance) { return Theme::hex(field)->resolve(appearance); }
 
 // The same colour within tolerance per channel (antialiasing and gradients blur

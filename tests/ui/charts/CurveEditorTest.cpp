@@ -259,14 +259,7 @@ TEST_F(CurveEditorTest, DraggedPointIsDrawnLargerInAccent2) {
 TEST_F(CurveEditorTest, TheCachedLayerDrawsWhatAFreshEditorDraws) {
     const FanCurve initial = curveOf({{45, 0}, {65, 40}, {85, 85}, {95, 100}});
     Fixture f(initial, true, 60);
-    // Over a backdrop of another colour on every row, at an odd place.
-    const auto drawn = [](CurveEditor& editor, qreal ratio) {
-        QImage image((editor.size() + QSize(20, 30)) * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        kittest::backdrop(image);
-        editor.render(&image, QPoint(7, 13), QRegion(), QWidget::DrawChildren);
-        return image;
-    };
+    const auto drawn = kittest::drawnOverBackdrop;
     // A new editor over a copy of the state of f, drawn straight, without a layer.
     const auto fresh = [&](qreal ratio, Appearance appearance, std::optional<double> current) {
         Fixture other(f.curve, true, current);

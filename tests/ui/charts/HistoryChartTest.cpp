@@ -289,14 +289,7 @@ TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
     }
     testsupport::ManualClock clock{points.back().date};
     const QSize size(638, HistoryChart(points).sizeHint().height());
-    // Over a backdrop of another colour on every row, at an odd place.
-    const auto drawn = [](HistoryChart& chart, qreal ratio) {
-        QImage image((chart.size() + QSize(20, 30)) * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        kittest::backdrop(image);
-        chart.render(&image, QPoint(7, 13), QRegion(), QWidget::DrawChildren);
-        return image;
-    };
+    const auto drawn = kittest::drawnOverBackdrop;
     // A new chart drawn straight, without a layer.
     const auto fresh = [&](const std::vector<HistoryPoint>& shown, Appearance appearance, qreal ratio, QSize at = {}) {
         HistoryChart chart(shown, clock);
