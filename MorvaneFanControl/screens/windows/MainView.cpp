@@ -54,6 +54,8 @@ MainView::MainView(AppModel& model, AppSection section, QWidget* parent)
     rule->setFixedWidth(1);
     row->addWidget(rule);
     screenArea_ = new Fill(Palette::Field::background);
+    // Every theme colour is opaque: the window beneath the screens need not be painted first.
+    screenArea_->setAttribute(Qt::WA_OpaquePaintEvent);
     auto* screenLayout = new QHBoxLayout(screenArea_);
     screenLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(screenArea_, 1);

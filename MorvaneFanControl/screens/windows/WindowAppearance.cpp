@@ -23,9 +23,10 @@ constexpr char applicationPaletteProperty[] = "morvaneApplicationPaletteKept";
 // The desktop's own palette, kept on the application while the theme's
 // palette replaces it: the desktop's appearance is read from it.
 constexpr char desktopPaletteProperty[] = "morvaneDesktopPalette";
-// The theme's palette last set on the application. An application palette
-// that is not this one is the desktop's (a desktop switching between light
-// and dark sets its own), and it replaces the kept one.
+// The theme's palette last set on the application, as the application holds
+// it (so that comparing with it is mostly comparing two shared copies). An
+// application palette that is not this one is the desktop's (a desktop
+// switching between light and dark sets its own), and it replaces the kept one.
 constexpr char themePaletteProperty[] = "morvaneThemePalette";
 
 QPalette desktopPalette() {
@@ -44,6 +45,7 @@ void applyToApplication(const QPalette& wanted) {
     qApp->setProperty(desktopPaletteProperty, QVariant::fromValue(desktopPalette()));
     qApp->setProperty(themePaletteProperty, QVariant::fromValue(wanted));
     if (QGuiApplication::palette() != wanted) QApplication::setPalette(wanted);
+    qApp->setProperty(themePaletteProperty, QVariant::fromValue(QGuiApplication::palette()));
 }
 
 // Applies again, once the change is over, whenever the application's palette
@@ -67,13 +69,14 @@ private:
     const AppModel& model_;
 };
 
+Appearance appearanceOn(const AppModel& model, const QPalette& desktop) {
+    if (const auto& forced = model.appearance()) return *forced;
+    return desktop.color(QPalette::Window).lightness() < 128 ? Appearance::dark : Appearance::light;
+}
+
 }  // namespace
 
-Appearance of(const AppModel& model) {
-    if (const auto& forced = model.appearance()) return *forced;
-    const QColor window = desktopPalette().color(QPalette::Window);
-    return window.lightness() < 128 ? Appearance::dark : Appearance::light;
-}
+Appearance of(const AppModel& model) { return appearanceOn(model, desktopPalette()); }
 
 QPalette palette(Appearance appearance) {
     auto colour = [appearance](Palette::Field field) { return Theme::hex(field)->resolve(appearance); };
@@ -109,12 +112,12 @@ QPalette palette(Appearance appearance) {
 }
 
 void apply(QWidget* widget, const AppModel& model) {
-    const Appearance appearance = of(model);
+    const QPalette desktop = desktopPalette();
+    const Appearance appearance = appearanceOn(model, desktop);
     // The theme may change without the appearance.
-    const QString source = QStringLiteral("%1 %2 %3")
-                               .arg(static_cast<int>(appearance))
-                               .arg(static_cast<int>(Theme::current()))
-                               .arg(desktopPalette().cacheKey());
+    const QString source = QString::number(static_cast<int>(appearance)) + u' ' +
+                           QString::number(static_cast<int>(Theme::current())) + u' ' +
+                           QString::number(desktop.cacheKey());
     const bool kept =
         widget->property(paletteSourceProperty).toString() == source &&
         widget->property(widgetPaletteProperty).toLongLong() == widget->palette().cacheKey() &&
