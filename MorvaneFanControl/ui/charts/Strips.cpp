@@ -4,7 +4,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -105,28 +104,6 @@ QImage* ownImage(QPainter& painter) {
     return image;
 }
 
-// Calls draw for each strip of the painter's image with a painter on that
-// strip alone (the same transform, hints and clip) and the strip's horizontal
-// extent in the painter's coordinates.
-void forEachStrip(QPainter& painter, QImage& image, const std::function<void(QPainter&, double, double)>& draw) {
-    const QTransform device = painter.deviceTransform();
-    QRect clip = image.rect();
-    if (painter.hasClipping()) clip &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
-    uchar* bits = image.bits();
-    for (int x0 = std::max(clip.left(), 0); x0 <= clip.right(); x0 += stripWidth) {
-        const int width = std::min(stripWidth, clip.right() + 1 - x0);
-        QImage strip(bits + static_cast<qsizetype>(x0) * 4, width, image.height(), image.bytesPerLine(),
-                     image.format());
-        QPainter p(&strip);
-        p.setRenderHints(painter.renderHints());
-        p.setCompositionMode(painter.compositionMode());
-        p.setOpacity(painter.opacity());
-        p.setClipRect(QRect(0, clip.top(), width, clip.height()));
-        p.setTransform(device * QTransform::fromTranslate(-x0, 0));
-        draw(p, (x0 - device.dx()) / device.m11(), (x0 + width - device.dx()) / device.m11());
-    }
-}
-
 double reach(const QPen& pen, const QTransform& device) {
     const double half = std::max(pen.widthF(), 1.0) / 2;
     const double joins =
@@ -136,16 +113,57 @@ double reach(const QPen& pen, const QTransform& device) {
 
 }  // namespace
 
-void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen) {
-    QImage* image = ownImage(painter);
+QPainter& Painters::strip(std::size_t index, uchar* bits, int width, const QImage& image) {
+    if (index < strips_.size()) {
+        const QImage& kept = *strips_[index].image;
+        if (kept.constBits() == bits && kept.width() == width && kept.height() == image.height() &&
+            kept.bytesPerLine() == image.bytesPerLine() && kept.format() == image.format())
+            return *strips_[index].painter;
+    }
+    if (index >= strips_.size()) strips_.resize(index + 1);
+    Strip& made = strips_[index];
+    made.painter.reset();
+    made.image = std::make_unique<QImage>(bits, width, image.height(), image.bytesPerLine(), image.format());
+    made.painter = std::make_unique<QPainter>(made.image.get());
+    // The state of a new painter, to go back to after each use.
+    made.painter->save();
+    return *made.painter;
+}
+
+// Calls draw for each strip of the painter's image with a painter on that
+// strip alone (the same transform, hints and clip) and the strip's horizontal
+// extent in the painter's coordinates.
+template <typename Draw>
+void Painters::forEachStrip(QImage& image, const Draw& draw) {
+    const QTransform device = painter_.deviceTransform();
+    QRect clip = image.rect();
+    if (painter_.hasClipping()) clip &= device.mapRect(painter_.clipBoundingRect()).toAlignedRect();
+    uchar* bits = image.bits();
+    std::size_t index = 0;
+    for (int x0 = std::max(clip.left(), 0); x0 <= clip.right(); x0 += stripWidth, ++index) {
+        const int width = std::min(stripWidth, clip.right() + 1 - x0);
+        QPainter& p = strip(index, bits + static_cast<qsizetype>(x0) * 4, width, image);
+        p.setRenderHints(painter_.renderHints());
+        p.setCompositionMode(painter_.compositionMode());
+        p.setOpacity(painter_.opacity());
+        p.setClipRect(QRect(0, clip.top(), width, clip.height()));
+        p.setTransform(device * QTransform::fromTranslate(-x0, 0));
+        draw(p, (x0 - device.dx()) / device.m11(), (x0 + width - device.dx()) / device.m11());
+        p.restore();
+        p.save();
+    }
+}
+
+void Painters::stroke(const QPainterPath& path, const QPen& pen) {
+    QImage* image = ownImage(painter_);
     if (!image) {
-        painter.setPen(pen);
-        painter.drawPath(path);
+        painter_.setPen(pen);
+        painter_.drawPath(path);
         return;
     }
     const std::vector<Subpath> parts = subpaths(path);
-    const double margin = reach(pen, painter.deviceTransform());
-    forEachStrip(painter, *image, [&](QPainter& p, double left, double right) {
+    const double margin = reach(pen, painter_.deviceTransform());
+    forEachStrip(*image, [&](QPainter& p, double left, double right) {
         QPainterPath piece;
         for (const Subpath& part : parts) {
             const auto run = reaching(part, left - margin, right + margin);
@@ -163,8 +181,8 @@ void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen) {
     });
 }
 
-void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, double firstX, double lastX,
-               const QBrush& brush) {
+void Painters::fillUnder(const QPainterPath& series, double baseline, double firstX, double lastX,
+                         const QBrush& brush) {
     const auto whole = [&](QPainter& p) {
         QPainterPath area = series;
         area.lineTo(lastX, baseline);
@@ -172,15 +190,15 @@ void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, d
         area.closeSubpath();
         p.fillPath(area, brush);
     };
-    QImage* image = ownImage(painter);
+    QImage* image = ownImage(painter_);
     const std::vector<Subpath> parts = subpaths(series);
     if (!image || parts.size() != 1 || parts.front().segments.empty()) {
-        whole(painter);
+        whole(painter_);
         return;
     }
     const Subpath& part = parts.front();
-    const double margin = guard / painter.deviceTransform().m11();
-    forEachStrip(painter, *image, [&](QPainter& p, double left, double right) {
+    const double margin = guard / painter_.deviceTransform().m11();
+    forEachStrip(*image, [&](QPainter& p, double left, double right) {
         const auto run = reaching(part, left - margin, right + margin);
         if (!run) return;
         const auto& s = part.segments;
@@ -199,6 +217,13 @@ void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, d
         area.closeSubpath();
         p.fillPath(area, brush);
     });
+}
+
+void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen) { Painters(painter).stroke(path, pen); }
+
+void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, double firstX, double lastX,
+               const QBrush& brush) {
+    Painters(painter).fillUnder(series, baseline, firstX, lastX, brush);
 }
 
 }  // namespace morvane::strips

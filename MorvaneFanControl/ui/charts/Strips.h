@@ -12,12 +12,42 @@
 // whole.
 
 #include <QBrush>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-
-class QPainter;
+#include <memory>
+#include <vector>
 
 namespace morvane::strips {
+
+// Draws strokes and fills in strips for one drawing into painter: the strips'
+// painters are made on the first stroke or fill and used again by the next
+// ones, each time set to the state a painter made for that one alone would
+// have (painter's transform, hints, composition, opacity and clip). Lives
+// while painter draws into the same image, and no longer.
+class Painters {
+public:
+    explicit Painters(QPainter& painter) : painter_(painter) {}
+    Painters(const Painters&) = delete;
+    Painters& operator=(const Painters&) = delete;
+
+    void stroke(const QPainterPath& path, const QPen& pen);
+    void fillUnder(const QPainterPath& series, double baseline, double firstX, double lastX, const QBrush& brush);
+
+private:
+    // A painter on one strip of the image: columns [x0, x0 + width).
+    struct Strip {
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<QPainter> painter;
+    };
+    template <typename Draw>
+    void forEachStrip(QImage& image, const Draw& draw);
+    QPainter& strip(std::size_t index, uchar* bits, int width, const QImage& image);
+
+    QPainter& painter_;
+    std::vector<Strip> strips_;
+};
 
 // Strokes path with pen.
 void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen);
