@@ -113,6 +113,16 @@ double reach(const QPen& pen, const QTransform& device) {
 
 }  // namespace
 
+void Painters::Strip::end() {
+    if (!painter) return;
+    painter->restore();
+    painter.reset();
+}
+
+Painters::~Painters() {
+    for (Strip& strip : strips_) strip.end();
+}
+
 QPainter& Painters::strip(std::size_t index, uchar* bits, int width, const QImage& image) {
     if (index < strips_.size()) {
         const QImage& kept = *strips_[index].image;
@@ -122,10 +132,9 @@ QPainter& Painters::strip(std::size_t index, uchar* bits, int width, const QImag
     }
     if (index >= strips_.size()) strips_.resize(index + 1);
     Strip& made = strips_[index];
-    made.painter.reset();
+    made.end();
     made.image = std::make_unique<QImage>(bits, width, image.height(), image.bytesPerLine(), image.format());
     made.painter = std::make_unique<QPainter>(made.image.get());
-    // The state of a new painter, to go back to after each use.
     made.painter->save();
     return *made.painter;
 }

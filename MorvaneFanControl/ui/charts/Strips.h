@@ -29,6 +29,7 @@ namespace morvane::strips {
 class Painters {
 public:
     explicit Painters(QPainter& painter) : painter_(painter) {}
+    ~Painters();
     Painters(const Painters&) = delete;
     Painters& operator=(const Painters&) = delete;
 
@@ -36,10 +37,12 @@ public:
     void fillUnder(const QPainterPath& series, double baseline, double firstX, double lastX, const QBrush& brush);
 
 private:
-    // A painter on one strip of the image: columns [x0, x0 + width).
+    // A painter on one strip of the image, in the state it began with
+    // saved, to go back to after each use.
     struct Strip {
         std::unique_ptr<QImage> image;
         std::unique_ptr<QPainter> painter;
+        void end();
     };
     template <typename Draw>
     void forEachStrip(QImage& image, const Draw& draw);

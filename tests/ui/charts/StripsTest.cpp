@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "MorvaneFanControl/ui/charts/Strips.h"
 
@@ -69,8 +70,16 @@ QImage drawn(qreal ratio, bool kept) {
     return image;
 }
 
+std::vector<QString> warnings;
+
+void keepWarning(QtMsgType, const QMessageLogContext&, const QString& message) { warnings.push_back(message); }
+
 TEST(StripsTest, PaintersKeptForADrawingGiveThePixelsOfNewOnesForEachCall) {
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
     for (const qreal ratio : {1.0, 2.0}) EXPECT_EQ(drawn(ratio, true), drawn(ratio, false)) << "at ratio " << ratio;
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.empty()) << "the painters end as they began: " << warnings.front().toStdString();
 }
 
 }  // namespace
