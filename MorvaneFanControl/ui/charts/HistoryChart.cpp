@@ -28,20 +28,22 @@ QFont legendFont() { return kit::systemFont(11); }
 using namespace history;
 
 HistoryChart::HistoryChart(std::vector<HistoryPoint> points, const Clock& clock, QWidget* parent)
-    : QWidget(parent), points_(std::move(points)), clock_(clock) {
+    : QWidget(parent), points_(std::move(points)), clock_(clock), zone_(QTimeZone::systemTimeZone()) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(kit::qs(L10n::text("chart.temperature") + ", " + L10n::text("chart.rpm")));
-    setAccessibleDescription(kit::qs(accessibilityValue(points_)));
+    describe();
 }
 
 void HistoryChart::setPoints(std::vector<HistoryPoint> points) {
     if (same(points, points_)) return;
     points_ = std::move(points);
     layer_.invalidate();
-    setAccessibleDescription(kit::qs(accessibilityValue(points_)));
+    describe();
     update();
 }
+
+void HistoryChart::describe() { setAccessibleDescription(kit::qs(accessibilityValue(points_, zone_))); }
 
 std::optional<HistoryPoint> HistoryChart::hoveredPoint() const {
     if (!hovered_ || *hovered_ < 0 || *hovered_ >= static_cast<int>(points_.size())) return std::nullopt;
@@ -96,6 +98,10 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const TimeDomain time = timeDomain(points_, clock_.now());
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (zone != zone_) {
+        zone_ = zone;
+        describe();
+    }
     const LayerKey key = layerKey(time, zone);
     if (!layerKey_ || !(*layerKey_ == key)) {
         layer_.invalidate();

@@ -87,12 +87,16 @@ private:
     void paintLegendValue(QPainter& painter, const QRectF& row, const LayerKey& key, const QTimeZone& zone) const;
     QRectF legendRow() const;
     void setHovered(std::optional<int> index);
+    // Announces the last point in the zone last looked up.
+    void describe();
 
     std::vector<HistoryPoint> points_;
     const Clock& clock_;
     std::optional<int> hovered_;
     BackdropLayer layer_;
     std::optional<LayerKey> layerKey_;
+    // The system's zone as of the last paint (or the start); the description is in it.
+    QTimeZone zone_;
     mutable LaidOutTexts texts_;
 };
 
