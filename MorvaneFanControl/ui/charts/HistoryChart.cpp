@@ -87,10 +87,11 @@ HistoryChart::LayerKey HistoryChart::layerKey(TimeDomain time, const QTimeZone& 
 void HistoryChart::drawLayer(QPainter& painter, const LayerKey& key, const QTimeZone& zone) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // One set of strip painters for all the series of this drawing.
-    strips::Painters strips(painter);
-    paintPlot(painter, strips, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key, zone);
-    paintPlot(painter, strips, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key, zone);
+    // One set of strip painters for all the series.
+    strips_.begin(painter);
+    paintPlot(painter, strips_, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key, zone);
+    paintPlot(painter, strips_, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key, zone);
+    strips_.end();
     paintLegend(painter, legendRow(), key);
 }
 

@@ -98,6 +98,8 @@ private:
     // The system's zone as of the last paint (or the start); the description is in it.
     QTimeZone zone_;
     mutable LaidOutTexts texts_;
+    // The series' strips, kept from one layer draw to the next.
+    mutable strips::Painters strips_;
 };
 
 }  // namespace morvane

@@ -114,29 +114,30 @@ double reach(const QPen& pen, const QTransform& device) {
 }  // namespace
 
 void Painters::Strip::end() {
-    if (!painter) return;
+    if (!painter->isActive()) return;
     painter->restore();
-    painter.reset();
+    painter->end();
 }
 
-Painters::~Painters() {
+void Painters::end() {
     for (Strip& strip : strips_) strip.end();
+    painter_ = nullptr;
 }
 
 QPainter& Painters::strip(std::size_t index, uchar* bits, int width, const QImage& image) {
-    if (index < strips_.size()) {
-        const QImage& kept = *strips_[index].image;
-        if (kept.constBits() == bits && kept.width() == width && kept.height() == image.height() &&
-            kept.bytesPerLine() == image.bytesPerLine() && kept.format() == image.format())
-            return *strips_[index].painter;
-    }
     if (index >= strips_.size()) strips_.resize(index + 1);
-    Strip& made = strips_[index];
-    made.end();
-    made.image = std::make_unique<QImage>(bits, width, image.height(), image.bytesPerLine(), image.format());
-    made.painter = std::make_unique<QPainter>(made.image.get());
-    made.painter->save();
-    return *made.painter;
+    Strip& strip = strips_[index];
+    const QImage* kept = strip.image.get();
+    if (!kept || kept->constBits() != bits || kept->width() != width || kept->height() != image.height() ||
+        kept->bytesPerLine() != image.bytesPerLine() || kept->format() != image.format()) {
+        strip.end();
+        strip.image = std::make_unique<QImage>(bits, width, image.height(), image.bytesPerLine(), image.format());
+    }
+    if (!strip.painter->isActive()) {
+        strip.painter->begin(strip.image.get());
+        strip.painter->save();
+    }
+    return *strip.painter;
 }
 
 // Calls draw for each strip of the painter's image with a painter on that
@@ -144,17 +145,17 @@ QPainter& Painters::strip(std::size_t index, uchar* bits, int width, const QImag
 // extent in the painter's coordinates.
 template <typename Draw>
 void Painters::forEachStrip(QImage& image, const Draw& draw) {
-    const QTransform device = painter_.deviceTransform();
+    const QTransform device = painter_->deviceTransform();
     QRect clip = image.rect();
-    if (painter_.hasClipping()) clip &= device.mapRect(painter_.clipBoundingRect()).toAlignedRect();
+    if (painter_->hasClipping()) clip &= device.mapRect(painter_->clipBoundingRect()).toAlignedRect();
     uchar* bits = image.bits();
     std::size_t index = 0;
     for (int x0 = std::max(clip.left(), 0); x0 <= clip.right(); x0 += stripWidth, ++index) {
         const int width = std::min(stripWidth, clip.right() + 1 - x0);
         QPainter& p = strip(index, bits + static_cast<qsizetype>(x0) * 4, width, image);
-        p.setRenderHints(painter_.renderHints());
-        p.setCompositionMode(painter_.compositionMode());
-        p.setOpacity(painter_.opacity());
+        p.setRenderHints(painter_->renderHints());
+        p.setCompositionMode(painter_->compositionMode());
+        p.setOpacity(painter_->opacity());
         p.setClipRect(QRect(0, clip.top(), width, clip.height()));
         p.setTransform(device * QTransform::fromTranslate(-x0, 0));
         draw(p, (x0 - device.dx()) / device.m11(), (x0 + width - device.dx()) / device.m11());
@@ -164,14 +165,14 @@ void Painters::forEachStrip(QImage& image, const Draw& draw) {
 }
 
 void Painters::stroke(const QPainterPath& path, const QPen& pen) {
-    QImage* image = ownImage(painter_);
+    QImage* image = ownImage(*painter_);
     if (!image) {
-        painter_.setPen(pen);
-        painter_.drawPath(path);
+        painter_->setPen(pen);
+        painter_->drawPath(path);
         return;
     }
     const std::vector<Subpath> parts = subpaths(path);
-    const double margin = reach(pen, painter_.deviceTransform());
+    const double margin = reach(pen, painter_->deviceTransform());
     forEachStrip(*image, [&](QPainter& p, double left, double right) {
         QPainterPath piece;
         for (const Subpath& part : parts) {
@@ -199,14 +200,14 @@ void Painters::fillUnder(const QPainterPath& series, double baseline, double fir
         area.closeSubpath();
         p.fillPath(area, brush);
     };
-    QImage* image = ownImage(painter_);
+    QImage* image = ownImage(*painter_);
     const std::vector<Subpath> parts = subpaths(series);
     if (!image || parts.size() != 1 || parts.front().segments.empty()) {
-        whole(painter_);
+        whole(*painter_);
         return;
     }
     const Subpath& part = parts.front();
-    const double margin = guard / painter_.deviceTransform().m11();
+    const double margin = guard / painter_->deviceTransform().m11();
     forEachStrip(*image, [&](QPainter& p, double left, double right) {
         const auto run = reaching(part, left - margin, right + margin);
         if (!run) return;
