@@ -173,16 +173,25 @@ void Painters::stroke(const QPainterPath& path, const QPen& pen) {
     }
     const std::vector<Subpath> parts = subpaths(path);
     const double margin = reach(pen, painter_->deviceTransform());
+    std::vector<std::pair<const Subpath*, std::pair<std::size_t, std::size_t>>> runs;
     forEachStrip(*image, [&](QPainter& p, double left, double right) {
-        QPainterPath piece;
+        runs.clear();
+        int elements = 0;
         for (const Subpath& part : parts) {
             const auto run = reaching(part, left - margin, right + margin);
             if (!run) continue;
+            runs.push_back({&part, *run});
             const auto& s = part.segments;
-            const QPointF start = run->first == 0 ? QPointF(path.elementAt(part.move))
-                                                  : QPointF(path.elementAt(s[run->first - 1].end - 1));
+            elements += 1 + (run->first < run->second ? s[run->second - 1].end - s[run->first].first : 0);
+        }
+        QPainterPath piece;
+        piece.reserve(elements);
+        for (const auto& [part, run] : runs) {
+            const auto& s = part->segments;
+            const QPointF start = run.first == 0 ? QPointF(path.elementAt(part->move))
+                                                 : QPointF(path.elementAt(s[run.first - 1].end - 1));
             piece.moveTo(start);
-            if (run->first < run->second) append(piece, path, s[run->first].first, s[run->second - 1].end);
+            if (run.first < run.second) append(piece, path, s[run.first].first, s[run.second - 1].end);
         }
         if (piece.isEmpty()) return;
         p.setPen(pen);
@@ -220,6 +229,7 @@ void Painters::fillUnder(const QPainterPath& series, double baseline, double fir
         const QPointF start(series.elementAt(run->first == 0 ? part.move : s[run->first - 1].end - 1));
         const QPointF end(series.elementAt(s[run->second - 1].end - 1));
         QPainterPath area;
+        area.reserve(s[run->second - 1].end - s[run->first].first + 4);
         area.moveTo(start);
         append(area, series, s[run->first].first, s[run->second - 1].end);
         area.lineTo(run->second == s.size() ? lastX : end.x(), baseline);
