@@ -222,22 +222,23 @@ CurveEditor::LayerKey CurveEditor::layerKey() const {
             curve_.get(),
             xDomain_,
             dragging_,
-            {kit::color(Palette::Field::accent, this).rgba(), kit::color(Palette::Field::accent2, this).rgba(),
-             kit::color(Palette::Field::line, this).rgba(), kit::color(Palette::Field::muted, this).rgba()},
-            axisFont().key()};
+            kit::color(Palette::Field::accent, this),
+            kit::color(Palette::Field::accent2, this),
+            kit::color(Palette::Field::line, this),
+            kit::color(Palette::Field::muted, this),
+            axisFont()};
 }
 
-void CurveEditor::drawLayer(QPainter& painter, const LayerKey& key) {
+void CurveEditor::drawLayer(QPainter& painter, const LayerKey& key, const ChartProxy& chart) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const ChartProxy chart = proxy();
     const auto frame = chart.plotFrame();
     if (!frame) return;
     const FanCurve& curve = key.curve;
-    const QColor accent = kit::color(Palette::Field::accent, this);
-    const QColor accent2 = kit::color(Palette::Field::accent2, this);
-    const QColor line = kit::color(Palette::Field::line, this);
-    const QColor muted = kit::color(Palette::Field::muted, this);
+    const QColor& accent = key.accent;
+    const QColor& accent2 = key.accent2;
+    const QColor& line = key.line;
+    const QColor& muted = key.muted;
     const QRectF r = *frame;
     const auto at = [&](double celsius, double percent) -> std::optional<QPointF> {
         const auto x = chart.positionForX(celsius);
@@ -247,7 +248,7 @@ void CurveEditor::drawLayer(QPainter& painter, const LayerKey& key) {
     };
 
     // Axes: grid lines and value labels, no ticks.
-    const QFont axis = axisFont();
+    const QFont& axis = key.axis;
     const QFontMetricsF metrics(axis);
     for (const double v : xTicks(xDomain_)) {
         const auto x = chart.positionForX(v);
@@ -324,13 +325,13 @@ void CurveEditor::paintEvent(QPaintEvent*) {
         layer_.invalidate();
         layerKey_ = key;
     }
-    layer_.paint(painter, rect(), [this, &key](QPainter& layer) { drawLayer(layer, key); });
+    const ChartProxy chart = proxy();
+    layer_.paint(painter, rect(), [this, &key, &chart](QPainter& layer) { drawLayer(layer, key, chart); });
 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const ChartProxy chart = proxy();
-    const QColor accent2 = kit::color(Palette::Field::accent2, this);
-    const QColor muted = kit::color(Palette::Field::muted, this);
+    const QColor& accent2 = key.accent2;
+    const QColor& muted = key.muted;
 
     if (const auto frame = chart.plotFrame(); frame && current_) {
         const QRectF r = *frame;

@@ -9,9 +9,10 @@
 // dragged point, the size, the pixel ratio, the colours or the pixels beneath
 // change; the rule and the readout go on top.
 
+#include <QColor>
+#include <QFont>
 #include <QString>
 #include <QWidget>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,19 +99,20 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // Everything the layer shows.
+    // Everything the layer shows, looked up once a paint: the drawing takes
+    // its colours and font from here.
     struct LayerKey {
         QSize size;
         FanCurve curve;
         ClosedRange xDomain;
         std::optional<int> dragging;
-        std::array<QRgb, 4> colors{};
-        QString font;
+        QColor accent, accent2, line, muted;
+        QFont axis;
         bool operator==(const LayerKey&) const = default;
     };
 
     LayerKey layerKey() const;
-    void drawLayer(QPainter& painter, const LayerKey& key);
+    void drawLayer(QPainter& painter, const LayerKey& key, const ChartProxy& chart);
     QRectF chartRect() const;
     void setHover(std::optional<Hover> hover);
 

@@ -28,20 +28,22 @@ QFont legendFont() { return kit::systemFont(11); }
 using namespace history;
 
 HistoryChart::HistoryChart(std::vector<HistoryPoint> points, const Clock& clock, QWidget* parent)
-    : QWidget(parent), points_(std::move(points)), clock_(clock) {
+    : QWidget(parent), points_(std::move(points)), clock_(clock), zone_(QTimeZone::systemTimeZone()) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(kit::qs(L10n::text("chart.temperature") + ", " + L10n::text("chart.rpm")));
-    setAccessibleDescription(kit::qs(accessibilityValue(points_)));
+    describe();
 }
 
 void HistoryChart::setPoints(std::vector<HistoryPoint> points) {
     if (same(points, points_)) return;
     points_ = std::move(points);
     layer_.invalidate();
-    setAccessibleDescription(kit::qs(accessibilityValue(points_)));
+    describe();
     update();
 }
+
+void HistoryChart::describe() { setAccessibleDescription(kit::qs(accessibilityValue(points_, zone_))); }
 
 std::optional<HistoryPoint> HistoryChart::hoveredPoint() const {
     if (!hovered_ || *hovered_ < 0 || *hovered_ >= static_cast<int>(points_.size())) return std::nullopt;
@@ -65,54 +67,64 @@ QRectF HistoryChart::legendRow() const {
     return QRectF(0, top, width(), height() - top);
 }
 
-HistoryChart::LayerKey HistoryChart::layerKey(TimeDomain time) const {
+HistoryChart::LayerKey HistoryChart::layerKey(TimeDomain time, const QTimeZone& zone) const {
     LayerKey key;
     key.size = size();
     key.time = time;
-    int i = 0;
-    for (const Palette::Field field : {Palette::Field::line, Palette::Field::muted, Palette::Field::accent,
-                                       Palette::Field::heatHot, Palette::Field::heatCool})
-        key.colors[static_cast<std::size_t>(i++)] = kit::color(field, this).rgba();
-    key.fonts = labelFont().key() + QChar(0) + legendFont().key();
+    key.line = kit::color(Palette::Field::line, this);
+    key.muted = kit::color(Palette::Field::muted, this);
+    key.accent = kit::color(Palette::Field::accent, this);
+    key.heatHot = kit::color(Palette::Field::heatHot, this);
+    key.heatCool = kit::color(Palette::Field::heatCool, this);
+    key.label = labelFont();
+    key.legend = legendFont();
     // The time labels: the language's time format, in the system's zone.
     key.locale = L10n::locale();
-    key.zone = QTimeZone::systemTimeZoneId();
+    key.zone = zone.id();
     return key;
 }
 
-void HistoryChart::drawLayer(QPainter& painter, TimeDomain time) const {
+void HistoryChart::drawLayer(QPainter& painter, const LayerKey& key, const QTimeZone& zone) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), time);
-    paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), time);
-    paintLegend(painter, legendRow());
+    // One set of strip painters for all the series.
+    strips_.begin(painter);
+    paintPlot(painter, strips_, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key, zone);
+    paintPlot(painter, strips_, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key, zone);
+    strips_.end();
+    paintLegend(painter, legendRow(), key);
 }
 
 void HistoryChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const TimeDomain time = timeDomain(points_, clock_.now());
-    const LayerKey key = layerKey(time);
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (zone != zone_) {
+        zone_ = zone;
+        describe();
+    }
+    const LayerKey key = layerKey(time, zone);
     if (!layerKey_ || !(*layerKey_ == key)) {
         layer_.invalidate();
         layerKey_ = key;
     }
-    layer_.paint(painter, rect(), [this, time](QPainter& layer) { drawLayer(layer, time); });
+    layer_.paint(painter, rect(), [this, &key, &zone](QPainter& layer) { drawLayer(layer, key, zone); });
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    paintHover(painter, plotFrame(Kind::temperature), time);
-    paintHover(painter, plotFrame(Kind::rpm), time);
-    paintLegendValue(painter, legendRow());
+    paintHover(painter, plotFrame(Kind::temperature), time, key.muted);
+    paintHover(painter, plotFrame(Kind::rpm), time, key.muted);
+    paintLegendValue(painter, legendRow(), key, zone);
 }
 
-void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
-                             history::TimeDomain time) const {
+void HistoryChart::paintPlot(QPainter& painter, strips::Painters& strips, const QRectF& canvas, Kind kind,
+                             ClosedRange domain, const LayerKey& key, const QTimeZone& zone) const {
     painter.save();
     painter.translate(canvas.topLeft());
-    const Plot p = plot(canvas.size(), domain, time);
+    const Plot p = plot(canvas.size(), domain, key.time);
     const QRectF& r = p.rect;
-    const QColor line = kit::color(Palette::Field::line, this);
-    const QColor muted = kit::color(Palette::Field::muted, this);
-    const QFont font = labelFont();
+    const QColor& line = key.line;
+    const QColor& muted = key.muted;
+    const QFont& font = key.label;
     const QFontMetricsF metrics(font);
 
     for (const double v : ticks(domain)) {
@@ -128,11 +140,11 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
 
     const QLocale here = chartLocale();
     const QString format = timeFormat();
-    for (const Date t : minuteTicks(time)) {
+    for (const Date t : minuteTicks(key.time, zone)) {
         const double x = p.x(t);
         painter.setPen(QPen(line, 1));
         painter.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
-        const QString label = here.toString(timeOfDay(t, QTimeZone::systemTimeZone()), format);
+        const QString label = here.toString(timeOfDay(t, zone), format);
         painter.setPen(muted);
         texts_.draw(painter, font,
                     QPointF(timeLabelLeft(x, texts_.width(font, label), r), r.bottom() + 3 + metrics.ascent()), label);
@@ -140,14 +152,12 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
 
     const auto x = [&p](Date date) { return p.x(date); };
     const auto y = [&p](double value) { return p.y(value); };
-    const auto stroke = [&painter](const QColor& color) {
-        return QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    };
+    const auto stroke = [](const QColor& color) { return QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
     painter.setBrush(Qt::NoBrush);
     if (kind == Kind::rpm) {
         const QPainterPath series =
             curve(points_, x, y, [](const HistoryPoint& point) { return std::optional(point.rpm); });
-        const QColor accent = kit::color(Palette::Field::accent, this);
+        const QColor& accent = key.accent;
         if (!points_.empty()) {
             QLinearGradient fill(0, r.top(), 0, r.bottom());
             QColor top = accent, bottom = accent;
@@ -155,59 +165,58 @@ void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind,
             bottom.setAlphaF(0.02f);
             fill.setColorAt(0, top);
             fill.setColorAt(1, bottom);
-            strips::fillUnder(painter, series, r.bottom(), p.x(points_.front().date), p.x(points_.back().date), fill);
+            strips.fillUnder(series, r.bottom(), p.x(points_.front().date), p.x(points_.back().date), fill);
         }
-        strips::stroke(painter, series, stroke(accent));
+        strips.stroke(series, stroke(accent));
     } else {
-        strips::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }),
-                       stroke(kit::color(Palette::Field::heatHot, this)));
-        strips::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }),
-                       stroke(kit::color(Palette::Field::heatCool, this)));
+        strips.stroke(curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }), stroke(key.heatHot));
+        strips.stroke(curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }), stroke(key.heatCool));
     }
 
     painter.restore();
 }
 
-void HistoryChart::paintHover(QPainter& painter, const QRectF& canvas, TimeDomain time) const {
+void HistoryChart::paintHover(QPainter& painter, const QRectF& canvas, TimeDomain time, const QColor& muted) const {
     const auto point = hoveredPoint();
     if (!point) return;
     // The domain does not move the line: only its height and time matter.
     const Plot p = plot(canvas.size(), {0, 1}, time);
-    QColor hover = kit::color(Palette::Field::muted, this);
+    QColor hover = muted;
     hover.setAlphaF(hover.alphaF() * 0.5f);
     painter.setPen(QPen(hover, 1));
     const double at = canvas.left() + p.x(point->date);
     painter.drawLine(QPointF(at, canvas.top() + p.rect.top()), QPointF(at, canvas.top() + p.rect.bottom()));
 }
 
-void HistoryChart::paintLegend(QPainter& painter, const QRectF& row) const {
-    const QFont font = legendFont();
+void HistoryChart::paintLegend(QPainter& painter, const QRectF& row, const LayerKey& key) const {
+    const QFont& font = key.legend;
     const QFontMetricsF metrics(font);
     const double middle = row.center().y();
     const double baseline = middle - metrics.height() / 2 + metrics.ascent();
     double x = row.left();
-    const QColor muted = kit::color(Palette::Field::muted, this);
-    const auto entry = [&](Palette::Field field, const QString& text) {
+    const QColor& muted = key.muted;
+    const auto entry = [&](const QColor& dot, const QString& text) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kit::color(field, this));
+        painter.setBrush(dot);
         painter.drawEllipse(QRectF(x, middle - legendDot / 2, legendDot, legendDot));
         x += legendDot + legendInner;
         painter.setPen(muted);
         texts_.draw(painter, font, QPointF(x, baseline), text);
         x += texts_.width(font, text) + legendSpacing;
     };
-    entry(Palette::Field::heatHot, QStringLiteral("CPU"));
-    entry(Palette::Field::heatCool, QStringLiteral("GPU"));
+    entry(key.heatHot, QStringLiteral("CPU"));
+    entry(key.heatCool, QStringLiteral("GPU"));
 }
 
-void HistoryChart::paintLegendValue(QPainter& painter, const QRectF& row) const {
-    const QFont font = legendFont();
+void HistoryChart::paintLegendValue(QPainter& painter, const QRectF& row, const LayerKey& key,
+                                    const QTimeZone& zone) const {
+    const QFont& font = key.legend;
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     const double baseline = row.center().y() - metrics.height() / 2 + metrics.ascent();
-    const QColor muted = kit::color(Palette::Field::muted, this);
+    const QColor& muted = key.muted;
     if (const auto point = hoveredPoint()) {
-        const QString text = kit::qs(tooltip(*point));
+        const QString text = kit::qs(tooltip(*point, zone));
         painter.setPen(kit::color(Palette::Field::text, this));
         kit::drawTabular(painter, QPointF(row.right() - kit::tabularWidth(font, text), baseline), text);
     } else {

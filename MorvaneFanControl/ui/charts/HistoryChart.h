@@ -7,9 +7,11 @@
 // history, the size, the pixel ratio, the colours, the texts, the time span or
 // the pixels beneath change; the hover and the legend's value go on top.
 
+#include <QColor>
+#include <QFont>
 #include <QString>
+#include <QTimeZone>
 #include <QWidget>
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/HistoryChartContent.h"
 #include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
+#include "MorvaneFanControl/ui/charts/Strips.h"
 #include "Quellis/support/Clock.h"
 
 namespace morvane {
@@ -63,33 +66,40 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    // Everything the layer shows besides the points and the pixels beneath.
+    // Everything the layer shows besides the points and the pixels beneath,
+    // looked up once a paint: the drawing takes its colours and fonts from here.
     struct LayerKey {
         QSize size;
         history::TimeDomain time;
-        std::array<QRgb, 5> colors{};
-        QString fonts;
+        QColor line, muted, accent, heatHot, heatCool;
+        QFont label, legend;
         std::string locale;
         QByteArray zone;
         bool operator==(const LayerKey&) const = default;
     };
 
-    LayerKey layerKey(history::TimeDomain time) const;
-    void drawLayer(QPainter& painter, history::TimeDomain time) const;
-    void paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
-                   history::TimeDomain time) const;
-    void paintHover(QPainter& painter, const QRectF& canvas, history::TimeDomain time) const;
-    void paintLegend(QPainter& painter, const QRectF& row) const;
-    void paintLegendValue(QPainter& painter, const QRectF& row) const;
+    LayerKey layerKey(history::TimeDomain time, const QTimeZone& zone) const;
+    void drawLayer(QPainter& painter, const LayerKey& key, const QTimeZone& zone) const;
+    void paintPlot(QPainter& painter, strips::Painters& strips, const QRectF& canvas, Kind kind, ClosedRange domain,
+                   const LayerKey& key, const QTimeZone& zone) const;
+    void paintHover(QPainter& painter, const QRectF& canvas, history::TimeDomain time, const QColor& muted) const;
+    void paintLegend(QPainter& painter, const QRectF& row, const LayerKey& key) const;
+    void paintLegendValue(QPainter& painter, const QRectF& row, const LayerKey& key, const QTimeZone& zone) const;
     QRectF legendRow() const;
     void setHovered(std::optional<int> index);
+    // Announces the last point in the zone last looked up.
+    void describe();
 
     std::vector<HistoryPoint> points_;
     const Clock& clock_;
     std::optional<int> hovered_;
     BackdropLayer layer_;
     std::optional<LayerKey> layerKey_;
+    // The system's zone as of the last paint (or the start); the description is in it.
+    QTimeZone zone_;
     mutable LaidOutTexts texts_;
+    // The series' strips, kept from one layer draw to the next.
+    mutable strips::Painters strips_;
 };
 
 }  // namespace morvane

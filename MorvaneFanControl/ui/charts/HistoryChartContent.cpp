@@ -208,8 +208,8 @@ std::string tooltip(const HistoryPoint& point, const QTimeZone& zone) {
            reading("CPU", point.cpu) + "  " + reading("GPU", point.gpu) + "  " + Format::rpm(point.rpm);
 }
 
-std::string accessibilityValue(const std::vector<HistoryPoint>& points) {
-    return points.empty() ? std::string() : tooltip(points.back());
+std::string accessibilityValue(const std::vector<HistoryPoint>& points, const QTimeZone& zone) {
+    return points.empty() ? std::string() : tooltip(points.back(), zone);
 }
 
 double timeLabelLeft(double x, double width, const QRectF& plot) {

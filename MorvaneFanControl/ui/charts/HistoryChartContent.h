@@ -70,8 +70,8 @@ void flush(QPainterPath& path, std::vector<QPointF>& collected);
 std::optional<int> nearest(const std::vector<HistoryPoint>& points, TimeDomain span, double x, double width);
 // "12:04:05  CPU 61.2 °C  GPU -  2317 rpm".
 std::string tooltip(const HistoryPoint& point, const QTimeZone& zone = QTimeZone::systemTimeZone());
-// What the plots announce for accessibility: tooltip of the last point, or nothing.
-std::string accessibilityValue(const std::vector<HistoryPoint>& points);
+// What the plots announce for accessibility: tooltip of the last point in zone, or nothing.
+std::string accessibilityValue(const std::vector<HistoryPoint>& points, const QTimeZone& zone);
 // The plot rectangle and mappings of a canvas of size.
 Plot plot(QSizeF size, ClosedRange domain, TimeDomain time);
 

@@ -6,10 +6,20 @@
 
 namespace morvane {
 
+LaidOutTexts::Face& LaidOutTexts::face(const QFont& font) {
+    // Fonts equal in every attribute lay a text out alike.
+    for (Face& face : faces_)
+        if (face.font == font) return face;
+    return faces_.emplace_back(Face{font, {}});
+}
+
 const LaidOutTexts::Text& LaidOutTexts::laidOut(const QFont& font, const QString& text) {
-    const QString key = font.key() + QChar(0) + text;
-    if (const auto found = texts_.constFind(key); found != texts_.constEnd()) return *found;
-    if (texts_.size() >= limit) texts_.clear();
+    const Face& known = face(font);
+    if (const auto found = known.texts.constFind(text); found != known.texts.constEnd()) return *found;
+    if (count_ >= limit) {
+        faces_.clear();
+        count_ = 0;
+    }
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -17,7 +27,8 @@ const LaidOutTexts::Text& LaidOutTexts::laidOut(const QFont& font, const QString
     layout.endLayout();
     Text laid{layout.glyphRuns(), line.ascent(), QFontMetricsF(font).horizontalAdvance(text)};
     ++layouts_;
-    return *texts_.insert(key, std::move(laid));
+    ++count_;
+    return *face(font).texts.insert(text, std::move(laid));
 }
 
 void LaidOutTexts::draw(QPainter& painter, const QFont& font, QPointF origin, const QString& text) {

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <vector>
 
 class QPainter;
 
@@ -29,11 +30,18 @@ private:
         double ascent = 0;
         double width = 0;
     };
+    // The texts of one font: a chart draws in two or three.
+    struct Face {
+        QFont font;
+        QHash<QString, Text> texts;
+    };
     const Text& laidOut(const QFont& font, const QString& text);
+    Face& face(const QFont& font);
 
     // Labels of a chart: a few dozen; the store starts over beyond this.
     static constexpr qsizetype limit = 256;
-    QHash<QString, Text> texts_;
+    std::vector<Face> faces_;
+    qsizetype count_ = 0;
     int layouts_ = 0;
 };
 

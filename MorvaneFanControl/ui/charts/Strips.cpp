@@ -4,7 +4,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -105,28 +104,6 @@ QImage* ownImage(QPainter& painter) {
     return image;
 }
 
-// Calls draw for each strip of the painter's image with a painter on that
-// strip alone (the same transform, hints and clip) and the strip's horizontal
-// extent in the painter's coordinates.
-void forEachStrip(QPainter& painter, QImage& image, const std::function<void(QPainter&, double, double)>& draw) {
-    const QTransform device = painter.deviceTransform();
-    QRect clip = image.rect();
-    if (painter.hasClipping()) clip &= device.mapRect(painter.clipBoundingRect()).toAlignedRect();
-    uchar* bits = image.bits();
-    for (int x0 = std::max(clip.left(), 0); x0 <= clip.right(); x0 += stripWidth) {
-        const int width = std::min(stripWidth, clip.right() + 1 - x0);
-        QImage strip(bits + static_cast<qsizetype>(x0) * 4, width, image.height(), image.bytesPerLine(),
-                     image.format());
-        QPainter p(&strip);
-        p.setRenderHints(painter.renderHints());
-        p.setCompositionMode(painter.compositionMode());
-        p.setOpacity(painter.opacity());
-        p.setClipRect(QRect(0, clip.top(), width, clip.height()));
-        p.setTransform(device * QTransform::fromTranslate(-x0, 0));
-        draw(p, (x0 - device.dx()) / device.m11(), (x0 + width - device.dx()) / device.m11());
-    }
-}
-
 double reach(const QPen& pen, const QTransform& device) {
     const double half = std::max(pen.widthF(), 1.0) / 2;
     const double joins =
@@ -136,25 +113,85 @@ double reach(const QPen& pen, const QTransform& device) {
 
 }  // namespace
 
-void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen) {
-    QImage* image = ownImage(painter);
+void Painters::Strip::end() {
+    if (!painter->isActive()) return;
+    painter->restore();
+    painter->end();
+}
+
+void Painters::end() {
+    for (Strip& strip : strips_) strip.end();
+    painter_ = nullptr;
+}
+
+QPainter& Painters::strip(std::size_t index, uchar* bits, int width, const QImage& image) {
+    if (index >= strips_.size()) strips_.resize(index + 1);
+    Strip& strip = strips_[index];
+    const QImage* kept = strip.image.get();
+    if (!kept || kept->constBits() != bits || kept->width() != width || kept->height() != image.height() ||
+        kept->bytesPerLine() != image.bytesPerLine() || kept->format() != image.format()) {
+        strip.end();
+        strip.image = std::make_unique<QImage>(bits, width, image.height(), image.bytesPerLine(), image.format());
+    }
+    if (!strip.painter->isActive()) {
+        strip.painter->begin(strip.image.get());
+        strip.painter->save();
+    }
+    return *strip.painter;
+}
+
+// Calls draw for each strip of the painter's image with a painter on that
+// strip alone (the same transform, hints and clip) and the strip's horizontal
+// extent in the painter's coordinates.
+template <typename Draw>
+void Painters::forEachStrip(QImage& image, const Draw& draw) {
+    const QTransform device = painter_->deviceTransform();
+    QRect clip = image.rect();
+    if (painter_->hasClipping()) clip &= device.mapRect(painter_->clipBoundingRect()).toAlignedRect();
+    uchar* bits = image.bits();
+    std::size_t index = 0;
+    for (int x0 = std::max(clip.left(), 0); x0 <= clip.right(); x0 += stripWidth, ++index) {
+        const int width = std::min(stripWidth, clip.right() + 1 - x0);
+        QPainter& p = strip(index, bits + static_cast<qsizetype>(x0) * 4, width, image);
+        p.setRenderHints(painter_->renderHints());
+        p.setCompositionMode(painter_->compositionMode());
+        p.setOpacity(painter_->opacity());
+        p.setClipRect(QRect(0, clip.top(), width, clip.height()));
+        p.setTransform(device * QTransform::fromTranslate(-x0, 0));
+        draw(p, (x0 - device.dx()) / device.m11(), (x0 + width - device.dx()) / device.m11());
+        p.restore();
+        p.save();
+    }
+}
+
+void Painters::stroke(const QPainterPath& path, const QPen& pen) {
+    QImage* image = ownImage(*painter_);
     if (!image) {
-        painter.setPen(pen);
-        painter.drawPath(path);
+        painter_->setPen(pen);
+        painter_->drawPath(path);
         return;
     }
     const std::vector<Subpath> parts = subpaths(path);
-    const double margin = reach(pen, painter.deviceTransform());
-    forEachStrip(painter, *image, [&](QPainter& p, double left, double right) {
-        QPainterPath piece;
+    const double margin = reach(pen, painter_->deviceTransform());
+    std::vector<std::pair<const Subpath*, std::pair<std::size_t, std::size_t>>> runs;
+    forEachStrip(*image, [&](QPainter& p, double left, double right) {
+        runs.clear();
+        int elements = 0;
         for (const Subpath& part : parts) {
             const auto run = reaching(part, left - margin, right + margin);
             if (!run) continue;
+            runs.push_back({&part, *run});
             const auto& s = part.segments;
-            const QPointF start = run->first == 0 ? QPointF(path.elementAt(part.move))
-                                                  : QPointF(path.elementAt(s[run->first - 1].end - 1));
+            elements += 1 + (run->first < run->second ? s[run->second - 1].end - s[run->first].first : 0);
+        }
+        QPainterPath piece;
+        piece.reserve(elements);
+        for (const auto& [part, run] : runs) {
+            const auto& s = part->segments;
+            const QPointF start = run.first == 0 ? QPointF(path.elementAt(part->move))
+                                                 : QPointF(path.elementAt(s[run.first - 1].end - 1));
             piece.moveTo(start);
-            if (run->first < run->second) append(piece, path, s[run->first].first, s[run->second - 1].end);
+            if (run.first < run.second) append(piece, path, s[run.first].first, s[run.second - 1].end);
         }
         if (piece.isEmpty()) return;
         p.setPen(pen);
@@ -163,8 +200,8 @@ void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen) {
     });
 }
 
-void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, double firstX, double lastX,
-               const QBrush& brush) {
+void Painters::fillUnder(const QPainterPath& series, double baseline, double firstX, double lastX,
+                         const QBrush& brush) {
     const auto whole = [&](QPainter& p) {
         QPainterPath area = series;
         area.lineTo(lastX, baseline);
@@ -172,15 +209,15 @@ void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, d
         area.closeSubpath();
         p.fillPath(area, brush);
     };
-    QImage* image = ownImage(painter);
+    QImage* image = ownImage(*painter_);
     const std::vector<Subpath> parts = subpaths(series);
     if (!image || parts.size() != 1 || parts.front().segments.empty()) {
-        whole(painter);
+        whole(*painter_);
         return;
     }
     const Subpath& part = parts.front();
-    const double margin = guard / painter.deviceTransform().m11();
-    forEachStrip(painter, *image, [&](QPainter& p, double left, double right) {
+    const double margin = guard / painter_->deviceTransform().m11();
+    forEachStrip(*image, [&](QPainter& p, double left, double right) {
         const auto run = reaching(part, left - margin, right + margin);
         if (!run) return;
         const auto& s = part.segments;
@@ -192,6 +229,7 @@ void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, d
         const QPointF start(series.elementAt(run->first == 0 ? part.move : s[run->first - 1].end - 1));
         const QPointF end(series.elementAt(s[run->second - 1].end - 1));
         QPainterPath area;
+        area.reserve(s[run->second - 1].end - s[run->first].first + 4);
         area.moveTo(start);
         append(area, series, s[run->first].first, s[run->second - 1].end);
         area.lineTo(run->second == s.size() ? lastX : end.x(), baseline);
@@ -199,6 +237,13 @@ void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, d
         area.closeSubpath();
         p.fillPath(area, brush);
     });
+}
+
+void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen) { Painters(painter).stroke(path, pen); }
+
+void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, double firstX, double lastX,
+               const QBrush& brush) {
+    Painters(painter).fillUnder(series, baseline, firstX, lastX, brush);
 }
 
 }  // namespace morvane::strips

@@ -12,12 +12,53 @@
 // whole.
 
 #include <QBrush>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-
-class QPainter;
+#include <memory>
+#include <vector>
 
 namespace morvane::strips {
+
+// Draws strokes and fills in strips into the image a painter draws into. The
+// strips' painters begin on the first stroke or fill of a drawing and serve
+// the next ones, each time set to the state a painter made for that one alone
+// would have (the painter's transform, hints, composition, opacity and
+// clip); they end with the drawing, and their images (with their paint
+// engines' buffers) are kept for the next drawing into the same memory.
+class Painters {
+public:
+    Painters() = default;
+    // Strokes and fills for one drawing through painter.
+    explicit Painters(QPainter& painter) { begin(painter); }
+    ~Painters() { end(); }
+    Painters(const Painters&) = delete;
+    Painters& operator=(const Painters&) = delete;
+
+    // What follows draws into painter's image, until end.
+    void begin(QPainter& painter) { painter_ = &painter; }
+    // Ends the strips' painters.
+    void end();
+
+    void stroke(const QPainterPath& path, const QPen& pen);
+    void fillUnder(const QPainterPath& series, double baseline, double firstX, double lastX, const QBrush& brush);
+
+private:
+    // A painter on one strip of the image; while active, the state it began
+    // with is saved, to go back to after each use.
+    struct Strip {
+        std::unique_ptr<QImage> image;
+        std::unique_ptr<QPainter> painter = std::make_unique<QPainter>();
+        void end();
+    };
+    template <typename Draw>
+    void forEachStrip(QImage& image, const Draw& draw);
+    QPainter& strip(std::size_t index, uchar* bits, int width, const QImage& image);
+
+    QPainter* painter_ = nullptr;
+    std::vector<Strip> strips_;
+};
 
 // Strokes path with pen.
 void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen);

@@ -227,6 +227,36 @@ TEST_F(HistoryChartTest, TooltipReadsTimeTemperaturesAndSpeed) {
     EXPECT_NE(text.find("  CPU 61.2 °C  GPU -  2317 rpm"), std::string::npos) << text;
 }
 
+// The announced value is in the system's zone as the last paint found it:
+// a new zone shows with the next paint, and the next history keeps it.
+TEST_F(HistoryChartTest, TheDescriptionFollowsTheSystemsZoneFromPaintToPaint) {
+    if (!QTimeZone("Asia/Kathmandu").isValid()) GTEST_SKIP() << "no time-zone data";
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "UTC");
+    HistoryPoint point = sample(utcNoon() + 3600 + 4 * 60 + 5);
+    point.rpm = 2000;
+    HistoryChart chart({point});
+    const auto startsWith = [&chart](const char* time) {
+        return chart.accessibleDescription().startsWith(QLatin1String(time));
+    };
+    EXPECT_TRUE(startsWith("1:04:05")) << chart.accessibleDescription().toStdString();
+
+    // 5:45 ahead of UTC.
+    qputenv("TZ", "Asia/Kathmandu");
+    kittest::render(chart, QSize(400, chart.sizeHint().height()));
+    EXPECT_TRUE(startsWith("6:49:05")) << chart.accessibleDescription().toStdString();
+    point.date += std::chrono::seconds(60);
+    chart.setPoints({point});
+    EXPECT_TRUE(startsWith("6:50:05")) << chart.accessibleDescription().toStdString();
+
+    if (hadZone) {
+        qputenv("TZ", savedZone);
+    } else {
+        qunsetenv("TZ");
+    }
+}
+
 TEST_F(HistoryChartTest, AMissingCpuValueLeavesAGapInTheCpuLineOnly) {
     std::vector<HistoryPoint> points;
     for (int i = 0; i <= 6; ++i) {
