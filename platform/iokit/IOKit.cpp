@@ -331,24 +331,6 @@ std::optional<std::vector<HIDService>> hidServices() {
     return HIDClient::shared().services();
 }
 
-std::optional<std::string> hidProduct(HIDService service) {
-    const InProcess machine = Registry::shared().inProcess();
-    if (machine.smc != nullptr || machine.hid != nullptr) {
-        if (machine.hid == nullptr) return std::nullopt;
-        return machine.hid->product(service);
-    }
-    return std::move(HIDClient::shared().products({service}).front());
-}
-
-std::optional<double> hidTemperature(HIDService service) {
-    const InProcess machine = Registry::shared().inProcess();
-    if (machine.smc != nullptr || machine.hid != nullptr) {
-        if (machine.hid == nullptr) return std::nullopt;
-        return machine.hid->temperature(service);
-    }
-    return HIDClient::shared().temperatures({service}).front();
-}
-
 std::vector<std::optional<std::string>> hidProducts(const std::vector<HIDService>& services) {
     const InProcess machine = Registry::shared().inProcess();
     if (machine.smc != nullptr || machine.hid != nullptr) {
@@ -370,5 +352,9 @@ std::vector<std::optional<double>> hidTemperatures(const std::vector<HIDService>
     }
     return HIDClient::shared().temperatures(services);
 }
+
+std::optional<std::string> hidProduct(HIDService service) { return std::move(hidProducts({service}).front()); }
+
+std::optional<double> hidTemperature(HIDService service) { return hidTemperatures({service}).front(); }
 
 }  // namespace iokit
