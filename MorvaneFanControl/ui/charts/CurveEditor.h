@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
 #include "MorvaneFanControl/ui/charts/ChartProxy.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
+#include "MorvaneFanControl/ui/kit/BackdropLayer.h"
 #include "MorvaneFanControl/ui/kit/Binding.h"
 #include "Quellis/profiles/FanCurve.h"
 

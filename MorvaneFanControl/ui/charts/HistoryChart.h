@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/model/HistoryPoint.h"
-#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/HistoryChartContent.h"
 #include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
 #include "MorvaneFanControl/ui/charts/Strips.h"
+#include "MorvaneFanControl/ui/kit/BackdropLayer.h"
 #include "Quellis/support/Clock.h"
 
 namespace morvane {

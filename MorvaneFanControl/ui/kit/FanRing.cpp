@@ -86,8 +86,15 @@ const FanRing::Measures& FanRing::measures() const {
     const QFontMetricsF unitMetrics(texts.unit);
     double digit = 0;
     for (char16_t c = u'0'; c <= u'9'; ++c) digit = std::max(digit, valueMetrics.horizontalAdvance(QChar(c)));
-    measures_ = Measures{texts.value,           texts.unit,          unit, digit, unitMetrics.horizontalAdvance(unit),
-                         valueMetrics.height(), unitMetrics.height()};
+    measures_ = Measures{texts.value,
+                         texts.unit,
+                         unit,
+                         digit,
+                         unitMetrics.horizontalAdvance(unit),
+                         valueMetrics.height(),
+                         unitMetrics.height(),
+                         valueMetrics.ascent(),
+                         unitMetrics.ascent()};
     return *measures_;
 }
 
@@ -152,11 +159,22 @@ void FanRing::paintEvent(QPaintEvent* event) {
 }
 
 void FanRing::paintRing(QPainter& painter, const QRectF& circle, int arc) const {
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kit::color(Palette::Field::line, this), lineWidth));
-    painter.drawEllipse(circle);
+    // The track never moves: it is kept and put back while its colour and place hold.
+    const QColor line = kit::color(Palette::Field::line, this);
+    if (line != trackColor_ || circle != trackCircle_) {
+        track_.invalidate();
+        trackColor_ = line;
+        trackCircle_ = circle;
+    }
+    track_.paint(painter, rect(), [&line, &circle](QPainter& track) {
+        track.setRenderHint(QPainter::Antialiasing);
+        track.setBrush(Qt::NoBrush);
+        track.setPen(QPen(line, lineWidth));
+        track.drawEllipse(circle);
+    });
 
     if (arc != 0) {
+        painter.setBrush(Qt::NoBrush);
         // The leading-to-trailing gradient turns with the ring by a quarter
         // turn back: accent at the bottom, accent2 at the top.
         QLinearGradient gradient(circle.center().x(), circle.bottom(), circle.center().x(), circle.top());
@@ -168,25 +186,19 @@ void FanRing::paintRing(QPainter& painter, const QRectF& circle, int arc) const 
 }
 
 void FanRing::paintSpeed(QPainter& painter, const std::string& shown) const {
-    const Texts texts = this->texts();
-    const QFont& value = texts.value;
-    const QFont& unit = texts.unit;
+    const Measures& texts = measures();
     const QPointF centre(width() / 2.0, height() / 2.0);
-    const QFontMetricsF valueMetrics(value);
-    const QFontMetricsF unitMetrics(unit);
     const QString speed = kit::qs(shown);
-    const QString unitText = kit::qs(L10n::text("unit.rpm"));
-    const double top = centre.y() - (valueMetrics.height() + unitMetrics.height()) / 2;
+    const double top = centre.y() - (texts.valueHeight + texts.unitHeight) / 2;
 
-    painter.setFont(value);
+    painter.setFont(texts.value);
     painter.setPen(kit::color(Palette::Field::text, this));
-    kit::drawTabular(painter, QPointF(centre.x() - kit::tabularWidth(value, speed) / 2, top + valueMetrics.ascent()),
+    kit::drawTabular(painter, QPointF(centre.x() - kit::tabularWidth(texts.value, speed) / 2, top + texts.valueAscent),
                      speed);
-    painter.setFont(unit);
+    painter.setFont(texts.unit);
     painter.setPen(kit::color(Palette::Field::muted, this));
-    painter.drawText(QPointF(centre.x() - unitMetrics.horizontalAdvance(unitText) / 2,
-                             top + valueMetrics.height() + unitMetrics.ascent()),
-                     unitText);
+    painter.drawText(QPointF(centre.x() - texts.unitWidth / 2, top + texts.valueHeight + texts.unitAscent),
+                     texts.unitText);
 }
 
 }  // namespace morvane

@@ -2,7 +2,8 @@
 // A ring gauge of one fan: a line-coloured track, an accent-gradient arc from
 // the top clockwise for the fan's share of its range, and the speed in the
 // centre. It redraws only when the arc or the speed it shows changes, and
-// then only the stretch of the arc or the figures that changed.
+// then only the stretch of the arc or the figures that changed; the track is
+// drawn once and put back.
 
 #include <QFont>
 #include <QWidget>
@@ -11,6 +12,7 @@ class QPainter;
 #include <optional>
 #include <string>
 
+#include "MorvaneFanControl/ui/kit/BackdropLayer.h"
 #include "Quellis/readings/FanState.h"
 
 namespace morvane {
@@ -62,6 +64,8 @@ private:
         double unitWidth = 0;
         double valueHeight = 0;
         double unitHeight = 0;
+        double valueAscent = 0;
+        double unitAscent = 0;
     };
     const Measures& measures() const;
     // Where a speed and the unit below it are drawn, with room to spare.
@@ -72,6 +76,10 @@ private:
     FanState fan_;
     double size_;
     mutable std::optional<Measures> measures_;
+    // The track, with the colour and circle it was drawn in.
+    mutable BackdropLayer track_;
+    mutable QColor trackColor_;
+    mutable QRectF trackCircle_;
 };
 
 }  // namespace morvane

@@ -1,4 +1,4 @@
-#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
+#include "MorvaneFanControl/ui/kit/BackdropLayer.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -122,18 +122,39 @@ void BackdropLayer::Backdrop::take(const QImage& image, int top) {
     opaque_ = std::all_of(values_.begin(), values_.end(), [](std::uint32_t value) { return value >> 24 == 0xff; });
 }
 
-bool BackdropLayer::Backdrop::matches(const QImage& target, const QRect& pixels) const {
-    if (rowStarts_.size() != static_cast<std::size_t>(pixels.height()) + 1) return false;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const std::uint32_t* row = pixelRow(target, pixels.y() + y, pixels.x());
-        std::uint32_t x = 0;
-        const auto index = static_cast<std::size_t>(y);
-        for (std::size_t run = rowStarts_[index]; run < rowStarts_[index + 1]; ++run) {
-            if (!allEqual(row, x, ends_[run], values_[run])) return false;
-            x = ends_[run];
+template <typename Visit>
+bool BackdropLayer::Backdrop::eachRunWithin(const QRect& pixels, const QRegion& within, const Visit& visit) const {
+    for (const QRect& rect : within) {
+        const auto left = static_cast<std::uint32_t>(rect.left() - pixels.x());
+        const auto right = static_cast<std::uint32_t>(rect.right() + 1 - pixels.x());
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const auto index = static_cast<std::size_t>(y - pixels.top());
+            std::uint32_t start = 0;
+            for (std::size_t run = rowStarts_[index]; run < rowStarts_[index + 1] && start < right; ++run) {
+                const std::uint32_t end = ends_[run];
+                if (end > left && !visit(y, std::max(start, left), std::min(end, right), values_[run])) return false;
+                start = end;
+            }
         }
     }
     return true;
+}
+
+bool BackdropLayer::Backdrop::matches(const QImage& target, const QRect& pixels, const QRegion& within) const {
+    if (rowStarts_.size() != static_cast<std::size_t>(pixels.height()) + 1) return false;
+    return eachRunWithin(pixels, within, [&](int y, std::uint32_t from, std::uint32_t to, std::uint32_t value) {
+        return allEqual(pixelRow(target, y, pixels.x()), from, to, value);
+    });
+}
+
+std::optional<std::uint32_t> BackdropLayer::Backdrop::onlyValueWithin(const QRect& pixels,
+                                                                      const QRegion& within) const {
+    std::optional<std::uint32_t> only;
+    const bool one = eachRunWithin(pixels, within, [&only](int, std::uint32_t, std::uint32_t, std::uint32_t value) {
+        if (!only) only = value;
+        return *only == value;
+    });
+    return one ? only : std::nullopt;
 }
 
 void BackdropLayer::Backdrop::differences(const std::uint32_t* row, int index, std::vector<int>& out) const {
@@ -173,7 +194,7 @@ BackdropLayer::Layer& BackdropLayer::layerFor(const QImage& target, const QRect&
 }
 
 const BackdropLayer::Layer* BackdropLayer::twinOf(const Layer& layer, const QImage& target, const QRect& pixels,
-                                                  const QTransform& device) const {
+                                                  const QRegion& clip, const QTransform& device) const {
     const Layer& other = &layer == &layers_[0] ? layers_[1] : layers_[0];
     if (!other.current || other.pixels != pixels || other.device != device) return nullptr;
     const auto opaqueFormat = [](QImage::Format format) {
@@ -181,7 +202,7 @@ const BackdropLayer::Layer* BackdropLayer::twinOf(const Layer& layer, const QIma
     };
     const bool alike = other.drawn.format() == target.format() ||
                        (opaqueFormat(other.drawn.format()) && opaqueFormat(target.format()) && other.beneath.opaque());
-    return alike && other.beneath.matches(target, pixels) ? &other : nullptr;
+    return alike && other.beneath.matches(target, pixels, clip) ? &other : nullptr;
 }
 
 void BackdropLayer::takeFrom(Layer& layer, const Layer& twin, QImage::Format format) {
@@ -198,8 +219,8 @@ void BackdropLayer::takeFrom(Layer& layer, const Layer& twin, QImage::Format for
     layer.current = true;
 }
 
-void BackdropLayer::drawAnew(Layer& layer, const QImage& target, const QRect& pixels, const QTransform& device,
-                             const Draw& draw) {
+void BackdropLayer::drawAnew(Layer& layer, const QImage& target, const QRect& pixels, const QRegion& clip,
+                             const QTransform& device, const Draw& draw) {
     // The layer's rows are the target's rows. Only the rows from pixels.top()
     // on are used: the ones above are never touched, nor are their pages.
     const QSize size(pixels.width(), pixels.bottom() + 1);
@@ -209,6 +230,15 @@ void BackdropLayer::drawAnew(Layer& layer, const QImage& target, const QRect& pi
     for (int y = pixels.top(); y <= pixels.bottom(); ++y)
         std::memcpy(layer.drawn.scanLine(y), pixelRow(target, y, pixels.x()), bytes);
     layer.beneath.take(layer.drawn, pixels.top());
+    // Beyond the clip the target holds whatever was drawn there last. Where
+    // the clip holds one value, the layer is drawn over it everywhere.
+    if (clip != QRegion(pixels)) {
+        if (const auto only = layer.beneath.onlyValueWithin(pixels, clip)) {
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                std::fill_n(reinterpret_cast<std::uint32_t*>(layer.drawn.scanLine(y)), pixels.width(), *only);
+            layer.beneath.take(layer.drawn, pixels.top());
+        }
+    }
 
     QPainter painter(&layer.drawn);
     // The target is clipped to the widget: the layer is, at the same place.
@@ -242,22 +272,22 @@ void BackdropLayer::paint(QPainter& painter, const QRectF& area, const Draw& dra
     }
     const QRect pixels = device.mapRect(area).toAlignedRect() & target->rect();
     if (pixels.isEmpty()) return;
-
-    Layer& layer = layerFor(*target, pixels, device);
-    if (!layer.current || !layer.beneath.matches(*target, pixels)) {
-        if (const Layer* twin = twinOf(layer, *target, pixels, device)) {
-            takeFrom(layer, *twin, target->format());
-        } else {
-            drawAnew(layer, *target, pixels, device, draw);
-        }
-    }
-    layer.used = ++paints_;
-
     // Where the painter may draw, in device pixels.
     QRegion clip = painter.paintEngine()->systemClip();
     if (clip.isEmpty()) clip = QRegion(target->rect());
     if (painter.hasClipping()) clip &= device.map(painter.clipRegion());
     clip &= QRegion(pixels);
+    if (clip.isEmpty()) return;
+
+    Layer& layer = layerFor(*target, pixels, device);
+    if (!layer.current || !layer.beneath.matches(*target, pixels, clip)) {
+        if (const Layer* twin = twinOf(layer, *target, pixels, clip, device)) {
+            takeFrom(layer, *twin, target->format());
+        } else {
+            drawAnew(layer, *target, pixels, clip, device, draw);
+        }
+    }
+    layer.used = ++paints_;
 
     // The target holds what lay beneath already: only the pixels the drawing
     // changed are copied. The painter draws into the same memory.

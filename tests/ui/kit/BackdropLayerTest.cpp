@@ -1,13 +1,14 @@
 // The kept layer puts back exactly what drawing straight gives: single pixels
 // at every place within and across the runs of the pixels beneath, however
-// long those runs are.
+// long those runs are, and pieces redrawn one at a time over a plain
+// background while the rest of the target holds something else.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
-#include "MorvaneFanControl/ui/charts/BackdropLayer.h"
+#include "MorvaneFanControl/ui/kit/BackdropLayer.h"
 
 namespace morvane {
 namespace {
@@ -64,6 +65,40 @@ TEST(BackdropLayerTest, PutsBackEveryChangedPixelOverRunsOfAnyLength) {
         EXPECT_EQ(drawn(kept, dots(shift)), drawn(straight, dots(shift))) << "put back, shift " << shift;
     }
     EXPECT_EQ(kept.draws(), 5);
+}
+
+// A target whose piece holds one colour everywhere and the rest another
+// drawing (what a widget redrawn piece by piece shows beyond the piece).
+QImage plainOnly(const QRect& piece) {
+    QImage image = runsBeneath();
+    QPainter(&image).fillRect(piece, QColor(40, 50, 60));
+    return image;
+}
+
+QImage drawnWithin(BackdropLayer& layer, QImage image, const QRect& piece, const BackdropLayer::Draw& draw) {
+    QPainter painter(&image);
+    painter.setClipRect(piece);
+    layer.paint(painter, QRectF(image.rect()), draw);
+    painter.end();
+    return image;
+}
+
+TEST(BackdropLayerTest, PiecesRedrawnOverAPlainBackgroundShareOneLayer) {
+    BackdropLayer straight;
+    straight.setKeeping(false);
+    BackdropLayer kept;
+    const QRect pieces[] = {{0, 0, 100, 40}, {120, 5, 150, 20}, {37, 0, 1, 40}};
+    for (const QRect& piece : pieces) {
+        EXPECT_EQ(drawnWithin(kept, plainOnly(piece), piece, dots(3)),
+                  drawnWithin(straight, plainOnly(piece), piece, dots(3)))
+            << piece.x();
+    }
+    EXPECT_EQ(kept.draws(), 1);
+
+    // A piece over other pixels than the layer was drawn over is drawn anew.
+    const QRect piece(50, 0, 200, 40);
+    EXPECT_EQ(drawnWithin(kept, runsBeneath(), piece, dots(3)), drawnWithin(straight, runsBeneath(), piece, dots(3)));
+    EXPECT_EQ(kept.draws(), 2);
 }
 
 }  // namespace
