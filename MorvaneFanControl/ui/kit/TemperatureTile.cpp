@@ -27,8 +27,6 @@ constexpr double symbolSize = 11;
 QFont titleFont() { return kit::systemFont(12, QFont::Medium); }
 QFont valueFont() { return kit::displayFont(24, QFont::DemiBold); }
 
-double valueHeight() { return QFontMetricsF(valueFont()).height(); }
-
 // The room beside the symbol for the title in a tile width wide.
 double titleWidth(double width) {
     return std::max(0.0, width - 2 * TemperatureTile::padding - kit::Symbols::side(symbolSize) - headerSpacing);
@@ -75,7 +73,7 @@ TemperatureTile::Bands TemperatureTile::bands() const {
     // Halfway through the spacing between the parts, so that antialiased
     // edges stay inside their own band.
     const double barTop = height() - padding - HeatBar::barHeight;
-    const double valueTop = barTop - spacing - valueHeight();
+    const double valueTop = barTop - spacing - valueFace().height;
     return {static_cast<int>(std::floor(valueTop - spacing / 2)), static_cast<int>(std::floor(barTop - spacing / 2))};
 }
 
@@ -90,7 +88,7 @@ QSize TemperatureTile::sizeHint() const {
     const QString title = kit::qs(group_.title());
     const double header =
         kit::Symbols::side(symbolSize) + headerSpacing + QFontMetricsF(titleFont()).horizontalAdvance(title);
-    const double value = kit::tabularWidth(valueFont(), kit::qs(Format::celsius(value_)));
+    const double value = kit::tabularWidth(valueFace().font, kit::qs(Format::celsius(value_)));
     const double width = 2 * padding + std::max(header, value);
     return {static_cast<int>(std::ceil(width)), heightForWidth(static_cast<int>(std::ceil(width)))};
 }
@@ -102,13 +100,22 @@ int TemperatureTile::heightForWidth(int width) const {
     const QFont font = titleFont();
     if (heightAt_.width == width && heightAt_.title == title && heightAt_.font == font) return heightAt_.height;
     const double height =
-        2 * padding + headerHeight(title, width) + spacing + valueHeight() + spacing + HeatBar::barHeight;
+        2 * padding + headerHeight(title, width) + spacing + valueFace().height + spacing + HeatBar::barHeight;
     heightAt_ = {title, font, width, static_cast<int>(std::ceil(height))};
     return heightAt_.height;
 }
 
 QSize TemperatureTile::minimumSizeHint() const {
     return {static_cast<int>(2 * padding + kit::Symbols::side(symbolSize) + 40), sizeHint().height()};
+}
+
+const TemperatureTile::ValueFace& TemperatureTile::valueFace() const {
+    const QFont font = valueFont();
+    if (!valueFace_ || !(valueFace_->font == font)) {
+        const QFontMetricsF metrics(font);
+        valueFace_ = ValueFace{font, metrics.height(), metrics.ascent()};
+    }
+    return *valueFace_;
 }
 
 const TemperatureTile::TitleLayout& TemperatureTile::titleLayout(const QString& title) const {
@@ -171,12 +178,11 @@ void TemperatureTile::paintHeader(QPainter& painter) const {
 // beside it whatever the lines of their titles.
 void TemperatureTile::paintValue(QPainter& painter) const {
     const double barTop = height() - padding - HeatBar::barHeight;
-    const double valueTop = barTop - spacing - valueHeight();
-    const QFont value = valueFont();
-    painter.setFont(value);
+    const ValueFace& face = valueFace();
+    const double valueTop = barTop - spacing - face.height;
+    painter.setFont(face.font);
     painter.setPen(kit::resolve(valueColor(value_), this));
-    kit::drawTabular(painter, QPointF(padding, valueTop + QFontMetricsF(value).ascent()),
-                     kit::qs(Format::celsius(value_)));
+    kit::drawTabular(painter, QPointF(padding, valueTop + face.ascent), kit::qs(Format::celsius(value_)));
 }
 
 }  // namespace morvane

@@ -65,6 +65,15 @@ private:
     };
     Bands bands() const;
 
+    // The value's font and what it measures, kept while the font holds: a
+    // font made anew looks its glyphs up again when first measured.
+    struct ValueFace {
+        QFont font;
+        double height = 0;
+        double ascent = 0;
+    };
+    const ValueFace& valueFace() const;
+
     // The height at one width, kept while the title, its font and the width hold.
     struct HeightAt {
         QString title;
@@ -77,6 +86,7 @@ private:
     std::optional<double> value_;
     mutable TitleLayout titleLayout_;
     mutable HeightAt heightAt_;
+    mutable std::optional<ValueFace> valueFace_;
 };
 
 }  // namespace morvane
