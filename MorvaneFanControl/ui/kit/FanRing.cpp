@@ -155,7 +155,8 @@ void FanRing::paintEvent(QPaintEvent* event) {
     const double hole = (size_ / 2 - lineWidth / 2 - 1.5) * std::numbers::sqrt2;
     const QRectF inside(centre.x() - hole / 2, centre.y() - hole / 2, hole, hole);
     if (!inside.contains(reached)) paintRing(painter, circle, shown.arc);
-    if (reached.intersects(speedRect(shown.speed, measures()).toAlignedRect())) paintSpeed(painter, shown.speed);
+    const Measures& texts = measures();
+    if (reached.intersects(speedRect(shown.speed, texts).toAlignedRect())) paintSpeed(painter, shown.speed, texts);
 }
 
 void FanRing::paintRing(QPainter& painter, const QRectF& circle, int arc) const {
@@ -185,8 +186,7 @@ void FanRing::paintRing(QPainter& painter, const QRectF& circle, int arc) const 
     }
 }
 
-void FanRing::paintSpeed(QPainter& painter, const std::string& shown) const {
-    const Measures& texts = measures();
+void FanRing::paintSpeed(QPainter& painter, const std::string& shown, const Measures& texts) const {
     const QPointF centre(width() / 2.0, height() / 2.0);
     const QString speed = kit::qs(shown);
     const double top = centre.y() - (texts.valueHeight + texts.unitHeight) / 2;

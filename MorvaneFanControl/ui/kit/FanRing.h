@@ -71,7 +71,7 @@ private:
     // Where a speed and the unit below it are drawn, with room to spare.
     QRectF speedRect(const std::string& speed, const Measures& texts) const;
     void paintRing(QPainter& painter, const QRectF& circle, int arc) const;
-    void paintSpeed(QPainter& painter, const std::string& speed) const;
+    void paintSpeed(QPainter& painter, const std::string& speed, const Measures& texts) const;
 
     FanState fan_;
     double size_;

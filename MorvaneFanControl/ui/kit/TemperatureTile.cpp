@@ -64,16 +64,16 @@ void TemperatureTile::setValue(std::optional<double> value) {
     const bool bar = HeatBar::widthFactor(value) != HeatBar::widthFactor(value_);
     value_ = value;
     setToolTip(kit::qs(tooltip(group_, value_)));
-    const Bands at = bands();
+    const Bands at = bands(valueFace());
     if (figure) update(0, at.valueTop, width(), at.barTop - at.valueTop);
     if (bar) update(0, at.barTop, width(), height() - at.barTop);
 }
 
-TemperatureTile::Bands TemperatureTile::bands() const {
+TemperatureTile::Bands TemperatureTile::bands(const ValueFace& face) const {
     // Halfway through the spacing between the parts, so that antialiased
     // edges stay inside their own band.
     const double barTop = height() - padding - HeatBar::barHeight;
-    const double valueTop = barTop - spacing - valueFace().height;
+    const double valueTop = barTop - spacing - face.height;
     return {static_cast<int>(std::floor(valueTop - spacing / 2)), static_cast<int>(std::floor(barTop - spacing / 2))};
 }
 
@@ -137,11 +137,12 @@ void TemperatureTile::paintEvent(QPaintEvent* event) {
     painter.fillPath(kit::roundedRect(bounds, radius), kit::color(Palette::Field::tile, this));
 
     // Only the bands the redraw reaches are drawn: the rest lies outside its clip.
-    const Bands at = bands();
+    const ValueFace& face = valueFace();
+    const Bands at = bands(face);
     const QRect reached = event->region().boundingRect();
     const double inner = width() - 2 * padding;
     if (reached.top() < at.valueTop) paintHeader(painter);
-    if (reached.bottom() >= at.valueTop && reached.top() < at.barTop) paintValue(painter);
+    if (reached.bottom() >= at.valueTop && reached.top() < at.barTop) paintValue(painter, face);
     if (reached.bottom() >= at.barTop) {
         const double barTop = height() - padding - HeatBar::barHeight;
         HeatBar::paint(painter, QRectF(padding, barTop, inner, HeatBar::barHeight), value_, this);
@@ -176,9 +177,8 @@ void TemperatureTile::paintHeader(QPainter& painter) const {
 
 // The temperature at the foot of the tile above the bar, level with the tiles
 // beside it whatever the lines of their titles.
-void TemperatureTile::paintValue(QPainter& painter) const {
+void TemperatureTile::paintValue(QPainter& painter, const ValueFace& face) const {
     const double barTop = height() - padding - HeatBar::barHeight;
-    const ValueFace& face = valueFace();
     const double valueTop = barTop - spacing - face.height;
     painter.setFont(face.font);
     painter.setPen(kit::resolve(valueColor(value_), this));

@@ -45,7 +45,16 @@ protected:
 
 private:
     void paintHeader(QPainter& painter) const;
-    void paintValue(QPainter& painter) const;
+
+    // The value's font and what it measures, kept while the font holds: a
+    // font made anew looks its glyphs up again when first measured.
+    struct ValueFace {
+        QFont font;
+        double height = 0;
+        double ascent = 0;
+    };
+    const ValueFace& valueFace() const;
+    void paintValue(QPainter& painter, const ValueFace& face) const;
 
     // The title as drawn at one width: on two lines, or on one and shortened
     // to fit. Laid out again only when the title or the width changed.
@@ -63,16 +72,7 @@ private:
         int valueTop = 0;
         int barTop = 0;
     };
-    Bands bands() const;
-
-    // The value's font and what it measures, kept while the font holds: a
-    // font made anew looks its glyphs up again when first measured.
-    struct ValueFace {
-        QFont font;
-        double height = 0;
-        double ascent = 0;
-    };
-    const ValueFace& valueFace() const;
+    Bands bands(const ValueFace& face) const;
 
     // The height at one width, kept while the title, its font and the width hold.
     struct HeightAt {
