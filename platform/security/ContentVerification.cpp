@@ -9,8 +9,6 @@ namespace security {
 
 namespace {
 
-constexpr std::uint32_t permissionBits(mode_t mode) { return static_cast<std::uint32_t>(mode & 07777); }
-
 // One signed file: opened without following links, a regular file of the signed
 // size and mode, with the signed hash.
 bool fileMatches(const FileDescriptor& file, const ManifestFile& signedFile, std::uint64_t contentLength,

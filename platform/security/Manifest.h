@@ -9,6 +9,8 @@
 // with the empty path and no folders. Paths are relative, "/"-separated and
 // sorted; modes are the permission bits (st_mode & 07777).
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +18,9 @@
 #include <vector>
 
 namespace security {
+
+// The mode bits a manifest keeps of a file or folder: permissions, set-id and sticky bits.
+constexpr std::uint32_t permissionBits(mode_t mode) { return static_cast<std::uint32_t>(mode & 07777); }
 
 struct ManifestFile {
     std::string path;

@@ -12,6 +12,7 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/security/CmsSignature.h"
+#include "platform/security/Manifest.h"
 #include "platform/security/StaticCode.h"
 
 namespace security {
@@ -20,8 +21,6 @@ namespace {
 
 constexpr const char* keyFile = "identity.key";
 constexpr const char* certificateFile = "identity.crt";
-
-std::uint32_t permissionBits(mode_t mode) { return static_cast<std::uint32_t>(mode & 07777); }
 
 bool addExtension(X509* certificate, int nid, const char* value) {
     X509V3_CTX context;

@@ -5,12 +5,11 @@
 #include "Quellis/control/CurveEvaluator.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "Quellis/support/IsoDate.h"
+#include "tests/quellis/TestTimes.h"
 
 namespace {
 
-const Date t0 = *IsoDate::parse("2026-03-01T12:00:00Z");
-
-Date at(double seconds) { return t0 + std::chrono::duration_cast<Date::duration>(Seconds(seconds)); }
+using namespace quellis_tests;
 
 SensorReading reading(SensorGroup group, double celsius) {
     return SensorReading{std::string(group.id()), group, celsius, SensorReading::Source::smc, std::nullopt};

@@ -5,6 +5,7 @@
 #include "Quellis/pacer/HelperPacer.h"
 #include "Quellis/pacer/ManualCheck.h"
 #include "Quellis/support/IsoDate.h"
+#include "tests/quellis/TestTimes.h"
 
 void PrintTo(HelperPacer::Action action, std::ostream* out) {
     constexpr const char* names[] = {"send", "heartbeat", "none"};
@@ -15,9 +16,7 @@ namespace {
 
 using Action = HelperPacer::Action;
 
-const Date t0 = *IsoDate::parse("2026-03-01T12:00:00Z");
-
-Date at(double seconds) { return t0 + std::chrono::duration_cast<Date::duration>(Seconds(seconds)); }
+using namespace quellis_tests;
 
 std::vector<FanTarget> rpm(double value) { return {{0, value}}; }
 const std::vector<FanTarget> automatic{{0, std::nullopt}};

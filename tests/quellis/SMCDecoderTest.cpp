@@ -14,7 +14,7 @@ using Bytes = std::vector<std::uint8_t>;
 SMCValue number(double value) { return {SMCValue::Number{value}}; }
 SMCValue flag(bool value) { return {SMCValue::Flag{value}}; }
 SMCValue text(std::string value) { return {SMCValue::Text{std::move(value)}}; }
-const SMCValue raw{};
+const SMCValue rawValue{};
 
 TEST(SMCDecoder, DecodesEveryTypeByItsRule) {
     struct Case {
@@ -25,24 +25,24 @@ TEST(SMCDecoder, DecodesEveryTypeByItsRule) {
     const Case cases[] = {
         {"flt ", {0x00, 0x00, 0xC8, 0x42}, number(100)},
         {"flt ", {0x00, 0x00, 0xC8, 0x42, 0xFF}, number(100)},
-        {"flt ", {0x00, 0x00, 0xC8}, raw},
+        {"flt ", {0x00, 0x00, 0xC8}, rawValue},
         {"ioft", {0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00, 0x00}, number(100)},
         {"ioft", {0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, number(0.5)},
-        {"ioft", {0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00}, raw},
+        {"ioft", {0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00}, rawValue},
         {"ui8 ", {0xFF}, number(255)},
         {"ui16", {0x12, 0x34, 0xFF}, number(4660)},
         {"ui32", {0x00, 0x01, 0x00, 0x00}, number(65536)},
-        {"ui32", {0x12, 0x34}, raw},
+        {"ui32", {0x12, 0x34}, rawValue},
         {"ui64", {0, 0, 0, 1, 0, 0, 0, 0}, number(4294967296.0)},
-        {"ui64", {0, 0, 0, 1, 0, 0, 0}, raw},
+        {"ui64", {0, 0, 0, 1, 0, 0, 0}, rawValue},
         {"si8 ", {0xFF}, number(-1)},
         {"si16", {0xFF, 0x38}, number(-200)},
         {"si32", {0x80, 0x00, 0x00, 0x00}, number(-2147483648.0)},
         {"si64", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, number(-2)},
-        {"si8 ", {}, raw},
+        {"si8 ", {}, rawValue},
         {"flag", {0x00}, flag(false)},
         {"flag", {0x02}, flag(true)},
-        {"flag", {}, raw},
+        {"flag", {}, rawValue},
         {"ch8*", {' ', 'A', 'B', ' ', 0x00, 'x'}, text("AB")},
         {"ch8*", {'\t', 'A', ' ', ' '}, text("\tA")},  // only blanks are trimmed
         {"ch8*", {}, text("")},
@@ -52,19 +52,19 @@ TEST(SMCDecoder, DecodesEveryTypeByItsRule) {
               "B")},
         {"{fds", {0, 0, 0, 0, ' ', 'L', 'e', 'f', 't', 0, 'x'}, text("Left")},
         {"{fds", {0, 0, 0, 0, 'R'}, text("R")},
-        {"{fds", {0, 0, 0, 0}, raw},
+        {"{fds", {0, 0, 0, 0}, rawValue},
         {"sp78", {0x3C, 0x80}, number(60.5)},
         {"sp78", {0xFF, 0x00}, number(-1)},
         {"fpe2", {0x1F, 0x40}, number(2000)},
         {"fp88", {0xFF, 0x00}, number(255)},  // unsigned
         {"sp0f", {0x80, 0x00}, number(-1)},   // fifteen fraction bits
-        {"sp78", {0x3C}, raw},
-        {"sp7A", {0x3C, 0x80}, raw},  // fraction digits are lower case only
-        {"spg8", {0x3C, 0x80}, raw},
-        {"sP78", {0x3C, 0x80}, raw},
-        {"sp78 ", {0x3C, 0x80}, raw},  // not four characters
-        {"hex_", {0x01, 0x02}, raw},
-        {"", {0x01, 0x02}, raw},
+        {"sp78", {0x3C}, rawValue},
+        {"sp7A", {0x3C, 0x80}, rawValue},  // fraction digits are lower case only
+        {"spg8", {0x3C, 0x80}, rawValue},
+        {"sP78", {0x3C, 0x80}, rawValue},
+        {"sp78 ", {0x3C, 0x80}, rawValue},  // not four characters
+        {"hex_", {0x01, 0x02}, rawValue},
+        {"", {0x01, 0x02}, rawValue},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SMCDecoder::decode(c.type, c.bytes), c.value)
@@ -84,7 +84,7 @@ TEST(SMCValue, NumberIsThePayloadOfTheNumberCaseOnly) {
     EXPECT_EQ(number(3).number(), 3.0);
     EXPECT_EQ(flag(true).number(), std::nullopt);
     EXPECT_EQ(text("3").number(), std::nullopt);
-    EXPECT_EQ(raw.number(), std::nullopt);
+    EXPECT_EQ(rawValue.number(), std::nullopt);
     EXPECT_NE(number(1), flag(true));
     EXPECT_NE(text("a"), text("b"));
 }
@@ -95,7 +95,7 @@ TEST(SMCReading, HexAndValueOfTheBytesAsRead) {
     EXPECT_EQ(reading.value(), number(60.0390625));
     reading.bytes.clear();
     EXPECT_EQ(reading.hex(), "");
-    EXPECT_EQ(reading.value(), raw);
+    EXPECT_EQ(reading.value(), rawValue);
 }
 
 TEST(Utf8, ReplacesEachMaximalInvalidSequence) {

@@ -13,7 +13,7 @@ namespace {
 using security::VerifiedHashes;
 using namespace std::chrono_literals;
 
-const std::string hash(64, 'a');
+const std::string digest(64, 'a');
 const VerifiedHashes::Time written{std::chrono::seconds(1'700'000'000)};
 
 // A root-owned file of mode 0644, last changed at written.
@@ -48,16 +48,16 @@ TEST(VerifiedHashes, RemembersOnlySettledFilesThatOnlyRootCanWrite) {
         VerifiedHashes hashes;
         struct stat after = file();
         c.change(after);
-        hashes.remember(file(), after, 4, written + c.startedAfterWrite, hash);
+        hashes.remember(file(), after, 4, written + c.startedAfterWrite, digest);
         EXPECT_EQ(hashes.size(), c.remembered ? 1u : 0u) << c.name;
-        EXPECT_EQ(hashes.find(after, 4), c.remembered ? std::optional(hash) : std::nullopt) << c.name;
+        EXPECT_EQ(hashes.find(after, 4), c.remembered ? std::optional(digest) : std::nullopt) << c.name;
     }
 }
 
 TEST(VerifiedHashes, AnyChangeOfIdentityOrLengthFindsNothing) {
     VerifiedHashes hashes;
-    hashes.remember(file(), file(), 4, written + 3s, hash);
-    ASSERT_EQ(hashes.find(file(), 4), hash);
+    hashes.remember(file(), file(), 4, written + 3s, digest);
+    ASSERT_EQ(hashes.find(file(), 4), digest);
     EXPECT_EQ(hashes.find(file(), 3), std::nullopt) << "another length hashed";
     for (auto change : {+[](struct stat& s) { s.st_ctim.tv_nsec += 1; }, +[](struct stat& s) { s.st_mtim.tv_sec -= 1; },
                         +[](struct stat& s) { s.st_ino += 1; }, +[](struct stat& s) { s.st_dev += 1; },
@@ -70,11 +70,11 @@ TEST(VerifiedHashes, AnyChangeOfIdentityOrLengthFindsNothing) {
 
 TEST(VerifiedHashes, EntriesTravelAsTextAndBadLinesAreIgnored) {
     VerifiedHashes hashes;
-    hashes.remember(file(), file(), 4, written + 3s, hash);
+    hashes.remember(file(), file(), 4, written + 3s, digest);
     VerifiedHashes copy;
-    copy.merge(hashes.encode() + "1 2 3 4 5 6 nothex\n1 2 3\n\n7 42 4 0 0 4 " + hash + " more\n");
+    copy.merge(hashes.encode() + "1 2 3 4 5 6 nothex\n1 2 3\n\n7 42 4 0 0 4 " + digest + " more\n");
     EXPECT_EQ(copy.size(), 1u);
-    EXPECT_EQ(copy.find(file(), 4), hash);
+    EXPECT_EQ(copy.find(file(), 4), digest);
 }
 
 TEST(VerifiedHashes, AFullSetStartsAgainEmpty) {
@@ -82,7 +82,7 @@ TEST(VerifiedHashes, AFullSetStartsAgainEmpty) {
     for (ino_t inode = 1; inode <= 3; ++inode) {
         struct stat status = file();
         status.st_ino = inode;
-        hashes.remember(status, status, 4, written + 3s, hash);
+        hashes.remember(status, status, 4, written + 3s, digest);
     }
     EXPECT_EQ(hashes.size(), 1u);
 }
