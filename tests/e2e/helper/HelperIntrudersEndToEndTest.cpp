@@ -214,11 +214,11 @@ TEST(HelperIntruders, TwoThousandRefusedConnectionsAddABoundedNumberOfLogLines) 
     ASSERT_TRUE(application.status()) << "still served";
     // The minute of the first refusal passes: its count comes in one line.
     shiftClocks(shift, 61, 61);
-    EXPECT_TRUE(eventually([&] { return contains(world.log(), "odrzucono kolejne połączenia w ciągu minuty: "); }))
+    EXPECT_TRUE(eventually([&] { return contains(world.log(), HelperLines::connectionsRefused(1999)); }))
         << world.log();
     const std::string log = world.log();
     EXPECT_LE(lines(log), before + 3) << log;
-    EXPECT_EQ(occurrences(log, "odrzucono połączenie (użytkownik 65534"), 1u) << log;
+    EXPECT_EQ(occurrences(log, "odrzucono połączenie (użytkownik 65534, proces "), 1u) << log;
     EXPECT_EQ(log.find(HelperLines::connectionEnded(1)), std::string::npos) << "no end line per refusal";
     EXPECT_EQ(application.call(holdBoth), "apply ok");
 }
