@@ -99,7 +99,8 @@ void checkPeer(const asio::any_io_executor& executor, PeerCheck where, const Pee
                 }
             }
             if (verdict == "1") return done(true, {});
-            done(false, !verdict.empty() ? std::string(verdict.substr(1)) : "the check did not finish in time");
+            done(false, !verdict.empty() ? std::string(verdict.substr(1))
+                                         : "the check did not finish (its deadline, a limit or a crash ended it)");
         });
 }
 

@@ -52,9 +52,10 @@ bool peerSatisfies(const PeerCredentials& peer, const std::string& requirement, 
 // server whose process has one thread.
 enum class PeerCheck { inProcess, inChild };
 
-// peerSatisfies, made where the check says, without waiting for it: done runs
-// once on the executor with the verdict and, for a refusal, the reason. In a
-// child the check keeps only the peer's process descriptor, reads the peer's
+// peerSatisfies, made where the check says: done runs once on the executor with
+// the verdict and, for a refusal, the reason. In this process the check runs
+// at once, and the caller waits for it; in a child the caller never waits, and
+// the check keeps only the peer's process descriptor, reads the peer's
 // files with the peer's own user and group, and is bounded by the limits; a
 // child that cannot be started, breaks a limit or passes the deadline refuses
 // the peer. The hashes a child made come back into hashes.

@@ -184,6 +184,7 @@ TEST(HelperIntruders, ABundleWithAFifoForItsSignatureStopsNeitherWatchdogNorFuse
     ASSERT_EQ(application.call(holdBoth), "apply ok");
     Client fifo(bundle / "Contents/MacOS/Fifo", world.root(), {{}, {}, nobody});
     EXPECT_TRUE(fifo.call("hello").starts_with("error"));
+    EXPECT_EQ(world.client().call("hello"), "hello 2") << "a new signed client is answered";
 
     // The application falls silent: 11 s later the watchdog gives the fans back.
     shiftClocks(shift, 11, 11);
