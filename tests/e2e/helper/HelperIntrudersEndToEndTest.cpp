@@ -106,6 +106,13 @@ std::size_t sockets(pid_t process) {
     return count;
 }
 
+// Whether a child of the process (a peer check) runs.
+bool checking(pid_t process) {
+    std::ifstream children("/proc/" + std::to_string(process) + "/task/" + std::to_string(process) + "/children");
+    std::string first;
+    return static_cast<bool>(children >> first);
+}
+
 std::size_t lines(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -236,7 +243,10 @@ TEST(HelperIntruders, AnotherUsersTenIdleSignedConnectionsLeaveTheOwnersClientSe
     std::vector<std::unique_ptr<Client>> idle;
     for (int i = 0; i < 10; ++i)
         idle.push_back(std::make_unique<Client>(client, world.root(), Client::Options{{}, {}, nobody}));
-    ASSERT_TRUE(eventually([&] { return sockets(world.helper().pid()) >= before + 8; }, 15s)) << world.log();
+    // Their checks done (no checking child left), they wait for their first call.
+    ASSERT_TRUE(
+        eventually([&] { return sockets(world.helper().pid()) >= before + 8 && !checking(world.helper().pid()); }, 30s))
+        << world.log();
 
     Client owners = world.client(client, {{}, {}, owner});
     EXPECT_EQ(owners.call(holdBoth), "apply ok");
