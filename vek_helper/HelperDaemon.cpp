@@ -89,6 +89,9 @@ int run() {
     listener->setDelegate([delegate](const std::shared_ptr<xpc::ServerConnection>& connection) {
         return delegate->shouldAcceptNewConnection(connection);
     });
+    listener->setRefusalHandler([delegate, &mainQueue](uid_t user, pid_t process, const std::string& reason) {
+        asio::post(mainQueue, [delegate, user, process, reason] { delegate->refused(user, process, reason); });
+    });
     listener->resume();
 
     // Ignored until the set below takes them, so that none can end the helper

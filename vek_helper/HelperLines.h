@@ -68,6 +68,17 @@ inline std::string connectionEnded(std::int64_t open) {
     return "połączenie zakończone, otwarte: " + std::to_string(open);
 }
 
+// A connection refused; the first of a minute, with its peer and why.
+inline std::string connectionRefused(std::int64_t user, std::int64_t process, std::string_view why) {
+    return "odrzucono połączenie (użytkownik " + std::to_string(user) + ", proces " + std::to_string(process) +
+           "): " + std::string(why);
+}
+
+// How many more were refused in the minute after that one.
+inline std::string connectionsRefused(std::int64_t count) {
+    return "odrzucono kolejne połączenia w ciągu minuty: " + std::to_string(count);
+}
+
 inline std::string setFailed(std::int64_t fan, std::string_view error) {
     return "nie udało się ustawić wentylatora " + std::to_string(fan) + ": " + std::string(error);
 }

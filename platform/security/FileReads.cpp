@@ -14,7 +14,10 @@ namespace security {
 FileDescriptor openForReading(const std::filesystem::path& path) {
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+        // Without waiting: a FIFO or a device put where a signed file belongs
+        // opens at once and is refused as no regular file, instead of blocking
+        // until a writer comes.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     return FileDescriptor(fd);
 }

@@ -16,7 +16,8 @@ namespace security {
 
 using posix::FileDescriptor;
 
-// Opens a file for reading without following a final symbolic link.
+// Opens a file for reading without following a final symbolic link and without
+// waiting (a FIFO opens at once); the caller checks that it is a regular file.
 FileDescriptor openForReading(const std::filesystem::path& path);
 
 // fstat of an open file; none on failure.

@@ -91,6 +91,18 @@ std::string executableFile(std::string_view line) {
     return std::string(path);
 }
 
+// Whether the process shares this one's namespace of the kind ("mnt", "user"):
+// a process in a namespace of its own may see other files at the paths its
+// maps name (a folder mounted over inside its bundle) than this process does.
+bool sameNamespace(const posix::FileDescriptor& process, const std::string& kind) {
+    struct stat theirs {};
+    struct stat ours {};
+    const std::string link = "ns/" + kind;
+    if (::fstatat(process.get(), link.c_str(), &theirs, 0) != 0) return false;
+    if (::stat(("/proc/self/" + link).c_str(), &ours) != 0) return false;
+    return theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino;
+}
+
 }  // namespace
 
 std::optional<std::string> enableHardenedRuntime() {
@@ -101,6 +113,8 @@ std::optional<std::string> enableHardenedRuntime() {
 
 std::optional<std::string> runtimeViolation(const posix::FileDescriptor& process, const SecStaticCode& code) {
     if (!process) return "the process cannot be read";
+    for (const char* kind : {"mnt", "user"})
+        if (!sameNamespace(process, kind)) return std::string("the process runs in another ") + kind + " namespace";
     // The files of a non-dumpable process belong to root (the folder itself may
     // keep the owner it had when it was first looked at).
     uid_t owner = 0;

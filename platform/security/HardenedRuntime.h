@@ -7,6 +7,10 @@
 // memory, and the files of its /proc folder belong to root. The check of running code
 // (SecCodeCheckValidity) asks, besides the signature:
 //   - the process is non-dumpable (the files of its /proc folder belong to root);
+//   - it shares the checking process's mount and user namespaces (in a
+//     namespace of its own, a user may mount anything over a folder of the
+//     signed bundle, and the paths of its maps name other files than the
+//     checker sees);
 //   - no tracer is attached to it;
 //   - every file it has mapped executable is the signed code itself (the signed
 //     file, or a file inside the signed bundle) or lies in a system folder: a

@@ -59,7 +59,9 @@ void Connection::connected(const asio::error_code& error) {
                                                 std::to_string(options_.serverUser)});
         return;
     }
-    state_ = State::ready;
+    // Nothing goes out before the server's ready frame: the server counts only
+    // what the checked process wrote after its check.
+    state_ = State::greeting;
     stream_ = std::make_shared<FrameStream>(std::move(connecting_), strand_);
     std::weak_ptr<Connection> weak = shared_from_this();
     stream_->start({[weak](Frame frame) {
@@ -69,11 +71,23 @@ void Connection::connected(const asio::error_code& error) {
                         if (auto self = weak.lock())
                             self->end({Error::Code::invalidated, "connection closed: " + reason});
                     }});
-    for (auto& frame : queued_) stream_->write(std::move(frame));
-    queued_.clear();
 }
 
 void Connection::received(const Frame& frame) {
+    if (state_ == State::greeting) {
+        if (frame.kind != Frame::Kind::ready) {
+            end({Error::Code::protocol, "the service did not begin with its ready frame"});
+            return;
+        }
+        state_ = State::ready;
+        for (auto& queued : queued_) stream_->write(std::move(queued));
+        queued_.clear();
+        return;
+    }
+    if (frame.kind == Frame::Kind::ready) {
+        end({Error::Code::protocol, "the service sent a second ready frame"});
+        return;
+    }
     if (!pending_.complete(frame)) end({Error::Code::protocol, "the service answered a call that was not made"});
 }
 

@@ -3,7 +3,8 @@
 //
 // A connection is made with create(), given its handlers, and resume()d; it
 // connects in the background, makes sure that the server runs as root (the
-// expected user), and then carries calls. Calls sent before it is connected
+// expected user), waits for the server's ready frame (sent once the server has
+// checked this process; see Frame.h), and then carries calls. Calls sent before it is connected
 // wait and go out in order once it is. Every call ends exactly once: with its
 // reply (a value, possibly empty, or nil) or with an error, and every call still
 // waiting fails when the connection drops. After that the invalidation handler
@@ -57,7 +58,7 @@ private:
     void received(const Frame& frame);
     void end(Error error);
 
-    enum class State { idle, connecting, ready, finished };
+    enum class State { idle, connecting, greeting, ready, finished };
     Strand strand_;
     std::filesystem::path socketPath_;
     Options options_;

@@ -58,6 +58,10 @@ std::optional<Frame> decodeBody(const std::uint8_t* body, std::size_t size) {
             if (restSize != 0) return std::nullopt;
             frame.kind = Frame::Kind::failure;
             return frame;
+        case static_cast<std::uint8_t>(Frame::Kind::ready):
+            if (restSize != 0) return std::nullopt;
+            frame.kind = Frame::Kind::ready;
+            return frame;
         default: return std::nullopt;
     }
 }
@@ -73,6 +77,8 @@ Frame Frame::reply(std::uint64_t callId, std::optional<Bytes> payload) {
 }
 
 Frame Frame::failure(std::uint64_t callId) { return {Kind::failure, callId, {}, std::nullopt}; }
+
+Frame Frame::ready() { return {Kind::ready, 1, {}, std::nullopt}; }
 
 std::optional<Bytes> encode(const Frame& frame) {
     if (frame.callId == 0) return std::nullopt;
@@ -90,7 +96,8 @@ std::optional<Bytes> encode(const Frame& frame) {
             body.push_back(frame.payload ? 1 : 0);
             if (frame.payload) body.insert(body.end(), frame.payload->begin(), frame.payload->end());
             break;
-        case Frame::Kind::failure: break;
+        case Frame::Kind::failure:
+        case Frame::Kind::ready: break;
         default: return std::nullopt;
     }
     if (body.size() > maxFrameBody) return std::nullopt;

@@ -13,6 +13,11 @@
 //              (possibly empty) in payload
 //   kind 3   failure (server to client): rest is empty; the call got no answer
 //            (unknown operation, or the server dropped it)
+//   kind 4   ready (server to client): rest is empty, call id 1; the first frame
+//            of every connection, sent once the server has checked the client.
+//            The client sends nothing before it: whatever the server finds
+//            waiting when it is done checking was written before the check
+//            and ends the connection.
 //
 // Every call gets exactly one reply or failure with its call id. A frame whose
 // length exceeds maxFrameBody, or that breaks any rule above, ends the
@@ -33,7 +38,7 @@ inline constexpr std::size_t maxFrameBody = 64 * 1024;
 inline constexpr std::size_t maxOperationLength = 64;
 
 struct Frame {
-    enum class Kind : std::uint8_t { call = 1, reply = 2, failure = 3 };
+    enum class Kind : std::uint8_t { call = 1, reply = 2, failure = 3, ready = 4 };
     Kind kind = Kind::call;
     std::uint64_t callId = 0;
     std::string operation;         // calls only
@@ -43,6 +48,7 @@ struct Frame {
     static Frame call(std::uint64_t callId, std::string operation, Bytes payload);
     static Frame reply(std::uint64_t callId, std::optional<Bytes> payload);
     static Frame failure(std::uint64_t callId);
+    static Frame ready();
 };
 
 // The frame with its length prefix; none when it breaks a rule (too large, bad

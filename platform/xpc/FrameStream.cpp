@@ -1,5 +1,11 @@
 #include "platform/xpc/FrameStream.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace xpc {
 
 FrameStream::FrameStream(Socket socket, Strand strand)
@@ -14,6 +20,10 @@ void FrameStream::start(Events events) {
 
 void FrameStream::read() {
     if (closed_) return;
+    if (senderCheck_) {
+        readChecked();
+        return;
+    }
     socket_.async_read_some(
         asio::buffer(readBuffer_),
         asio::bind_executor(strand_, [self = shared_from_this()](const asio::error_code& error, std::size_t count) {
@@ -22,25 +32,88 @@ void FrameStream::read() {
                 self->close(error == asio::error::eof ? "closed by the other side" : error.message());
                 return;
             }
-            self->decoder_.append(std::span(self->readBuffer_.data(), count));
-            Frame frame;
-            bool completed = false;
-            for (;;) {
-                switch (self->decoder_.next(frame)) {
-                    case FrameDecoder::Status::frame:
-                        completed = true;
-                        if (self->events_.frame) self->events_.frame(std::move(frame));
-                        if (self->closed_) return;
-                        continue;
-                    case FrameDecoder::Status::needMore:
-                        self->watchIncompleteFrame(completed);
-                        self->read();
-                        return;
-                    case FrameDecoder::Status::oversized: self->close("frame too large"); return;
-                    case FrameDecoder::Status::malformed: self->close("malformed frame"); return;
-                }
-            }
+            if (self->consume(count)) self->read();
         }));
+}
+
+void FrameStream::readChecked() {
+    socket_.async_wait(
+        Socket::wait_read, asio::bind_executor(strand_, [self = shared_from_this()](const asio::error_code& error) {
+            if (self->closed_) return;
+            if (error) {
+                self->close(error.message());
+                return;
+            }
+            // The kernel never joins the bytes of two senders in one message.
+            for (;;) {  // again only when interrupted
+                iovec into{self->readBuffer_.data(), self->readBuffer_.size()};
+                alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(4 * sizeof(int))];
+                msghdr message{};
+                message.msg_iov = &into;
+                message.msg_iovlen = 1;
+                message.msg_control = control;
+                message.msg_controllen = sizeof control;
+                const ssize_t count =
+                    ::recvmsg(self->socket_.native_handle(), &message, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+                if (count < 0 && errno == EINTR) continue;
+                if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+                if (count < 0) {
+                    self->close(std::strerror(errno));
+                    return;
+                }
+                std::optional<ucred> sender;
+                bool descriptors = false;
+                for (cmsghdr* part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part)) {
+                    if (part->cmsg_level != SOL_SOCKET) continue;
+                    if (part->cmsg_type == SCM_RIGHTS) {
+                        descriptors = true;
+                        const std::size_t size = (part->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+                        for (std::size_t i = 0; i < size; ++i) {
+                            int fd;
+                            std::memcpy(&fd, CMSG_DATA(part) + i * sizeof(int), sizeof fd);
+                            ::close(fd);
+                        }
+                    } else if (part->cmsg_type == SCM_CREDENTIALS && part->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+                        ucred credentials;
+                        std::memcpy(&credentials, CMSG_DATA(part), sizeof credentials);
+                        sender = credentials;
+                    }
+                }
+                if (count == 0) {
+                    self->close("closed by the other side");
+                    return;
+                }
+                if (descriptors || (message.msg_flags & MSG_CTRUNC)) {
+                    self->close("the other side sent descriptors");
+                    return;
+                }
+                if (!sender || !self->senderCheck_(sender->pid, sender->uid)) {
+                    self->close("a message from another process than the checked one");
+                    return;
+                }
+                if (!self->consume(static_cast<std::size_t>(count))) return;
+                break;  // one message a turn, as the plain read takes one read
+            }
+            self->readChecked();
+        }));
+}
+
+bool FrameStream::consume(std::size_t count) {
+    decoder_.append(std::span(readBuffer_.data(), count));
+    Frame frame;
+    bool completed = false;
+    for (;;) {
+        switch (decoder_.next(frame)) {
+            case FrameDecoder::Status::frame:
+                completed = true;
+                if (events_.frame) events_.frame(std::move(frame));
+                if (closed_) return false;
+                continue;
+            case FrameDecoder::Status::needMore: watchIncompleteFrame(completed); return true;
+            case FrameDecoder::Status::oversized: close("frame too large"); return false;
+            case FrameDecoder::Status::malformed: close("malformed frame"); return false;
+        }
+    }
 }
 
 void FrameStream::watchIncompleteFrame(bool frameCompleted) {

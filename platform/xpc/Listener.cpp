@@ -90,6 +90,97 @@ void Listener::setVerifiedHashes(std::shared_ptr<security::VerifiedHashes> hashe
     });
 }
 
+void Listener::setRefusalHandler(RefusalHandler handler) {
+    asio::dispatch(strand_, [self = shared_from_this(), handler = std::move(handler)]() mutable {
+        self->refusalHandler_ = std::move(handler);
+    });
+}
+
+void Listener::refused(uid_t user, pid_t process, const std::string& reason) {
+    if (refusalHandler_) refusalHandler_(user, process, reason);
+}
+
+void Listener::countRefusal(uid_t user) {
+    const auto now = std::chrono::steady_clock::now();
+    auto& refusals = refusals_[user];
+    if (refusals.count == 0 || now - refusals.since >= limits_.refusalHold) refusals = {now, 0};
+    ++refusals.count;
+}
+
+void Listener::take(Socket socket) {
+    // The kernel's credentials are those of the process that connected.
+    auto peer = peerCredentials(socket.native_handle());
+    asio::error_code ignored;
+    if (!peer) {
+        socket.close(ignored);
+        return;
+    }
+    const uid_t user = peer->uid;
+    const bool root = user == 0;
+    const auto now = std::chrono::steady_clock::now();
+    std::string full;
+    if (perUser_[user] >= limits_.connections)
+        full = "too many connections of its user";
+    else if (!root && others_ >= limits_.otherUsers)
+        full = "too many connections";
+    else if (const auto last = refusals_.find(user); !root && last != refusals_.end()) {
+        if (now - last->second.since >= limits_.refusalHold)
+            refusals_.erase(last);
+        else if (last->second.count >= limits_.refusalsBeforeHold)
+            full = "its user was refused just before";
+    }
+    if (perUser_[user] == 0) perUser_.erase(user);
+    if (!full.empty()) {
+        socket.close(ignored);  // refused before anything is read or checked
+        refused(user, peer->pid, full);
+        return;
+    }
+    // Each message then comes with its sender's credentials (ServerConnection.h).
+    const int on = 1;
+    if (::setsockopt(socket.native_handle(), SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
+        socket.close(ignored);
+        refused(user, peer->pid, "cannot see who sends");
+        return;
+    }
+    const pid_t process = peer->pid;
+    const Strand strand(socket.get_executor());
+    auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, std::move(*peer));
+    connection->stream_->setIncompleteFrameTimeout(limits_.incompleteFrame);
+    connection->peerCheck_ = peerCheck_;
+    connection->hashes_ = hashes_;
+    connection->checkLimits_ = limits_.check;
+    connection->firstCall_ = limits_.firstCall;
+    std::weak_ptr<Listener> owner = shared_from_this();
+    connection->refused_ = [owner, user, process](const std::string& reason) {
+        if (const auto listener = owner.lock())
+            asio::post(listener->strand_, [listener, user, process, reason] {
+                if (user != 0) listener->countRefusal(user);
+                listener->refused(user, process, reason);
+            });
+    };
+    if (!delegate_ || !delegate_(connection)) {
+        connection->refused_ = nullptr;
+        connection->invalidate();
+        refused(user, process, "not accepted");
+        return;
+    }
+    live_.insert(connection);
+    ++perUser_[user];
+    if (!root) ++others_;
+    std::weak_ptr<ServerConnection> ended = connection;
+    connection->released_ = [owner, ended, user, root] {
+        if (const auto listener = owner.lock())
+            asio::post(listener->strand_, [listener, ended, user, root] {
+                if (const auto live = ended.lock()) listener->live_.erase(live);
+                if (const auto count = listener->perUser_.find(user); count != listener->perUser_.end()) {
+                    if (--count->second == 0) listener->perUser_.erase(count);
+                }
+                if (!root && listener->others_ > 0) --listener->others_;
+            });
+    };
+    connection->resume();
+}
+
 void Listener::resume() {
     asio::dispatch(strand_, [self = shared_from_this()] {
         if (self->resumed_) return;
@@ -115,36 +206,7 @@ void Listener::accept() {
         // Taken by another wake-up of the same readiness: wait again.
         if (error == asio::error::would_block) error.clear();
         asio::dispatch(self->strand_, [self, error, socket = std::move(socket)]() mutable {
-            if (!error && !socket.is_open()) {
-                // nothing was taken this time
-            } else if (!error && self->live_.size() >= self->limits_.connections) {
-                asio::error_code ignored;
-                socket.close(ignored);  // full: refused before anything is read or checked
-            } else if (!error) {
-                // The kernel's credentials are those of the process that connected.
-                auto peer = peerCredentials(socket.native_handle());
-                if (peer) {
-                    const Strand strand(socket.get_executor());
-                    auto connection = std::make_shared<ServerConnection>(std::move(socket), strand, std::move(*peer));
-                    connection->stream_->setIncompleteFrameTimeout(self->limits_.incompleteFrame);
-                    connection->peerCheck_ = self->peerCheck_;
-                    connection->hashes_ = self->hashes_;
-                    if (self->delegate_ && self->delegate_(connection)) {
-                        self->live_.insert(connection);
-                        std::weak_ptr<Listener> owner = self;
-                        std::weak_ptr<ServerConnection> ended = connection;
-                        connection->released_ = [owner, ended] {
-                            if (const auto listener = owner.lock())
-                                asio::post(listener->strand_, [listener, ended] {
-                                    if (const auto live = ended.lock()) listener->live_.erase(live);
-                                });
-                        };
-                        connection->resume();
-                    } else {
-                        connection->invalidate();
-                    }
-                }
-            }
+            if (!error && socket.is_open()) self->take(std::move(socket));
             if (error == asio::error::operation_aborted) return;
             if (!error) {
                 self->accept();

@@ -3,7 +3,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include "platform/posix/ChildCall.h"
+#include <asio/post.hpp>
+
 #include "platform/security/CodeSigning.h"
 
 #ifndef SO_PEERPIDFD
@@ -60,30 +61,47 @@ bool peerSatisfies(const PeerCredentials& peer, const std::string& requirementTe
     return true;
 }
 
-bool peerSatisfies(PeerCheck where, const PeerCredentials& peer, const std::string& requirement, std::string* reason,
-                   security::VerifiedHashes* hashes) {
-    if (where == PeerCheck::inProcess) return peerSatisfies(peer, requirement, reason, hashes);
+void checkPeer(const asio::any_io_executor& executor, PeerCheck where, const PeerCredentials& peer,
+               const std::string& requirement, std::shared_ptr<security::VerifiedHashes> hashes,
+               const ChildLimits& limits, std::function<void(bool satisfied, std::string reason)> done) {
+    if (where == PeerCheck::inProcess) {
+        std::string reason;
+        const bool satisfied = peerSatisfies(peer, requirement, &reason, hashes.get());
+        asio::post(executor, [done = std::move(done), satisfied, reason = std::move(reason)]() mutable {
+            done(satisfied, std::move(reason));
+        });
+        return;
+    }
     // The answer: the lines of the hashes the child knows, a line "=", then
     // "1", or "0" and the reason. The child starts with a copy of the hashes.
-    constexpr std::string_view end = "=\n";
-    const auto answer = posix::callInChild([&] {
-        std::string why;
-        const bool satisfied = peerSatisfies(peer, requirement, &why, hashes);
-        return (hashes ? hashes->encode() : std::string()) + std::string(end) + (satisfied ? "1" : "0" + why);
-    });
-    std::string_view verdict;
-    if (answer) {
-        const std::string_view text(*answer);
-        const auto at = text.starts_with(end) ? 0 : text.find("\n" + std::string(end));
-        if (at != std::string_view::npos) {
-            const auto entries = at == 0 ? 0 : at + 1;
-            if (hashes) hashes->merge(text.substr(0, entries));
-            verdict = text.substr(entries + end.size());
-        }
-    }
-    if (verdict == "1") return true;
-    if (reason) *reason = !verdict.empty() ? std::string(verdict.substr(1)) : "the check did not finish";
-    return false;
+    ChildLimits confined = limits;
+    confined.fileUser = peer.uid;
+    confined.fileGroup = peer.gid;
+    std::vector<int> keep;
+    if (peer.pidfd) keep.push_back(peer.pidfd.get());
+    runInChild(
+        executor, confined, std::move(keep),
+        [&peer, &requirement, hashes] {
+            std::string why;
+            const bool satisfied = peerSatisfies(peer, requirement, &why, hashes.get());
+            return (hashes ? hashes->encode() : std::string()) + "=\n" + (satisfied ? "1" : "0" + why);
+        },
+        [hashes, done = std::move(done)](std::optional<std::string> answer) {
+            constexpr std::string_view end = "=\n";
+            std::string_view verdict;
+            if (answer) {
+                const std::string_view text(*answer);
+                const auto at = text.starts_with(end) ? 0 : text.find("\n" + std::string(end));
+                if (at != std::string_view::npos) {
+                    const auto entries = at == 0 ? 0 : at + 1;
+                    if (hashes) hashes->merge(text.substr(0, entries));
+                    verdict = text.substr(entries + end.size());
+                }
+            }
+            if (verdict == "1") return done(true, {});
+            done(false, !verdict.empty() ? std::string(verdict.substr(1))
+                                         : "the check did not finish (its deadline, a limit or a crash ended it)");
+        });
 }
 
 }  // namespace xpc

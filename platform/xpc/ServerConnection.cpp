@@ -1,5 +1,7 @@
 #include "platform/xpc/ServerConnection.h"
 
+#include <sys/ioctl.h>
+
 #include <atomic>
 
 namespace xpc {
@@ -51,6 +53,30 @@ void ServerConnection::resume() {
 
 void ServerConnection::start() {
     if (ended_) return;
+    if (!requirement_) {
+        refuse("no requirement set");
+        return;
+    }
+    std::weak_ptr<ServerConnection> weak = weak_from_this();
+    // Until the verdict nothing is read: the socket keeps whatever the peer writes.
+    checkPeer(stream_->strand(), peerCheck_, peer_, *requirement_, hashes_, checkLimits_,
+              [weak](bool satisfied, std::string reason) {
+                  if (auto self = weak.lock()) self->checkedPeer(satisfied, reason);
+              });
+}
+
+void ServerConnection::checkedPeer(bool satisfied, const std::string& reason) {
+    if (ended_ || stream_->closed()) return;
+    if (!satisfied) {
+        refuse("peer refused: " + reason);
+        return;
+    }
+    int waiting = 0;
+    if (::ioctl(stream_->socket().native_handle(), FIONREAD, &waiting) != 0 || waiting != 0) {
+        refuse("peer refused: it wrote before it was checked");
+        return;
+    }
+    checked_ = true;
     std::weak_ptr<ServerConnection> weak = weak_from_this();
     auto frame = [weak](Frame received) {
         if (auto self = weak.lock()) self->received(std::move(received));
@@ -58,14 +84,31 @@ void ServerConnection::start() {
     auto closed = [weak](const std::string&) {
         if (auto self = weak.lock()) self->ended();
     };
-    std::string reason;
-    if (!requirement_ || !peerSatisfies(peerCheck_, peer_, *requirement_, &reason, hashes_.get())) {
-        // Refused before reading anything: no call of this peer reaches the handler.
-        stream_->start({nullptr, closed});
-        stream_->close(requirement_ ? "peer refused: " + reason : "no requirement set");
-        return;
-    }
+    // Messages of the checked process only, and only while it is the one that connected.
+    stream_->setSenderCheck([weak](pid_t pid, uid_t uid) {
+        const auto self = weak.lock();
+        return self && pid == self->peer_.pid && uid == self->peer_.uid && peerStillRunning(self->peer_);
+    });
     stream_->start({frame, closed});
+    stream_->write(*encode(Frame::ready()));
+    firstCallTimer_ = std::make_unique<asio::steady_timer>(stream_->strand());
+    firstCallTimer_->expires_after(firstCall_);
+    firstCallTimer_->async_wait([weak](const asio::error_code& error) {
+        const auto self = weak.lock();
+        if (error || !self || self->called_) return;
+        self->stream_->close("no call in time");
+    });
+}
+
+void ServerConnection::refuse(const std::string& reason) {
+    // Refused before reading anything: no call of this peer reaches the handler.
+    std::weak_ptr<ServerConnection> weak = weak_from_this();
+    if (auto tell = std::move(refused_)) tell(reason);
+    refused_ = nullptr;
+    stream_->start({nullptr, [weak](const std::string&) {
+                        if (auto self = weak.lock()) self->ended();
+                    }});
+    stream_->close(reason);
 }
 
 void ServerConnection::received(Frame frame) {
@@ -73,6 +116,7 @@ void ServerConnection::received(Frame frame) {
         stream_->close("the client sent an answer");
         return;
     }
+    called_ = true;
     Responder responder(weak_from_this(), frame.callId);
     if (handler_) handler_(frame.operation, std::move(*frame.payload), std::move(responder));
 }
@@ -94,6 +138,8 @@ void ServerConnection::ended() {
     if (ended_) return;
     ended_ = true;
     handler_ = nullptr;
+    refused_ = nullptr;
+    if (firstCallTimer_) firstCallTimer_->cancel();
     if (auto handler = std::move(invalidation_)) handler();
     invalidation_ = nullptr;
     if (auto release = std::move(released_)) release();

@@ -6,8 +6,20 @@
 // call is read, the peer (the process that connected, from the kernel's peer
 // credentials) must satisfy the requirement; a peer that does not, or a
 // connection resumed without a requirement, is closed, which counts as its
-// invalidation. The invalidation handler runs once, whatever ends the
-// connection. The listener keeps the connection while it is open.
+// invalidation. The check never holds up the executor (see checkPeer) and ends
+// at its deadline.
+//
+// Every call is tied to the checked process, as the target platform ties each
+// message to its sender: once the peer passed, whatever it already wrote ends
+// the connection (it was written before the check, maybe by the program the
+// process ran before the one checked); otherwise the server sends its ready
+// frame, and every later message must come from the checked process itself, by
+// the credentials the kernel attaches to it, while that process still runs.
+// Any other closes the connection unread. A connection that sends no call
+// within its first-call bound after ready is closed too.
+//
+// The invalidation handler runs once, whatever ends the connection. The listener
+// keeps the connection while it is open.
 //
 // Calls reach the handler one at a time, in the order they were sent, on the
 // connection's strand (of the listener's executor). Each comes with a Responder
@@ -16,6 +28,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +72,9 @@ public:
     void invalidate();
 
     pid_t processIdentifier() const { return peer_.pid; }
+    uid_t effectiveUserIdentifier() const { return peer_.uid; }
+    // On the strand: whether the peer passed its check (false for a refused one).
+    bool checked() const { return checked_; }
 
 private:
     friend class Responder;
@@ -67,6 +83,8 @@ private:
     void received(Frame frame);
     void answer(Bytes frame);
     void ended();
+    void checkedPeer(bool satisfied, const std::string& reason);
+    void refuse(const std::string& reason);
 
     std::shared_ptr<FrameStream> stream_;
     PeerCredentials peer_;
@@ -75,7 +93,13 @@ private:
     std::shared_ptr<security::VerifiedHashes> hashes_;
     Handler handler_;
     std::function<void()> invalidation_;
-    std::function<void()> released_;  // the listener lets go of the connection
+    std::function<void()> released_;                          // the listener lets go of the connection
+    std::function<void(const std::string& reason)> refused_;  // tells the listener why
+    ChildLimits checkLimits_;
+    std::chrono::steady_clock::duration firstCall_ = std::chrono::seconds(10);
+    std::unique_ptr<asio::steady_timer> firstCallTimer_;
+    bool checked_ = false;
+    bool called_ = false;
     bool resumed_ = false;
     bool ended_ = false;
 };

@@ -30,6 +30,9 @@ TEST(HelperLines, TextsAsTheApplicationAndTheReportsReadThem) {
         {HelperLines::adHocBuild(),
          "helper podpisany ad-hoc: przyjmuje każdą aplikację o identyfikatorze dev.morvane.fancontrol (build "
          "deweloperski)"},
+        {HelperLines::connectionRefused(65534, 812, "peer refused: code is not signed"),
+         "odrzucono połączenie (użytkownik 65534, proces 812): peer refused: code is not signed"},
+        {HelperLines::connectionsRefused(1999), "odrzucono kolejne połączenia w ciągu minuty: 1999"},
         {std::string(HelperLines::notRoot), "vek-helper działa tylko jako root (LaunchDaemon).\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line, c.expected);

@@ -5,13 +5,16 @@
 //   apply <json>    -> "apply ok" (no error code) or "apply <code>"
 //   status          -> "status <json>"
 //   release         -> "release ok"
+//   rawapply <json>  -> the same apply on a connection of its own that skips the
+//                      check of the helper's user: "apply ok", "apply <code>"
+//                      or "error <why>"
 //   spawn <program> [<argument>...]
 //                   -> starts the program (words split at blanks) as the application
 //                      starts programs: fork and exec, nothing closed on
 //                      purpose, so that it holds whatever does not close on
 //                      exec; "spawn <pid>"
-//   half            -> on a second connection of its own, half of a frame:
-//                      "half sent"
+//   half            -> on a second connection of its own, after the helper's
+//                      ready frame, half of a frame: "half sent"
 //   halfstate       -> whether the helper has closed that connection yet:
 //                      "half open" or "half closed"
 //   any failure     -> "error <why>"
@@ -51,6 +54,10 @@ public:
         asio::error_code error;
         socket_.connect(xpc::servicePath(SystemPaths::root(), HelperInfo::machService).string(), error);
         if (error) return "error " + error.message();
+        // The helper's ready frame first: nothing written before it counts.
+        std::uint8_t ready[13] = {};
+        asio::read(socket_, asio::buffer(ready), error);
+        if (error || ready[4] != 4) return "error no ready frame";
         const std::uint8_t half[] = {0, 0, 0, 100, 1, 0};
         asio::write(socket_, asio::buffer(half), error);
         if (error) return "error " + error.message();
@@ -71,6 +78,37 @@ private:
     asio::io_context io_;
     asio::local::stream_protocol::socket socket_{io_};
 };
+
+// One apply on a connection of its own that skips the check of the helper's
+// user, as code injected into the client could: waits for the ready frame (2 s
+// at most), sends the call and reads its answer.
+std::string rawApply(const std::string& targets) {
+    asio::io_context io;
+    asio::local::stream_protocol::socket socket(io);
+    asio::error_code error;
+    socket.connect(xpc::servicePath(SystemPaths::root(), HelperInfo::machService).string(), error);
+    if (error) return "error " + error.message();
+    xpc::FrameDecoder decoder;
+    auto nextFrame = [&](xpc::Frame& frame, int timeout) {
+        for (;;) {
+            if (decoder.next(frame) == xpc::FrameDecoder::Status::frame) return true;
+            pollfd entry{socket.native_handle(), POLLIN, 0};
+            if (::poll(&entry, 1, timeout) <= 0) return false;
+            std::uint8_t buffer[4096];
+            const std::size_t count = socket.read_some(asio::buffer(buffer), error);
+            if (error) return false;
+            decoder.append(std::span(buffer, count));
+        }
+    };
+    xpc::Frame frame;
+    if (nextFrame(frame, 2000) && frame.kind != xpc::Frame::Kind::ready) return "error no ready frame";
+    if (error) return "error closed";
+    const auto call = xpc::encode(
+        xpc::Frame::call(1, std::string(FanHelperProtocol::applySelector), xpc::Bytes(targets.begin(), targets.end())));
+    asio::write(socket, asio::buffer(*call), error);
+    if (error || !nextFrame(frame, 15000) || frame.kind != xpc::Frame::Kind::reply) return "error closed";
+    return frame.payload ? "apply " + text(*frame.payload) : "apply ok";
+}
 
 std::string spawn(const std::string& line) {
     std::vector<std::string> words;
@@ -117,6 +155,10 @@ int main(int argc, char** argv) {
         const std::string argument = blank == std::string::npos ? "" : line.substr(blank + 1);
         if (command == "half" || command == "halfstate") {
             std::cout << (command == "half" ? halfFrame.send() : halfFrame.state()) << std::endl;
+            continue;
+        }
+        if (command == "rawapply") {
+            std::cout << rawApply(argument) << std::endl;
             continue;
         }
         if (command == "spawn") {

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -205,6 +207,67 @@ TEST_F(Transport, AnOversizedFrameClosesTheConnectionBeforeAnyOperation) {
     ASSERT_TRUE(monitor.waitFor([&] { return serverInvalidations == 1; }));
     std::lock_guard lock(monitor.mutex());
     EXPECT_TRUE(operations.empty());
+}
+
+// Only what the checked process itself writes after the ready frame is served:
+// not what it wrote before, nor what a child holding the socket writes, nor a
+// message that carries descriptors.
+TEST_F(Transport, OnlyCallsTheCheckedProcessWroteAfterTheReadyFrameAreServed) {
+    enum class Sender { before, child, withDescriptor, itself };
+    const Sender senders[] = {Sender::before, Sender::child, Sender::withDescriptor, Sender::itself};
+    const Bytes call = *xpc::encode(xpc::Frame::call(1, "echo", bytes("x")));
+    for (const Sender sender : senders) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        if (sender == Sender::before) {
+            ASSERT_EQ(::write(fd, call.data(), call.size()), ssize_t(call.size()));
+        }
+        std::uint8_t ready[13];
+        const ssize_t got = ::read(fd, ready, sizeof ready);
+        if (sender == Sender::before) {
+            EXPECT_EQ(got, 0) << "closed unready";
+        } else {
+            ASSERT_EQ(got, 13);
+            EXPECT_EQ(ready[4], 4) << "the ready frame";
+            if (sender == Sender::itself) {
+                ASSERT_EQ(::write(fd, call.data(), call.size()), ssize_t(call.size()));
+            } else if (sender == Sender::child) {
+                const pid_t child = ::fork();
+                if (child == 0) ::_exit(::write(fd, call.data(), call.size()) == ssize_t(call.size()) ? 0 : 1);
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+            } else {
+                iovec data{const_cast<std::uint8_t*>(call.data()), call.size()};
+                alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+                msghdr message{};
+                message.msg_iov = &data;
+                message.msg_iovlen = 1;
+                message.msg_control = control;
+                message.msg_controllen = sizeof control;
+                cmsghdr* part = CMSG_FIRSTHDR(&message);
+                part->cmsg_level = SOL_SOCKET;
+                part->cmsg_type = SCM_RIGHTS;
+                part->cmsg_len = CMSG_LEN(sizeof(int));
+                const int passed = STDIN_FILENO;
+                std::memcpy(CMSG_DATA(part), &passed, sizeof passed);
+                ASSERT_EQ(::sendmsg(fd, &message, 0), ssize_t(call.size()));
+            }
+            std::uint8_t answer[64];
+            const ssize_t answered = ::read(fd, answer, sizeof answer);
+            if (sender == Sender::itself)
+                EXPECT_GT(answered, 0) << "the echo";
+            else
+                EXPECT_EQ(answered, 0) << static_cast<int>(sender);
+        }
+        ::close(fd);
+    }
+    ASSERT_TRUE(monitor.waitFor([&] { return serverInvalidations == 4; }));
+    std::lock_guard lock(monitor.mutex());
+    EXPECT_EQ(operations, std::vector<std::string>{"echo"}) << "only the checked process's own call after ready";
 }
 
 TEST_F(Transport, ACallTooLargeForAFrameFailsWithoutBeingSent) {
