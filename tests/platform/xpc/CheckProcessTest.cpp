@@ -23,7 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Outcome {
+struct CheckOutcome {
     xpctest::Monitor monitor;
     std::optional<std::optional<std::string>> answer;
 
@@ -38,14 +38,14 @@ struct Outcome {
 
 TEST(CheckProcess, AnswerArrivesOnTheLoopAndAHangingChildIsKilledAtItsDeadlineWhileTheLoopTicks) {
     xpctest::EventLoop loop;
-    Outcome answered;
+    CheckOutcome answered;
     xpc::runInChild(
         loop.executor(), {}, {}, [] { return std::string(100000, 'a'); }, answered.done());
     EXPECT_EQ(answered.wait(), std::string(100000, 'a'));
 
     // A check that never returns, with a deadline far off from the loop's point
     // of view: the loop runs other work meanwhile, then the deadline ends it.
-    Outcome hung;
+    CheckOutcome hung;
     std::atomic<int> ticks{0};
     xpc::ChildLimits limits;
     limits.deadline = 300ms;
@@ -62,7 +62,7 @@ TEST(CheckProcess, AnswerArrivesOnTheLoopAndAHangingChildIsKilledAtItsDeadlineWh
     EXPECT_EQ(ticks, 1) << "the loop runs while the child hangs";
     EXPECT_EQ(hung.wait(), std::nullopt);
 
-    Outcome failed;
+    CheckOutcome failed;
     xpc::runInChild(
         loop.executor(), {}, {}, []() -> std::string { throw std::runtime_error("no"); }, failed.done());
     EXPECT_EQ(failed.wait(), std::nullopt);
@@ -76,7 +76,7 @@ TEST(CheckProcess, TheChildKeepsOnlyTheNamedDescriptorsAndReadsAsTheGivenUser) {
     xpc::ChildLimits limits;
     limits.fileUser = 65534;
     limits.fileGroup = 65534;
-    Outcome listed;
+    CheckOutcome listed;
     xpc::runInChild(
         loop.executor(), limits, {kept.get()},
         [] {
@@ -101,7 +101,7 @@ TEST(CheckProcess, AChildPastItsMemoryOrCPULimitEndsWithoutAnAnswer) {
     limits.memory = std::size_t{64} << 20;
     limits.cpu = std::chrono::seconds(1);
     limits.deadline = std::chrono::seconds(60);
-    Outcome greedy;
+    CheckOutcome greedy;
     xpc::runInChild(
         loop.executor(), limits, {},
         [] {
@@ -112,7 +112,7 @@ TEST(CheckProcess, AChildPastItsMemoryOrCPULimitEndsWithoutAnAnswer) {
         greedy.done());
     EXPECT_EQ(greedy.wait(), std::nullopt);
 
-    Outcome spinning;
+    CheckOutcome spinning;
     xpc::runInChild(
         loop.executor(), limits, {},
         [] {
