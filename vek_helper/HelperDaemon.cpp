@@ -105,9 +105,13 @@ int run() {
         mainQueue.stop();
     });
 
+    // A helper that cannot watch for sleep yet says so and tries again on the ticks.
     const auto sleepHooks = SleepHooks::start(mainQueue, *controller);
 
-    TickTimer timer(mainQueue, std::chrono::seconds(2), [&] { controller->tick(); });
+    TickTimer timer(mainQueue, std::chrono::seconds(2), [&] {
+        controller->tick();
+        sleepHooks->tick();
+    });
     timer.start();
 
     mainQueue.run();

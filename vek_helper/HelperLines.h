@@ -100,6 +100,12 @@ inline std::string adHocBuild() {
            std::string(HelperInfo::appIdentifier) + " (build deweloperski)";
 }
 
+// The machine gives no system-power notifications (at start, or it ended their
+// stream): until they come back the fans are not given back before sleep, only
+// by the watchdog and the fuse. Written once; the second line when they are back.
+inline std::string cannotWatchSleep() { return "nie da się obserwować uśpienia systemu, ponawiam"; }
+inline std::string watchingSleep() { return "obserwuję uśpienie systemu"; }
+
 // A message from the machine's event stream that was skipped; the helper goes on.
 inline std::string malformedEvent(std::string_view description) {
     return "pominięto błędne zdarzenie maszyny: " + std::string(description);
