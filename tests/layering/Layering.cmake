@@ -1,90 +1,153 @@
-# Fails when a layer of the application includes what lies above it: core/ Qt
-# Widgets or ui/, screens/, app/; ui/ screens/ or app/; screens/ app/. A witness
-# shows that the check still sees both kinds of include: ui/ includes Qt
-# Widgets, and screens/ includes headers of the layers below.
-# Run with: cmake -DAPPLICATION=<MorvaneFanControl folder> -DWIDGETS=<QtWidgets include folder> -P Layering.cmake
+# Fails when a module includes what it may not: a module above it or beside
+# it, Qt where the module has none, or Qt Widgets where it has no widgets.
+#
+#   module                      may include (besides itself)        Qt
+#   platform                    -                                   no (but the desktop folders below)
+#   csmc                        platform                            no
+#   Quellis                     platform, csmc                      no
+#   simmac, tools, vek_helper   platform, csmc, Quellis             no
+#   MorvaneFanControl/core      platform, csmc, Quellis             without Widgets
+#   MorvaneFanControl/ui        the above and core                  yes
+#   MorvaneFanControl/screens   the above and ui                    yes
+#   MorvaneFanControl/app       the above and screens               yes
+#
+# No module includes the tests or the benchmarks. An include of a project header is named from the repository root
+# ("Quellis/smc/SMC.h"); one that names a file beside the including one
+# ("Frame.h", "../ModelFixture.h") stays in the module. Qt headers are the
+# ones named like Qt's (<QString>, <QtCore/QString>, <qglobal.h>) and every
+# name in the Qt include folders given; Qt Widgets headers are those of the
+# widget modules (<QtWidgets/...>, <QtSvgWidgets/...>) and the names in the
+# widget modules' folders given.
+#
+# Run with:
+#   cmake -DROOT=<source tree> [-DQT_INCLUDES=<folder>|...] [-DWIDGETS=<widget module folder>|...] -P Layering.cmake
+# tests/layering/LayeringWitness.cmake runs it over trees with one forbidden
+# include of each kind.
 cmake_minimum_required(VERSION 3.25)
 
-file(GLOB widget_headers RELATIVE "${WIDGETS}" "${WIDGETS}/*")
-if(NOT widget_headers)
-    message(FATAL_ERROR "No Qt Widgets headers in ${WIDGETS}: the check cannot see them")
+if(NOT IS_DIRECTORY "${ROOT}")
+    message(FATAL_ERROR "No source tree at '${ROOT}'")
 endif()
 
-# The includes of every source of a layer, as "file|included" entries.
-function(includes_of layer out)
-    file(GLOB_RECURSE files "${APPLICATION}/${layer}/*.h" "${APPLICATION}/${layer}/*.cpp")
-    set(entries)
-    foreach(file IN LISTS files)
-        file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
-        foreach(line IN LISTS lines)
-            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" included "${line}")
-            file(RELATIVE_PATH where "${APPLICATION}" "${file}")
-            list(APPEND entries "${where}|${included}")
-        endforeach()
-    endforeach()
-    set(${out} ${entries} PARENT_SCOPE)
-endfunction()
+# Folders of platform that stand in for desktop services and may use Qt.
+set(desktop_platform_folders)
 
-function(is_widgets included out)
-    set(${out} FALSE PARENT_SCOPE)
-    if(included MATCHES "^QtWidgets/")
-        set(${out} TRUE PARENT_SCOPE)
+set(modules platform csmc Quellis simmac tools vek_helper
+    MorvaneFanControl/core MorvaneFanControl/ui MorvaneFanControl/screens MorvaneFanControl/app)
+set(below_platform)
+set(below_csmc platform)
+set(below_Quellis platform csmc)
+set(below_simmac platform csmc Quellis)
+set(below_tools platform csmc Quellis)
+set(below_vek_helper platform csmc Quellis)
+set(below_MorvaneFanControl/core platform csmc Quellis)
+set(below_MorvaneFanControl/ui platform csmc Quellis MorvaneFanControl/core)
+set(below_MorvaneFanControl/screens platform csmc Quellis MorvaneFanControl/core MorvaneFanControl/ui)
+set(below_MorvaneFanControl/app
+    platform csmc Quellis MorvaneFanControl/core MorvaneFanControl/ui MorvaneFanControl/screens)
+# How much Qt each module may include: none, core (everything but Widgets), all.
+set(qt_platform none)
+set(qt_csmc none)
+set(qt_Quellis none)
+set(qt_simmac none)
+set(qt_tools none)
+set(qt_vek_helper none)
+set(qt_MorvaneFanControl/core core)
+set(qt_MorvaneFanControl/ui all)
+set(qt_MorvaneFanControl/screens all)
+set(qt_MorvaneFanControl/app all)
+
+string(REPLACE "|" ";" QT_INCLUDES "${QT_INCLUDES}")
+string(REPLACE "|" ";" WIDGETS "${WIDGETS}")
+
+# The header names in Qt's include folders.
+set(qt_names)
+foreach(folder IN LISTS QT_INCLUDES)
+    file(GLOB names RELATIVE "${folder}" "${folder}/Q*" "${folder}/q*.h")
+    list(APPEND qt_names ${names})
+endforeach()
+set(widget_names)
+foreach(folder IN LISTS WIDGETS)
+    file(GLOB names RELATIVE "${folder}" "${folder}/*")
+    if(NOT names)
+        message(FATAL_ERROR "No Qt Widgets headers in ${folder}: the check cannot see them")
+    endif()
+    list(APPEND widget_names ${names})
+endforeach()
+
+function(qt_kind included out)
+    set(kind "")
+    if(included MATCHES "^Qt[A-Za-z0-9]*Widgets/")
+        set(kind widgets)
+    elseif(included MATCHES "^Qt[A-Za-z0-9]*/" OR included MATCHES "^Qt[A-Z][A-Za-z0-9]*$")
+        set(kind qt)
     elseif(NOT included MATCHES "/")
-        list(FIND widget_headers "${included}" found)
-        if(NOT found EQUAL -1)
-            set(${out} TRUE PARENT_SCOPE)
+        list(FIND widget_names "${included}" widget)
+        list(FIND qt_names "${included}" named)
+        if(NOT widget EQUAL -1)
+            set(kind widgets)
+        elseif(NOT named EQUAL -1 OR included MATCHES "^Q[A-Z][A-Za-z0-9]*$" OR included MATCHES "^q[a-z0-9_]+\\.h$")
+            set(kind qt)
         endif()
     endif()
+    set(${out} "${kind}" PARENT_SCOPE)
+endfunction()
+
+# The module a project include names, or nothing for other headers.
+function(module_of included out)
+    set(found "")
+    foreach(module IN LISTS modules)
+        if(included MATCHES "^${module}/")
+            set(found "${module}")
+        endif()
+    endforeach()
+    if(NOT found AND included MATCHES "^(MorvaneFanControl|tests|benchmarks)/")
+        set(found "${CMAKE_MATCH_1}")
+    endif()
+    set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
 set(failures)
-# layer, the includes above it, whether Qt Widgets are forbidden too.
-set(rules
-    "core#MorvaneFanControl/(ui|screens|app)/#WIDGETS"
-    "ui#MorvaneFanControl/(screens|app)/#"
-    "screens#MorvaneFanControl/app/#")
-foreach(rule IN LISTS rules)
-    string(REPLACE "#" ";" fields "${rule}")
-    list(GET fields 0 layer)
-    list(GET fields 1 above)
-    list(GET fields 2 widgets)
-    includes_of(${layer} entries)
-    foreach(entry IN LISTS entries)
-        string(REPLACE "|" ";" parts "${entry}")
-        list(GET parts 0 file)
-        list(GET parts 1 included)
-        if(included MATCHES "^${above}")
-            list(APPEND failures "${file} includes ${included}, which is above ${layer}/")
+set(seen_project FALSE)
+foreach(module IN LISTS modules)
+    file(GLOB_RECURSE files "${ROOT}/${module}/*.h" "${ROOT}/${module}/*.cpp" "${ROOT}/${module}/*.c")
+    foreach(file IN LISTS files)
+        file(RELATIVE_PATH where "${ROOT}" "${file}")
+        set(qt_allowed ${qt_${module}})
+        if(module STREQUAL "platform")
+            foreach(folder IN LISTS desktop_platform_folders)
+                if(where MATCHES "^platform/${folder}/")
+                    set(qt_allowed all)
+                endif()
+            endforeach()
         endif()
-        if(widgets)
-            is_widgets("${included}" forbidden)
-            if(forbidden)
-                list(APPEND failures "${file} includes the Qt Widgets header ${included}, and ${layer}/ has no widgets")
+        file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" included "${line}")
+            module_of("${included}" target)
+            if(target)
+                set(seen_project TRUE)
+                list(FIND below_${module} "${target}" allowed)
+                if(NOT target STREQUAL module AND allowed EQUAL -1)
+                    list(APPEND failures "${where} includes ${included}: ${module}/ may not include ${target}/")
+                endif()
+                continue()
             endif()
-        endif()
+            qt_kind("${included}" kind)
+            if(kind AND qt_allowed STREQUAL "none")
+                list(APPEND failures "${where} includes ${included}, a Qt header: ${module}/ uses no Qt")
+            elseif(kind STREQUAL "widgets" AND qt_allowed STREQUAL "core")
+                list(APPEND failures "${where} includes ${included}, a Qt Widgets header: ${module}/ has no widgets")
+            endif()
+        endforeach()
     endforeach()
 endforeach()
-
-# The witnesses.
-includes_of(ui entries)
-set(seen FALSE)
-foreach(entry IN LISTS entries)
-    string(REGEX REPLACE "^[^|]*\\|" "" included "${entry}")
-    is_widgets("${included}" widget)
-    if(widget)
-        set(seen TRUE)
-    endif()
-endforeach()
-if(NOT seen)
-    list(APPEND failures "ui/ includes no Qt Widgets header: the check cannot see them")
-endif()
-includes_of(screens entries)
-if(NOT entries MATCHES "\\|MorvaneFanControl/")
-    list(APPEND failures "screens/ includes no header of the layers below: the check cannot see them")
+if(NOT seen_project)
+    list(APPEND failures "no module includes a header of the project: the check cannot see them")
 endif()
 
 if(failures)
     list(JOIN failures "\n  " text)
     message(FATAL_ERROR "Layering broken:\n  ${text}")
 endif()
-message(STATUS "Layers of ${APPLICATION}: core, ui, screens and app include only downward")
+message(STATUS "Modules of ${ROOT} include only downward, and Qt only where they may")
