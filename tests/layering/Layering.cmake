@@ -11,9 +11,10 @@
 #   MorvaneFanControl/screens   the above and ui                    yes
 #   MorvaneFanControl/app       the above and screens               yes
 #
-# No module includes the tests or the benchmarks. An include of a project header is named from the repository root
-# ("Quellis/smc/SMC.h"); one that names a file beside the including one
-# ("Frame.h", "../ModelFixture.h") stays in the module. Qt headers are the
+# No module includes the tests or the benchmarks. A project header is named
+# from the repository root ("Quellis/smc/SMC.h") or from the including file's
+# folder ("Frame.h", "../../Quellis/smc/SMC.h"): a name that finds a file
+# there counts as that file. Qt headers are the
 # ones named like Qt's (<QString>, <QtCore/QString>, <qglobal.h>) and every
 # name in the Qt include folders given; Qt Widgets headers are those of the
 # widget modules (<QtWidgets/...>, <QtSvgWidgets/...>) and the names in the
@@ -124,7 +125,15 @@ foreach(module IN LISTS modules)
         file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
         foreach(line IN LISTS lines)
             string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" included "${line}")
-            module_of("${included}" target)
+            # A name beside the including file is that file, wherever it lies.
+            get_filename_component(folder "${file}" DIRECTORY)
+            get_filename_component(beside "${included}" ABSOLUTE BASE_DIR "${folder}")
+            if(EXISTS "${beside}" AND NOT IS_DIRECTORY "${beside}")
+                file(RELATIVE_PATH named "${ROOT}" "${beside}")
+                module_of("${named}" target)
+            else()
+                module_of("${included}" target)
+            endif()
             if(target)
                 set(seen_project TRUE)
                 list(FIND below_${module} "${target}" allowed)

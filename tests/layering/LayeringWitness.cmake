@@ -33,6 +33,8 @@ set(forbidden
     # a lower module including a higher one
     "platform/iokit/IOKit.cpp|Quellis/smc/SMC.h|platform/ may not include Quellis/"
     "platform/xpc/Listener.cpp|vek_helper/Service.h|platform/ may not include vek_helper/"
+    "platform/iokit/IOKit.cpp|../../Quellis/smc/SMC.h|platform/ may not include Quellis/"
+    "vek_helper/Service.cpp|../MorvaneFanControl/core/model/AppModel.h|vek_helper/ may not include MorvaneFanControl/core/"
     "csmc/csmc.c|Quellis/smc/SMC.h|csmc/ may not include Quellis/"
     "Quellis/smc/SMC.cpp|simmac/Machine.h|Quellis/ may not include simmac/"
     "Quellis/l10n/L10n.cpp|MorvaneFanControl/core/model/AppModel.h|Quellis/ may not include MorvaneFanControl/core/"
