@@ -21,6 +21,7 @@
 #include "platform/iokit/MachineSockets.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ProgramForAnyUser.h"
 #include "tests/support/Programs.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -103,7 +104,7 @@ struct CtlResult {
     std::string err;
 };
 
-// Runs `simmac ctl --root ROOT args...` to its end.
+// Runs `simmac ctl --root ROOT args...` to its end, as asUser when given.
 inline CtlResult ctl(const std::filesystem::path& root, const std::vector<std::string>& command,
                      std::optional<uid_t> asUser = std::nullopt) {
     std::vector<std::string> args{"ctl", "--root", root.string(), "--timeout", "20"};
@@ -117,7 +118,10 @@ inline CtlResult ctl(const std::filesystem::path& root, const std::vector<std::s
     how.standardError = err;
     CtlResult result;
     {
-        testsupport::ChildProcess process(testsupport::programs::simmac, args, how);
+        // Another user runs a copy that it can reach wherever the build lies.
+        std::optional<testsupport::ProgramForAnyUser> copy;
+        if (asUser) copy.emplace(testsupport::programs::simmac);
+        testsupport::ChildProcess process(copy ? copy->path() : testsupport::programs::simmac, args, how);
         result.status = process.wait(30s).value_or(-1);
     }
     result.out = fileText(out);

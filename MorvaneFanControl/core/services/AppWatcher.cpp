@@ -1,10 +1,6 @@
 #include "MorvaneFanControl/core/services/AppWatcher.h"
 
-#include <QMetaObject>
-#include <QObject>
-
-#include "MorvaneFanControl/core/support/MalformedEventLog.h"
-#include "MorvaneFanControl/core/support/StreamNotifier.h"
+#include "MorvaneFanControl/core/services/WorkspaceStream.h"
 #include "platform/workspace/Workspace.h"
 
 namespace morvane {
@@ -26,31 +22,21 @@ std::set<std::string> AppWatcher::running() {
     return apps ? identifiers(*apps) : std::set<std::string>{};
 }
 
-AppWatcher::AppWatcher(Callback onChange) : onChange_(std::move(onChange)), context_(std::make_unique<QObject>()) {
+AppWatcher::AppWatcher(Callback onChange) : onChange_(std::move(onChange)) {
     workspace::WorkspaceNotifications::Callbacks callbacks;
     callbacks.didLaunch = [this](const workspace::RunningApplication&) { changed(); };
     callbacks.didTerminate = [this](const workspace::RunningApplication&) { changed(); };
-    callbacks.malformed = logMalformedEvent;
-    auto notifications = workspace::WorkspaceNotifications::create(std::move(callbacks));
-    if (!notifications) return;
-    notifications_ = std::make_unique<workspace::WorkspaceNotifications>(std::move(*notifications));
-    notifier_ =
-        std::make_unique<StreamNotifier>(notifications_->fd(), [this] { return notifications_->readAvailable(); });
+    stream_ = std::make_unique<WorkspaceStream>(std::move(callbacks));
 }
 
 AppWatcher::~AppWatcher() = default;
 
-bool AppWatcher::watching() const { return notifier_ && notifier_->active(); }
+bool AppWatcher::watching() const { return stream_->watching(); }
 
 void AppWatcher::changed() {
     // The set as it stands when the notice is delivered; the notice itself
-    // is not looked at. Dropped when the watcher is gone.
-    QMetaObject::invokeMethod(
-        context_.get(),
-        [this] {
-            if (onChange_ && notifications_) onChange_(identifiers(notifications_->running()));
-        },
-        Qt::QueuedConnection);
+    // is not looked at.
+    if (onChange_) onChange_(identifiers(stream_->running()));
 }
 
 }  // namespace morvane

@@ -9,15 +9,9 @@
 #include <set>
 #include <string>
 
-class QObject;
-
-namespace workspace {
-class WorkspaceNotifications;
-}
-
 namespace morvane {
 
-class StreamNotifier;
+class WorkspaceStream;
 
 class AppWatcher {
 public:
@@ -36,11 +30,8 @@ public:
 private:
     void changed();
 
-    std::unique_ptr<workspace::WorkspaceNotifications> notifications_;
     Callback onChange_;
-    // Deliveries to the main loop are bound to it and dropped with the watcher.
-    std::unique_ptr<QObject> context_;
-    std::unique_ptr<StreamNotifier> notifier_;
+    std::unique_ptr<WorkspaceStream> stream_;
 };
 
 }  // namespace morvane

@@ -6,12 +6,9 @@
 #include <functional>
 #include <memory>
 
-#include "MorvaneFanControl/core/support/StreamNotifier.h"
-#include "platform/workspace/Workspace.h"
-
-class QObject;
-
 namespace morvane {
+
+class WorkspaceStream;
 
 class SleepWakeObserver {
 public:
@@ -23,14 +20,7 @@ public:
     bool watching() const;
 
 private:
-    void deliver(const std::function<void()>& callback);
-
-    std::function<void()> willSleep_;
-    std::function<void()> didWake_;
-    // Deliveries to the main loop are bound to it and dropped with the observer.
-    std::unique_ptr<QObject> context_;
-    std::unique_ptr<workspace::WorkspaceNotifications> notifications_;
-    std::unique_ptr<StreamNotifier> notifier_;
+    std::unique_ptr<WorkspaceStream> stream_;
 };
 
 }  // namespace morvane

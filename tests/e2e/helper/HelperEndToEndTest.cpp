@@ -9,6 +9,7 @@
 
 #include "tests/e2e/helper/MovableClocks.h"
 #include "tests/e2e/support/HelperWorld.h"
+#include "tests/support/ProgramForAnyUser.h"
 #include "vek_helper/HelperLines.h"
 
 namespace {
@@ -217,7 +218,8 @@ TEST(HelperEndToEnd, NonRootStartPrintsTheRootMessageAndLeavesTheSMCAlone) {
     ASSERT_EQ(client.call(holdBoth), "apply ok");
 
     const auto errors = world.root() / "nobody.err";
-    Process nobody(helperProgram, {}, {{{"SIMMAC_ROOT", world.root().string()}}, uid_t{65534}, errors, false});
+    const testsupport::ProgramForAnyUser helper(helperProgram);
+    Process nobody(helper.path(), {}, {{{"SIMMAC_ROOT", world.root().string()}}, uid_t{65534}, errors, false});
     EXPECT_EQ(nobody.wait(5s), 1);
     std::ifstream file(errors);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

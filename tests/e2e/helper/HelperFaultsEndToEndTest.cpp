@@ -14,6 +14,7 @@
 #include "Quellis/support/IsoDate.h"
 #include "tests/e2e/helper/MovableClocks.h"
 #include "tests/e2e/support/HelperWorld.h"
+#include "tests/support/ProgramForAnyUser.h"
 #include "vek_helper/HelperLines.h"
 
 namespace {
@@ -227,8 +228,11 @@ TEST(HelperFaults, InjectedTracedAndDumpableClientsAreRefusedThePlainSignedOneSe
     std::filesystem::permissions(world.root(), std::filesystem::perms(0755));
     world.startHelper();
     const uid_t nobody = 65534;
+    // Copies that another user can start wherever the build lies.
+    const testsupport::ProgramForAnyUser client(signedClient);
+    const testsupport::ProgramForAnyUser launcher(tracedLauncher);
 
-    Client plain = world.client(signedClient, {{}, {}, nobody});
+    Client plain = world.client(client.path(), {{}, {}, nobody});
     EXPECT_EQ(plain.call("hello"), "hello 2");
     ASSERT_EQ(plain.call(R"(apply [{"fan":0,"rpm":2000}])"), "apply ok");
 
@@ -242,10 +246,10 @@ TEST(HelperFaults, InjectedTracedAndDumpableClientsAreRefusedThePlainSignedOneSe
         Client::Options options;
     };
     const Case cases[] = {
-        {"injected, as root", signedClient, {{}, {{"LD_PRELOAD", library.string()}}, std::nullopt}},
-        {"injected", signedClient, {{}, {{"LD_PRELOAD", library.string()}}, nobody}},
-        {"traced", tracedLauncher, {{signedClient.string()}, {}, nobody}},
-        {"dumpable", signedClient, {{"--stay-dumpable"}, {}, nobody}},
+        {"injected, as root", client.path(), {{}, {{"LD_PRELOAD", library.string()}}, std::nullopt}},
+        {"injected", client.path(), {{}, {{"LD_PRELOAD", library.string()}}, nobody}},
+        {"traced", launcher.path(), {{client.path().string()}, {}, nobody}},
+        {"dumpable", client.path(), {{"--stay-dumpable"}, {}, nobody}},
     };
     for (const Case& c : cases) {
         Client refused = world.client(c.program, c.options);

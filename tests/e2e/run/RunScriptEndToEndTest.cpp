@@ -248,6 +248,53 @@ TEST_F(RunScript, WindowManagerClosesTheMainWindowAndTheTrayItemStays) {
     EXPECT_TRUE(trayItem(display).has_value()) << "the tray item went with the window";
 }
 
+// The tray-click command that the run prints reaches the application's own
+// item also when the notification service has put its item first in the tray
+// (and shows the notification over the tray).
+TEST_F(RunScript, PrintedTrayClickOpensThePanelAlsoBesideTheNotificationServicesItem) {
+    chooseProfile("system");
+    auto run = start(machine.path());
+    const auto display = session();
+    ASSERT_TRUE(eventually([&] { return trayItem(display).has_value(); }, 60s)) << run->output();
+    const Result notified =
+        testsupport::run("/usr/bin/gdbus",
+                         {"call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                          "/org/freedesktop/Notifications", "--method", "org.freedesktop.Notifications.Notify", "test",
+                          "0", "dialog-information", "A notice", "", "[]", "{}", "60000"},
+                         display, 20s);
+    ASSERT_EQ(notified.status, 0) << notified.output;
+    const std::vector<std::string> notifications{"--onlyvisible", "--class", "notification-daemon"};
+    ASSERT_TRUE(eventually(
+        [&] {
+            for (const auto& window : findWindows(display, notifications))
+                if (window.y < 30 && window.height <= 30) return true;
+            return false;
+        },
+        20s))
+        << "the notification service has no tray item";
+
+    const std::string said = run->output();
+    const std::string prefix = "run: click the tray item with: ";
+    const auto start = said.find(prefix);
+    ASSERT_NE(start, std::string::npos) << said;
+    std::string command = said.substr(start + prefix.size(), said.find('\n', start) - start - prefix.size());
+    std::erase(command, '\r');
+    const Result clicked = testsupport::run("/bin/sh", {"-c", command}, display, 20s);
+    EXPECT_EQ(clicked.status, 0) << command << "\n" << clicked.output;
+    // The panel: a window of the application's, wider than the tray item and
+    // narrower than the main window.
+    const std::vector<std::string> application{"--onlyvisible", "--class", "MorvaneFanControl"};
+    EXPECT_TRUE(eventually(
+        [&] {
+            for (const auto& window : findWindows(display, application))
+                if (window.width > 100 && window.width < 600) return true;
+            return false;
+        },
+        20s))
+        << "no panel after " << command << "\n"
+        << testsupport::run("/usr/bin/xwininfo", {"-root", "-tree"}, display, 20s).output;
+}
+
 // What the application asks the desktop to open (the licence text) opens on
 // the private session in a window a user can read: the session's xdg-open is
 // what Qt runs, with the file's address.
