@@ -73,6 +73,10 @@ void UpdatesCard::refresh() {
     available_->setVisible(state.available.has_value());
     if (state.available) {
         texts::set(availableTitle_, state.available->title);
+    }
+    // Laid out once for each list of notes, not at every refresh.
+    if (state.available && state.available->notes != shownNotes_) {
+        shownNotes_ = state.available->notes;
         deleteLayout(notes_);
         for (const std::string& note : state.available->notes) {
             auto* line = settingspage::smallText(note, Theme::hex(Palette::Field::muted));
