@@ -16,7 +16,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -64,13 +66,17 @@ double cpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Runs the event loop until done, looking every 20 ms, without spinning.
 bool spin(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const QDeadlineTimer timer(limit);
-    while (!done()) {
-        if (timer.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    const QDeadlineTimer deadline(limit);
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired()) loop.quit();
+    });
+    look.start(20);
+    if (!done()) loop.exec();
+    return done();
 }
 
 struct Measure {

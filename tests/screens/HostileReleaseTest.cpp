@@ -142,6 +142,8 @@ TEST(HostileReleasePictures, DISABLED_TheUpdatesCardAndTheBanner) {
             page.setAttribute(Qt::WA_DontShowOnScreen);
             page.show();
             save(page, {900, 2400}, "hostile-settings" + suffix);
+            const QString folder = qEnvironmentVariable("MORVANE_PICTURES", QDir::tempPath());
+            EXPECT_TRUE(find(page, "settings.updatesCard")->grab().save(folder + "/hostile-card" + suffix + ".png"));
 
             QWidget column;
             auto* layout = new QVBoxLayout(&column);
