@@ -199,23 +199,21 @@ void start(QNetworkAccessManager& network, const QNetworkRequest& request, const
     transfer->armDeadline();
 }
 
-std::string key(Failure failure) {
+std::string text(Failure failure) {
     switch (failure) {
         case Failure::none: return {};
-        case Failure::noConnection: return "network.noConnection";
-        case Failure::timeout: return "network.timeout";
-        case Failure::interrupted: return "network.interrupted";
-        case Failure::tooLarge: return "network.tooLarge";
-        case Failure::compressed: return "network.compressed";
-        case Failure::redirect: return "network.redirect";
-        case Failure::secure: return "network.secure";
+        case Failure::noConnection: return L10n::text("network.noConnection");
+        case Failure::timeout: return L10n::text("network.timeout");
+        case Failure::interrupted: return L10n::text("network.interrupted");
+        case Failure::tooLarge: return L10n::text("network.tooLarge");
+        case Failure::compressed: return L10n::text("network.compressed");
+        case Failure::redirect: return L10n::text("network.redirect");
+        case Failure::secure: return L10n::text("network.secure");
         case Failure::stopped:
-        case Failure::other: return "network.failed";
+        case Failure::other: break;
     }
-    return "network.failed";
+    return L10n::text("network.failed");
 }
-
-std::string text(Failure failure) { return failure == Failure::none ? std::string() : L10n::text(key(failure)); }
 
 }  // namespace BoundedTransfer
 

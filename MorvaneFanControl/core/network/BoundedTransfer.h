@@ -81,9 +81,8 @@ QNetworkRequest request(const QUrl& url, const Bounds& bounds);
 void start(QNetworkAccessManager& network, const QNetworkRequest& request, const QByteArray* body, const Bounds& bounds,
            QObject* context, Sink sink, Done done);
 
-// The application's own localization key of a failure ("network.…").
-std::string key(Failure failure);
-// Its text in the language in force.
+// The application's own words for a failure ("network.…"), in the language
+// in force; empty for none.
 std::string text(Failure failure);
 
 }  // namespace BoundedTransfer
