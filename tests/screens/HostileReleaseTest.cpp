@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
@@ -19,6 +21,9 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/Label.h"
+#include "MorvaneFanControl/ui/kit/Pill.h"
+#include "MorvaneFanControl/ui/kit/SectionTitle.h"
 #include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "tests/core/MainLoop.h"
 #include "tests/e2e/support/LocalWebService.h"
@@ -116,6 +121,31 @@ TEST(HostileRelease, TheBannerShowsTheFirstNotePlainAndBounded) {
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
     EXPECT_EQ(note->text().size(), static_cast<qsizetype>(ReleaseNotes::noteLength) + 1);
     for (const QLabel* label : banner.findChildren<QLabel*>()) EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST(PlainTexts, KitWidgetsAndTooltipsShowOutsideTextAsItIs) {
+    const QString hostile = QString::fromUtf8("<b>Quiet</b>\u202Etxt.exe");
+    const QString plain = QString::fromUtf8("<b>Quiet</b>txt.exe");
+    Label label(hostile, kit::systemFont(12), Theme::hex(Palette::Field::text));
+    EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.text(), plain);
+    EXPECT_EQ(Pill(hostile, std::nullopt, Theme::hex(Palette::Field::text)).text(), plain);
+    SectionTitle title(hostile, hostile);
+    EXPECT_EQ(title.text(), plain);
+
+    // A tooltip that reads as markup is shown as its text.
+    label.setToolTip(hostile);
+    label.setAttribute(Qt::WA_DontShowOnScreen);
+    label.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), label.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&label, &help);
+    QLabel* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel")) tip = static_cast<QLabel*>(widget);
+    }
+    ASSERT_TRUE(tip);
+    EXPECT_TRUE(tip->text().contains(u"&lt;b&gt;Quiet&lt;/b&gt;txt.exe")) << tip->text().toStdString();
+    QToolTip::hideText();
 }
 
 void save(QWidget& view, QSize size, const QString& name) {

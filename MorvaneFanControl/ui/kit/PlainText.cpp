@@ -36,8 +36,11 @@ QString plain(const QString& text) { return PlainText::shown(text); }
 
 void plainToolTips() {
     auto* application = QCoreApplication::instance();
-    if (!application || application->findChild<PlainToolTipFilter*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    application->installEventFilter(new PlainToolTipFilter(application));
+    static const QString name = QStringLiteral("morvane.plainToolTips");
+    if (!application || application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* filter = new PlainToolTipFilter(application);
+    filter->setObjectName(name);
+    application->installEventFilter(filter);
 }
 
 }  // namespace morvane::kit
