@@ -98,10 +98,14 @@ void Updater::setPhase(Phase phase) {
 }
 
 void Updater::start() {
-    session_->queue().async(
-        [bundle = options_.bundle, folder = options_.privateFolder.empty()
-                                                ? PrivateFolder::runtime().value_or(fs::path())
-                                                : options_.privateFolder] { UpdateLeftovers::remove(bundle, folder); });
+    // Updates happen only to a bundle: a program that runs from none (a test,
+    // a build folder) leaves the user's runtime folder alone.
+    if (!options_.bundle.empty()) {
+        auto folder =
+            options_.privateFolder.empty() ? PrivateFolder::runtime().value_or(fs::path()) : options_.privateFolder;
+        session_->queue().async(
+            [bundle = options_.bundle, folder = std::move(folder)] { UpdateLeftovers::remove(bundle, folder); });
+    }
     QPointer<Updater> self(this);
     QTimer::singleShot(options_.firstCheck, this, [self] {
         if (self) self->check(false);
