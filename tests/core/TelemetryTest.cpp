@@ -131,6 +131,32 @@ TEST_F(TelemetryTest, AnswerDecidesWhetherTheBatchIsKept) {
     }
 }
 
+TEST_F(TelemetryTest, AnAnswerWithoutEndOrRedirectedIsNoAnswer) {
+    service.script("/elsewhere", {{200}});
+    const std::vector<std::pair<const char*, LocalWebService::Answer>> cases = {
+        {"endless", LocalWebService::Answer::endless()},
+        {"huge", LocalWebService::Answer::huge(std::size_t{256} << 20)},
+        {"redirect", LocalWebService::Answer::redirect(307, service.base() + "/elsewhere")},
+    };
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        service.script(std::string(Telemetry::path), {answer});
+        const auto before = service.received().size();
+        auto telemetry = make(service.base());
+        telemetry->configure(true, "install-1");
+        record(*telemetry, 0, 3);
+        EXPECT_TRUE(telemetry->flushAndWait(10s));
+        ASSERT_TRUE(service.waitForEnd(before));
+        const auto received = service.received();
+        // Read only up to its bound, and sent nowhere else.
+        EXPECT_LT(received[before].sent, std::size_t{128} << 20);
+        EXPECT_EQ(received.size(), before + 1);
+        EXPECT_EQ(received[before].header("Accept-Encoding"), "identity");
+        // A redirect settles the batch as any other answer does (3xx); the others keep it.
+        EXPECT_EQ(telemetry->queuedEvents().size(), answer.status == 307 ? 0u : 3u);
+    }
+}
+
 TEST_F(TelemetryTest, FlushAndWaitReturnsAtItsTimeLimitWhileAnUploadHangs) {
     service.script(std::string(Telemetry::path), {{.status = 200, .hang = true}});
     auto telemetry = make(service.base());

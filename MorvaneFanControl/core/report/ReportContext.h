@@ -4,6 +4,7 @@
 // A default context is the real thing; tests replace single fields.
 
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -23,6 +24,7 @@ struct Context {
     std::filesystem::path helperLog;       // empty: the installed helper's log file
     QUrl address;                          // empty: the report address of the build
     std::filesystem::path home;            // empty: UserFolders::home()
+    std::chrono::milliseconds deadline{};  // zero: Reporter::deadline, the whole answer's time
 
     BundleInfo bundleInfo() const;
     MachineInfo machineInfo() const;

@@ -3,11 +3,14 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <memory>
 
+#include "MorvaneFanControl/core/network/BoundedTransfer.h"
 #include "MorvaneFanControl/core/report/JsonValidity.h"
 #include "MorvaneFanControl/core/report/Reporter.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/support/PlainText.h"
 #include "MorvaneFanControl/core/support/ServiceAddress.h"
 #include "Quellis/l10n/L10n.h"
 
@@ -26,6 +29,13 @@ void finishLater(Completion completion, SendResult result) {
             if (completion) completion(result);
         },
         Qt::QueuedConnection);
+}
+
+// Trimmed, and cut on a character boundary with "…" when longer than limit bytes.
+std::string trimmedWithin(std::string_view text, std::size_t limit) {
+    auto kept = trimmed(text);
+    if (kept.size() <= limit) return kept;
+    return std::string(PlainText::prefix(kept, limit - 3)) + "…";
 }
 
 }  // namespace
@@ -59,8 +69,8 @@ Json body(Category category, std::string_view message, std::string_view email, c
             {"macos", machine.macOS},
             {"lang", L10n::current()},
             {"category", std::string(category.id())},
-            {"message", trimmed(message)},
-            {"email", trimmed(email)},
+            {"message", trimmedWithin(message, messageLimit)},
+            {"email", trimmedWithin(email, emailLimit)},
             {"diagnostics", diagnostics ? *diagnostics : Json(nullptr)}};
 }
 
@@ -82,6 +92,16 @@ SendResult outcome(int status, std::string_view answer) {
 void send(Category category, std::string_view message, std::string_view email, std::optional<Json> diagnostics,
           const std::string& installID, Completion completion, const Context& context) {
     const bool withDiagnostics = diagnostics.has_value();
+    // Diagnostics are the application's own and small; what is larger was not made here.
+    if (diagnostics) {
+        std::string dumped;
+        try {
+            dumped = diagnostics->dump();
+        } catch (const Json::type_error&) {
+        }
+        if (dumped.empty() || dumped.size() > diagnosticsLimit)
+            return finishLater(std::move(completion), SendResult::failure(ReportError::invalid));
+    }
     const auto json = body(category, message, email, diagnostics, installID, context);
     std::string bytes;
     if (!JsonValidity::document(json))
@@ -93,28 +113,40 @@ void send(Category category, std::string_view message, std::string_view email, s
         return finishLater(std::move(completion), SendResult::failure(ReportError::invalid));
     }
 
-    QNetworkRequest request(context.reportAddress());
-    request.setTransferTimeout(static_cast<int>(timeout.count()));
+    BoundedTransfer::Bounds bounds;
+    bounds.maxBytes = answerLimit;
+    bounds.silence = timeout;
+    bounds.allowance = context.deadline.count() > 0 ? context.deadline : deadline;
+    // The answer is taken as it comes: a redirect is an answer (invalid),
+    // never a second sending of the report somewhere else.
+    bounds.followRedirects = false;
+    auto request = BoundedTransfer::request(context.reportAddress(), bounds);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    auto* reply = session().post(request, QByteArray::fromStdString(bytes));
     Telemetry* telemetry = &context.recorder();
-    // The reply belongs to the process-wide session, not to the caller: the
-    // report goes out and its event is recorded whoever is still waiting.
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, telemetry, category, withDiagnostics, completion = std::move(completion)] {
-                         reply->deleteLater();
-                         const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                         auto result = SendResult::failure(ReportError::network);
-                         if (status.isValid() || reply->error() == QNetworkReply::NoError) {
-                             const auto answer = reply->readAll();
-                             result =
-                                 outcome(status.isValid() ? status.toInt() : 0,
-                                         std::string_view(answer.constData(), static_cast<std::size_t>(answer.size())));
-                         }
-                         if (result.ok())
-                             telemetry->event(TelemetryEvent::report(std::string(category.id()), withDiagnostics));
-                         if (completion) completion(std::move(result));
-                     });
+    auto answer = std::make_shared<QByteArray>();
+    const auto payload = QByteArray::fromStdString(bytes);
+    // The transfer belongs to the process-wide session, not to the caller:
+    // the report goes out and its event is recorded whoever is still waiting.
+    BoundedTransfer::start(
+        session(), request, &payload, bounds, &session(),
+        [answer](const QByteArray& piece) {
+            answer->append(piece);
+            return true;
+        },
+        [answer, telemetry, category, withDiagnostics,
+         completion = std::move(completion)](BoundedTransfer::Outcome done) {
+            using BoundedTransfer::Failure;
+            auto result = SendResult::failure(ReportError::network);
+            if (done.failure == Failure::tooLarge || done.failure == Failure::compressed) {
+                // An answer came, but not one the service gives.
+                result = SendResult::failure(ReportError::invalid);
+            } else if (done.failure == Failure::none) {
+                result = outcome(done.status,
+                                 std::string_view(answer->constData(), static_cast<std::size_t>(answer->size())));
+            }
+            if (result.ok()) telemetry->event(TelemetryEvent::report(std::string(category.id()), withDiagnostics));
+            if (completion) completion(std::move(result));
+        });
 }
 
 }  // namespace Reporter

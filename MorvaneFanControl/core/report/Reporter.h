@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ namespace Reporter {
 
 constexpr std::string_view path = "/api/fan-control/report";
 constexpr std::chrono::milliseconds timeout{30'000};
+// The whole answer arrives within this.
+constexpr std::chrono::milliseconds deadline{60'000};
+// An answer larger than this is no answer of the service's.
+constexpr std::int64_t answerLimit = 64 * 1024;
+// A message (and an e-mail address) longer than this is cut, with "…".
+constexpr std::size_t messageLimit = 64 * 1024;
+constexpr std::size_t emailLimit = 320;
+// Diagnostics whose JSON is larger than this are not sent: the report is invalid.
+constexpr std::size_t diagnosticsLimit = 1 << 20;
 // How much of the end of the helper log is read at most.
 constexpr std::size_t helperLogWindow = 64 * 1024;
 constexpr std::size_t helperLogLines = 40;
@@ -49,7 +59,8 @@ void send(Category category, std::string_view message, std::string_view email, s
 void send(Category category, std::string_view message, std::string_view email, std::optional<Json> diagnostics,
           const std::string& installID, Completion completion, const Context& context = {});
 
-// The request body: twelve keys, the message and e-mail trimmed.
+// The request body: twelve keys, the message and e-mail trimmed and cut at
+// their limits.
 Json body(Category category, std::string_view message, std::string_view email, const std::optional<Json>& diagnostics,
           const std::string& installID, const Context& context = {});
 // How the service's answer ends a send: status 0 for no HTTP answer.

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "MorvaneFanControl/core/network/BoundedTransfer.h"
 #include "MorvaneFanControl/core/support/HomeRedaction.h"
 #include "MorvaneFanControl/core/support/ServiceAddress.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
@@ -153,19 +154,25 @@ void Telemetry::flushLocked() {
     }
 
     if (!network_) network_ = new QNetworkAccessManager(queue_.context());
-    QNetworkRequest request(options_.endpoint);
-    request.setTransferTimeout(static_cast<int>(options_.requestTimeout.count()));
+    BoundedTransfer::Bounds bounds;
+    // The answer is only looked at for its status; its body is read and dropped.
+    bounds.maxBytes = answerLimit;
+    bounds.silence = options_.requestTimeout;
+    bounds.allowance = options_.requestDeadline;
+    bounds.followRedirects = false;
+    auto request = BoundedTransfer::request(options_.endpoint, bounds);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     inFlight_ = true;
-    auto* reply = network_->post(request, QByteArray::fromStdString(bytes));
-    QObject::connect(reply, &QNetworkReply::finished, queue_.context(), [this, reply, last] {
-        reply->deleteLater();
-        if (!network_) return;  // shutting down
-        const auto status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        inFlight_ = false;
-        if (settles(status.isValid() ? status.toInt() : 0)) dropThrough(last);
-        signalWaiters();
-    });
+    const auto payload = QByteArray::fromStdString(bytes);
+    BoundedTransfer::start(*network_, request, &payload, bounds, queue_.context(), nullptr,
+                           [this, last](BoundedTransfer::Outcome outcome) {
+                               if (!network_) return;  // shutting down
+                               inFlight_ = false;
+                               // An answer that broke off, or came too large or compressed, is no answer.
+                               if (outcome.failure == BoundedTransfer::Failure::none && settles(outcome.status))
+                                   dropThrough(last);
+                               signalWaiters();
+                           });
 }
 
 void Telemetry::dropThrough(std::uint64_t sequence) {

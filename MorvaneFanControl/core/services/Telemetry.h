@@ -33,6 +33,8 @@ public:
     static constexpr std::size_t queueLimit = 200;
     static constexpr std::size_t recentLimit = 50;
     static constexpr std::size_t batchLimit = 100;
+    // An answer larger than this is no answer of the service's.
+    static constexpr std::int64_t answerLimit = 64 * 1024;
     static constexpr std::string_view path = "/api/fan-control/telemetry";
 
     struct Options {
@@ -46,6 +48,8 @@ public:
         std::chrono::milliseconds firstFlush{30'000};
         std::chrono::milliseconds flushInterval{600'000};
         std::chrono::milliseconds requestTimeout{20'000};
+        // The whole answer arrives within this.
+        std::chrono::milliseconds requestDeadline{60'000};
 
         // The service's telemetry path, the wall clock and the user's home.
         static Options standard();

@@ -15,11 +15,16 @@ bool isPrivate(const std::filesystem::path& folder) {
     return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
 }
 
-std::optional<std::filesystem::path> make() {
+std::optional<std::filesystem::path> runtime() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         const std::filesystem::path folder(runtime);
         if (folder.is_absolute() && isPrivate(folder)) return folder;
     }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> make() {
+    if (auto folder = runtime()) return folder;
     std::string pattern = (std::filesystem::path(QDir::tempPath().toStdString()) / "vek-update-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
     return std::filesystem::path(pattern);

@@ -13,6 +13,9 @@ namespace morvane::PrivateFolder {
 // nobody else may enter it.
 bool isPrivate(const std::filesystem::path& folder);
 
+// The user's runtime folder when it is private; none otherwise.
+std::optional<std::filesystem::path> runtime();
+
 // The runtime folder when it is private, else a new folder; none when neither works.
 std::optional<std::filesystem::path> make();
 

@@ -1,10 +1,11 @@
 #pragma once
 // The updater's network: one serial queue with its own network access, where
 // the answers of checks and the downloaded archives are handled before their
-// outcome goes to the main thread. What arrives is bounded: a reply larger
-// than its limit is dropped as it passes the limit, a transfer that receives
-// nothing for the idle timeout fails, and the network reads ahead only a
-// little of what the queue has not taken yet.
+// outcome goes to the main thread. What arrives is bounded (BoundedTransfer):
+// a reply larger than its limit is dropped as it passes the limit, a transfer
+// that receives nothing for the idle timeout fails, and so does one that takes
+// longer than its deadline; compressed answers are refused, and redirects are
+// followed only to https (or to http on a loopback service).
 
 #include <QByteArray>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "MorvaneFanControl/core/network/BoundedTransfer.h"
 #include "MorvaneFanControl/core/support/SerialQueue.h"
 
 class QNetworkAccessManager;
@@ -27,9 +29,10 @@ public:
         // The HTTP status; 0 when no HTTP answer came.
         int status = 0;
         QByteArray body;
-        // The network's own description when the request failed: no HTTP
-        // answer, or an answer cut off or stalled before its end.
-        std::optional<std::string> error;
+        // Why the request failed: no HTTP answer, or an answer cut off,
+        // stalled, too slow or compressed; none when an answer came whole.
+        // The body's limit is tooLarge, not a failure.
+        BoundedTransfer::Failure failure = BoundedTransfer::Failure::none;
         // The body grew past the limit; nothing of it was kept.
         bool tooLarge = false;
     };
@@ -38,15 +41,27 @@ public:
         // The downloaded file, whatever the HTTP status; it is removed once the
         // completion returns, unless the completion removed it itself.
         std::optional<std::filesystem::path> file;
-        // The network's own description when nothing was downloaded (also
-        // when the transfer was cut off or stalled after the head).
-        std::optional<std::string> error;
+        // Why nothing was downloaded (also when the transfer was cut off,
+        // stalled or too slow after the head); none with a file or tooLarge.
+        BoundedTransfer::Failure failure = BoundedTransfer::Failure::none;
+        // The file could not be written: the file system's words.
+        std::optional<std::string> writeError;
         // The body grew past the limit; nothing was kept.
         bool tooLarge = false;
     };
 
-    // A transfer that receives nothing for idleTimeout fails.
-    explicit UpdateSession(std::chrono::milliseconds idleTimeout);
+    struct Timing {
+        // A transfer that receives nothing for this long fails.
+        std::chrono::milliseconds idle{30'000};
+        // A check ends within this; a download too, plus one second for every
+        // downloadRate bytes that arrived.
+        std::chrono::milliseconds deadline{60'000};
+        std::int64_t downloadRate = 16 * 1024;
+        // The service whose loopback http address redirects may lead to.
+        QUrl service;
+    };
+
+    explicit UpdateSession(Timing timing);
     ~UpdateSession();
     UpdateSession(const UpdateSession&) = delete;
     UpdateSession& operator=(const UpdateSession&) = delete;
@@ -63,7 +78,9 @@ public:
 private:
     QNetworkAccessManager& network();
 
-    std::chrono::milliseconds idleTimeout_;
+    BoundedTransfer::Bounds bounds(std::int64_t limit, bool download) const;
+
+    Timing timing_;
     QNetworkAccessManager* network_ = nullptr;
     // Last, so that it stops first, with every request it still holds.
     SerialQueue queue_{"dev.morvane.fancontrol.update"};

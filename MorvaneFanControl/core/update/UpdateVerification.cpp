@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "MorvaneFanControl/core/support/BundleInfo.h"
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "MorvaneFanControl/core/update/ZipExtraction.h"
 #include "Quellis/l10n/L10n.h"
@@ -67,6 +68,11 @@ VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const Update
     // something anybody can sign with.
     if (!fs::is_directory(status) || !what.requirement.strong || !CodeIdentity::check(app, what.requirement.text))
         return refusedHere(refused(L10n::text("update.signature")));
+    // The build the signed application says it is, not the one the manifest
+    // announces: an older signed release must not come back as a newer one.
+    const auto build = BundleInfo::read(app / "Contents" / "Info.plist").build();
+    if (build != release.build || build <= what.runningBuild)
+        return refusedHere(refused(L10n::text("update.wrongBuild", {{"build", release.build}})));
     return VerifiedUpdate{app};
 }
 

@@ -21,6 +21,8 @@ struct UpdateVerification {
     std::filesystem::path privateFolder;
     CodeIdentity::Requirement requirement;
     ZipExtraction::Bounds bounds;
+    // The running application's build: an update must be newer.
+    std::int64_t runningBuild = 0;
 };
 
 // The unpacked application, or the localized text of why it cannot be installed.
@@ -32,7 +34,9 @@ struct RefusedUpdate {
 };
 using VerificationOutcome = std::variant<VerifiedUpdate, RefusedUpdate>;
 
-// The unpack folder is gone after every refusal.
+// The unpacked application must be signed as required and be itself the
+// release's build, newer than the running one. The unpack folder is gone
+// after every refusal.
 VerificationOutcome verifyAndUnpack(const UpdateVerification& what, const UpdateRelease& release);
 
 // Lowercase hexadecimal SHA-256 of a file; empty when it cannot be read.

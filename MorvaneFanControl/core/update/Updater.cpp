@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 
+#include "MorvaneFanControl/core/network/BoundedTransfer.h"
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
@@ -16,6 +17,7 @@
 #include "MorvaneFanControl/core/support/ServiceAddress.h"
 #include "MorvaneFanControl/core/update/BundleReplacement.h"
 #include "MorvaneFanControl/core/update/PrivateFolder.h"
+#include "MorvaneFanControl/core/update/UpdateLeftovers.h"
 #include "MorvaneFanControl/core/update/UpdateSession.h"
 #include "MorvaneFanControl/core/update/UpdateVerification.h"
 #include "Quellis/l10n/L10n.h"
@@ -73,7 +75,8 @@ Updater::Updater(QObject* parent) : Updater(Options::standard(), parent) {}
 Updater::Updater(Options options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
-      session_(std::make_unique<UpdateSession>(options_.networkTimeout)) {}
+      session_(std::make_unique<UpdateSession>(UpdateSession::Timing{options_.networkTimeout, options_.networkDeadline,
+                                                                     options_.downloadRate, options_.endpoint})) {}
 
 Updater::~Updater() {
     // Stops the queue first, so that no outcome is on its way to this object.
@@ -95,6 +98,14 @@ void Updater::setPhase(Phase phase) {
 }
 
 void Updater::start() {
+    // Updates happen only to a bundle: a program that runs from none (a test,
+    // a build folder) leaves the user's runtime folder alone.
+    if (!options_.bundle.empty()) {
+        auto folder =
+            options_.privateFolder.empty() ? PrivateFolder::runtime().value_or(fs::path()) : options_.privateFolder;
+        session_->queue().async(
+            [bundle = options_.bundle, folder = std::move(folder)] { UpdateLeftovers::remove(bundle, folder); });
+    }
     QPointer<Updater> self(this);
     QTimer::singleShot(options_.firstCheck, this, [self] {
         if (self) self->check(false);
@@ -124,11 +135,18 @@ void Updater::check(bool userInitiated) {
     url.setQuery(query);
 
     session_->get(url, manifestLimit,
-                  [this, userInitiated, periods = std::move(periods)](UpdateSession::Response response) {
-                      Answer answer{response.status, std::nullopt, std::move(response.error)};
+                  [this, userInitiated, periods = std::move(periods),
+                   service = options_.endpoint](UpdateSession::Response response) {
+                      Answer answer{response.status, std::nullopt, std::nullopt};
+                      if (response.failure != BoundedTransfer::Failure::none)
+                          answer.error = BoundedTransfer::text(response.failure);
                       // A body that broke off is no manifest, even when its start reads as one.
                       if (!answer.error && !response.body.isEmpty())
                           answer.release = Release::fromBody(response.body.toStdString());
+                      // The archive comes over https (or from the loopback service), never
+                      // from a file, a data address or plain http elsewhere.
+                      if (answer.release && !BoundedTransfer::acceptedTarget(answer.release->url, service))
+                          answer.release.reset();
                       MainThread::async(this, [this, answer = std::move(answer), userInitiated, periods] {
                           apply(answer, userInitiated, periods);
                       });
@@ -182,7 +200,7 @@ void Updater::install() {
     session_->download(
         release.url, options_.privateFolder, limit,
         [this, release, folder = options_.privateFolder, requirement = options_.requirement,
-         bounds = options_.unpackBounds](UpdateSession::Download download) {
+         bounds = options_.unpackBounds, runningBuild = options_.runningBuild](UpdateSession::Download download) {
             std::optional<fs::path> app;
             std::optional<Message> failure;
             bool verified = false;
@@ -190,11 +208,15 @@ void Updater::install() {
                 failure = Message{L10n::text("update.unreadable")};
                 verified = true;
             } else if (!download.file) {
-                failure = Message{download.error ? *download.error : L10n::text("update.downloadFailed")};
+                failure =
+                    Message{download.failure != BoundedTransfer::Failure::none ? BoundedTransfer::text(download.failure)
+                                                                               : L10n::text("update.downloadFailed")};
+                if (download.writeError) qWarning("update: download not written: %s", download.writeError->c_str());
             } else {
                 // Right here, while the downloaded file still exists.
                 const UpdateVerification what{*download.file, folder,
-                                              requirement ? requirement() : CodeIdentity::Requirement{}, bounds};
+                                              requirement ? requirement() : CodeIdentity::Requirement{}, bounds,
+                                              runningBuild};
                 auto outcome = verifyAndUnpack(what, release);
                 verified = true;
                 // Gone before the outcome is heard of; the application is unpacked.
@@ -222,7 +244,7 @@ void Updater::install() {
 
 void Updater::replaceAndRelaunch(const fs::path& app, const Release& release) {
     const auto bundle = options_.bundle;
-    // Nothing is left of an attempt that failed: the unpacked copy may be large.
+    // Nothing is left of an attempt, whatever its end: the unpacked copy may be large.
     const auto removeUnpacked = [folder = app.parent_path()] {
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -243,7 +265,9 @@ void Updater::replaceAndRelaunch(const fs::path& app, const Release& release) {
         if (telemetry) telemetry->flushAndWait(std::chrono::seconds(2));
         bool replaced = !BundleReplacement::replace(bundle, app).has_value();
         if (!replaced && runAdministrator) replaced = runAdministrator(BundleReplacement::appleScript(bundle, app)).ok;
-        if (!replaced) removeUnpacked();
+        // The bundle holds its own copy now: the unpacked one only takes room
+        // (in the runtime folder, often memory).
+        removeUnpacked();
         MainThread::async(this, [this, bundle, replaced] {
             if (!replaced) {
                 setPhase(Phase::failure(L10n::text("update.replaceFailed")));

@@ -90,6 +90,10 @@ public:
         std::chrono::milliseconds checkInterval{21'600'000};
         // A check or download that receives nothing for this long fails.
         std::chrono::milliseconds networkTimeout{30'000};
+        // A check ends within this; a download too, plus one second for every
+        // downloadRate bytes that arrived (a minimum rate).
+        std::chrono::milliseconds networkDeadline{60'000};
+        std::int64_t downloadRate = 16 * 1024;
         std::int64_t downloadLimit = Updater::downloadLimit;
         ZipExtraction::Bounds unpackBounds;
 
@@ -120,7 +124,8 @@ public:
     void setWindowClosed(std::function<bool()> windowClosed);
     const QTimer* timer() const { return timer_; }
 
-    // Schedules the automatic checks: the first one 20 s from now, then one
+    // Removes what an update that ended with the process left behind, and
+    // schedules the automatic checks: the first one 20 s from now, then one
     // every 6 hours. Call it once.
     void start();
     // Starts one check, unless a download or installation is under way.

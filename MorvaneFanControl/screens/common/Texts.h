@@ -7,12 +7,14 @@
 #include <QString>
 #include <string>
 
+#include "MorvaneFanControl/ui/kit/PlainText.h"
+
 namespace morvane::texts {
 
 inline QString q(const std::string& text) { return QString::fromStdString(text); }
 
 inline void set(QLabel* label, const std::string& text) {
-    const QString next = q(text);
+    const QString next = kit::plain(q(text));
     if (label->text() != next) label->setText(next);
 }
 

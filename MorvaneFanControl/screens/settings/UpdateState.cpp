@@ -1,5 +1,6 @@
 #include "MorvaneFanControl/screens/settings/UpdateState.h"
 
+#include "MorvaneFanControl/core/update/ReleaseNotes.h"
 #include "Quellis/l10n/L10n.h"
 
 namespace morvane::settingspage {
@@ -15,8 +16,9 @@ UpdateState updateState(const UpdatePhase& phase, const std::optional<UpdateRele
             if (release) {
                 UpdateState::Available available;
                 available.title =
-                    L10n::text("settings.newVersion", {{"version", release->version}, {"build", release->build}});
-                for (const std::string& note : release->notes.value_or(std::vector<std::string>{}))
+                    L10n::text("settings.newVersion",
+                               {{"version", ReleaseNotes::version(release->version)}, {"build", release->build}});
+                for (const std::string& note : ReleaseNotes::shown(release->notes, ReleaseNotes::cardCount))
                     available.notes.push_back("• " + note);
                 state.available = std::move(available);
             }

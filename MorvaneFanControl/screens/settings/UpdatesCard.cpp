@@ -5,6 +5,7 @@
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "MorvaneFanControl/screens/common/LineLimitedLabel.h"
 #include "MorvaneFanControl/screens/common/Page.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
 #include "MorvaneFanControl/screens/settings/SettingsRows.h"
@@ -73,9 +74,15 @@ void UpdatesCard::refresh() {
     available_->setVisible(state.available.has_value());
     if (state.available) {
         texts::set(availableTitle_, state.available->title);
+    }
+    // Laid out once for each list of notes, not at every refresh.
+    if (state.available && state.available->notes != shownNotes_) {
+        shownNotes_ = state.available->notes;
         deleteLayout(notes_);
         for (const std::string& note : state.available->notes) {
-            auto* line = settingspage::smallText(note, Theme::hex(Palette::Field::muted));
+            // A note of one long word wraps anywhere, in at most two lines.
+            auto* line = new LineLimitedLabel(2, kit::systemFont(11), Theme::hex(Palette::Field::muted));
+            line->setText(q(note));
             line->setObjectName("settings.note");
             notes_->addWidget(line);
         }

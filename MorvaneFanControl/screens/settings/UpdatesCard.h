@@ -3,6 +3,9 @@
 // doing, an offered release with its notes and install button, automatic
 // updates and a check on demand.
 
+#include <string>
+#include <vector>
+
 #include "MorvaneFanControl/ui/kit/Card.h"
 
 class QVBoxLayout;
@@ -28,6 +31,8 @@ private:
     QWidget* available_;
     Label* availableTitle_;
     QVBoxLayout* notes_;
+    // The notes that notes_ holds.
+    std::vector<std::string> shownNotes_;
     SwitchRow* autoUpdate_;
     MorvaneButton* checkNow_;
 };

@@ -20,6 +20,8 @@ Opener desktopOpener() {
             QMessageBox::Information, QString(),
             QString::fromStdString(L10n::text("open.nothingOpens", {{"place", place.toStdString()}})), QMessageBox::Ok);
         box->setObjectName("open.nothingOpens");
+        // A file name is shown as it is, never read as markup.
+        box->setTextFormat(Qt::PlainText);
         box->setTextInteractionFlags(Qt::TextSelectableByMouse);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

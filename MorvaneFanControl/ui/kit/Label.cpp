@@ -1,14 +1,23 @@
 #include "MorvaneFanControl/ui/kit/Label.h"
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/PlainText.h"
 
 namespace morvane {
 
 Label::Label(const QString& text, const QFont& font, Color color, QWidget* parent)
-    : QLabel(text, parent), color_(std::move(color)) {
+    : QLabel(parent), color_(std::move(color)) {
+    setTextFormat(Qt::PlainText);
+    kit::plainToolTips();
+    setText(text);
     setFont(font);
     // Inside a button the inherited role would be the button text, which the colour never reaches.
     setForegroundRole(QPalette::WindowText);
+}
+
+void Label::setText(const QString& text) {
+    const QString shown = kit::plain(text);
+    if (shown != QLabel::text() || QLabel::text().isNull()) QLabel::setText(shown);
 }
 
 void Label::setColor(Color color) {

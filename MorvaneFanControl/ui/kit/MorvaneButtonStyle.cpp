@@ -7,6 +7,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/PlainText.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 
@@ -93,11 +94,12 @@ void MorvaneButton::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font);
     painter.setPen(foreground);
+    const QString title = kit::plain(text());
     const QString shown =
-        metrics.elidedText(text(), Qt::ElideRight, std::max(0.0, width() - MorvaneButtonStyle::paddingX - x));
+        metrics.elidedText(title, Qt::ElideRight, std::max(0.0, width() - MorvaneButtonStyle::paddingX - x));
     // The whole title in the tooltip while it is shortened; a tooltip the
     // screen set stays.
-    const QString wanted = shown == text() ? QString() : text();
+    const QString wanted = shown == title ? QString() : title;
     if (toolTip() == ownTooltip_ && wanted != ownTooltip_) {
         ownTooltip_ = wanted;
         setToolTip(wanted);

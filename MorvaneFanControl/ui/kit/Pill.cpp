@@ -7,6 +7,7 @@
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/PlainText.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 
@@ -24,13 +25,14 @@ QFont textFont() { return kit::systemFont(11, QFont::Medium); }
 }  // namespace
 
 Pill::Pill(const QString& text, std::optional<std::string> symbol, Color color, QWidget* parent)
-    : QWidget(parent), text_(text), symbol_(std::move(symbol)), color_(std::move(color)) {
+    : QWidget(parent), text_(kit::plain(text)), symbol_(std::move(symbol)), color_(std::move(color)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void Pill::setText(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
+    const QString shown = kit::plain(text);
+    if (shown == text_) return;
+    text_ = shown;
     updateGeometry();
     update();
 }

@@ -7,6 +7,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/PlainText.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
@@ -81,7 +82,7 @@ void ProfileChip::paintEvent(QPaintEvent*) {
 }
 
 const QString& ProfileChip::shownName(const QFont& font, double room) const {
-    const QString name = kit::qs(profile_.displayName());
+    const QString name = kit::plain(kit::qs(profile_.displayName()));
     if (shown_.name != name || shown_.font != font || shown_.room != room)
         shown_ = {name, font, room, QFontMetricsF(font).elidedText(name, Qt::ElideRight, room)};
     return shown_.line;

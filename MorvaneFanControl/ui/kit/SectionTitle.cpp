@@ -7,6 +7,7 @@
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/PlainText.h"
 
 namespace morvane {
 
@@ -20,18 +21,20 @@ QFont detailFont() { return kit::systemFont(12); }
 }  // namespace
 
 SectionTitle::SectionTitle(const QString& text, std::optional<QString> detail, QWidget* parent)
-    : QWidget(parent), text_(text), detail_(std::move(detail)) {
+    : QWidget(parent), text_(kit::plain(text)), detail_(detail ? std::optional(kit::plain(*detail)) : std::nullopt) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 void SectionTitle::setText(const QString& text) {
-    if (text == text_) return;
-    text_ = text;
+    const QString shown = kit::plain(text);
+    if (shown == text_) return;
+    text_ = shown;
     updateGeometry();
     update();
 }
 
 void SectionTitle::setDetail(std::optional<QString> detail) {
+    if (detail) detail = kit::plain(*detail);
     if (detail == detail_) return;
     detail_ = std::move(detail);
     updateGeometry();

@@ -7,6 +7,7 @@
 #include "Quellis/l10n/L10n.h"
 #include "ReportFixture.h"
 #include "tests/e2e/support/LocalWebService.h"
+#include "tests/support/Gzip.h"
 
 namespace morvane {
 
@@ -128,6 +129,75 @@ TEST_F(ReporterSendTest, TheSendGoesOnWhenNobodyWaitsForIt) {
     ASSERT_TRUE(spinUntil([&] { return service.received().size() == 1; }));
     service.release();
     EXPECT_TRUE(spinUntil([&] { return events("report").size() == 1; }));
+}
+
+struct AnswerCase {
+    const char* name;
+    LocalWebService::Answer answer;
+};
+
+TEST_F(ReporterSendTest, TheAnswerIsTakenAsItComesAndBounded) {
+    const std::string elsewhere = "/elsewhere";
+    service.script(elsewhere, {{201, R"({"id":"stolen"})"}});
+    auto compressed = LocalWebService::Answer{201, testsupport::gzip(R"({"id":"abc"})")};
+    compressed.headers = {{"Content-Encoding", "gzip"}};
+    auto huge = LocalWebService::Answer::huge(std::size_t{256} << 20);
+    huge.status = 201;
+    auto endless = LocalWebService::Answer::endless();
+    endless.status = 201;
+    const std::vector<AnswerCase> cases = {
+        {"307 elsewhere", LocalWebService::Answer::redirect(307, service.base() + elsewhere)},
+        {"302 elsewhere", LocalWebService::Answer::redirect(302, service.base() + elsewhere)},
+        {"gzip answer", compressed},
+        {"huge answer", huge},
+        {"endless answer", endless},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service.script(std::string(Reporter::path), {c.answer});
+        const auto before = service.received().size();
+        EXPECT_EQ(sendAndWait(), SendResult::failure(ReportError::invalid));
+        // Sent once, where it was meant to go, asking for an uncompressed answer.
+        const auto received = service.received();
+        ASSERT_EQ(received.size(), before + 1);
+        EXPECT_EQ(received[before].path, Reporter::path);
+        EXPECT_EQ(received[before].header("Accept-Encoding"), "identity");
+        // Given up on, not read to its end.
+        if (c.answer.delivery != LocalWebService::Answer::Delivery::whole) {
+            ASSERT_TRUE(service.waitForEnd(before));
+            EXPECT_LT(service.received()[before].sent, std::size_t{128} << 20);
+        }
+    }
+    EXPECT_TRUE(events("report").empty());
+}
+
+TEST_F(ReporterSendTest, AnAnswerThatTricklesEndsAtItsDeadline) {
+    context.deadline = std::chrono::milliseconds(1000);
+    auto trickle = LocalWebService::Answer::trickle();
+    trickle.status = 201;
+    service.script(std::string(Reporter::path), {trickle});
+    EXPECT_EQ(sendAndWait(), SendResult::failure(ReportError::network));
+}
+
+TEST_F(ReporterSendTest, MessageAndDiagnosticsAreBounded) {
+    service.script(std::string(Reporter::path), {{201, R"({"id":"r-3"})"}});
+    // Two-byte characters, so that a cut in the middle of one would show.
+    std::string message;
+    for (int i = 0; i < 500'000; ++i) message += "ж";
+    ASSERT_TRUE(sendAndWait(std::nullopt, message, std::string(5000, 'a') + "@example.org").ok());
+    const auto body = Json::parse(service.received().back().body);
+    const auto sent = body["message"].get<std::string>();
+    EXPECT_LE(sent.size(), Reporter::messageLimit);
+    EXPECT_GT(sent.size(), Reporter::messageLimit - 8);
+    EXPECT_EQ(sent.substr(sent.size() - 3), "…");
+    EXPECT_EQ(sent.substr(0, 4), "жж");
+    EXPECT_LE(body["email"].get<std::string>().size(), Reporter::emailLimit);
+
+    // Diagnostics past their bound are not sent at all.
+    const auto before = service.received().size();
+    const Json diagnostics = {{"helperLog", std::vector<std::string>(20'000, std::string(100, 'x'))}};
+    EXPECT_EQ(sendAndWait(diagnostics), SendResult::failure(ReportError::invalid));
+    EXPECT_EQ(service.received().size(), before);
 }
 
 TEST(ReporterTexts, CategoriesAndErrors) {

@@ -35,6 +35,18 @@ LocalWebService::Answer LocalWebService::Answer::huge(std::size_t bytes) {
 
 LocalWebService::Answer LocalWebService::Answer::endless() { return {200, {}, false, Delivery::endless, 0}; }
 
+LocalWebService::Answer LocalWebService::Answer::trickle(std::chrono::milliseconds every) {
+    Answer answer{200, {}, false, Delivery::trickle, 0};
+    answer.every = every;
+    return answer;
+}
+
+LocalWebService::Answer LocalWebService::Answer::redirect(int status, std::string location) {
+    Answer answer{status, {}};
+    answer.headers = {{"Location", std::move(location)}};
+    return answer;
+}
+
 std::string LocalWebService::Request::header(const std::string& name) const {
     const auto found = headers.find(name);
     return found == headers.end() ? std::string() : found->second;
@@ -140,6 +152,7 @@ void LocalWebService::handle(const httplib::Request& request, httplib::Response&
     }
     if (answer.hang) changed_.wait(lock, [&] { return released(request.path); });
     response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) response.set_header(name, value);
     if (answer.delivery != Answer::Delivery::whole) {
         deliver(answer, index, response);
         return;
@@ -173,6 +186,21 @@ void LocalWebService::deliver(const Answer& answer, std::size_t index, httplib::
                 [send](std::size_t, httplib::DataSink& sink) { return send(sink, filler().data(), filler().size()); },
                 ended);
             break;
+        case Answer::Delivery::trickle: {
+            const auto path = received_[index].path;
+            response.set_chunked_content_provider(
+                type,
+                [this, send, every = answer.every, path](std::size_t, httplib::DataSink& sink) {
+                    {
+                        std::unique_lock lock(mutex_);
+                        // The end of the service ends the trickle too.
+                        if (changed_.wait_for(lock, every, [&] { return released(path); })) return false;
+                    }
+                    return send(sink, filler().data(), 1);
+                },
+                ended);
+            break;
+        }
         case Answer::Delivery::stall:
         case Answer::Delivery::cut: {
             const bool stall = answer.delivery == Answer::Delivery::stall;

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace morvane {
@@ -47,14 +48,21 @@ public:
             cut,      // the head declares `declared` bytes; body goes out, then the connection closes
             filler,   // `declared` bytes of filler, with that length
             endless,  // filler without end (chunked), until the client goes
+            trickle,  // one byte of filler every `every`, without end (chunked), until the client goes
         };
         Delivery delivery = Delivery::whole;
         std::size_t declared = 0;
+        // Header fields sent besides the service's own ("Location", "Content-Encoding").
+        std::vector<std::pair<std::string, std::string>> headers{};
+        std::chrono::milliseconds every{100};
 
         static Answer stallAfter(std::string start, std::size_t declared);
         static Answer cutAfter(std::string start, std::size_t declared);
         static Answer huge(std::size_t bytes);
         static Answer endless();
+        static Answer trickle(std::chrono::milliseconds every = std::chrono::milliseconds(100));
+        // A redirect with the status and target given.
+        static Answer redirect(int status, std::string location);
     };
 
     LocalWebService();
