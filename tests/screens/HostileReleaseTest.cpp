@@ -1,8 +1,8 @@
 // A release from a hostile service on the settings card and the banner:
 // markup shows as the text it is, direction overrides are gone, thousands of
 // notes and a note of 200 000 characters show bounded and are laid out once.
-//   Pictures: MORVANE_PICTURES=/tmp/shots screens_tests --gtest_also_run_disabled_tests
-//             --gtest_filter='*HostileReleasePictures*'
+// The last test also leaves its pictures in the folder MORVANE_PICTURES names
+// (the temporary folder by default), for a person to look at.
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,6 @@
 #include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "tests/core/MainLoop.h"
 #include "tests/e2e/support/LocalWebService.h"
-#include "tests/screens/PictureLanguages.h"
 #include "tests/screens/ScreenWorld.h"
 
 namespace morvane {
@@ -148,18 +147,21 @@ TEST(PlainTexts, KitWidgetsAndTooltipsShowOutsideTextAsItIs) {
     QToolTip::hideText();
 }
 
+QString pictureFolder() { return qEnvironmentVariable("MORVANE_PICTURES", QDir::tempPath()); }
+
 void save(QWidget& view, QSize size, const QString& name) {
     view.resize(size);
     screentest::ScreenWorld::drain();
-    const QString folder = qEnvironmentVariable("MORVANE_PICTURES", QDir::tempPath());
-    EXPECT_TRUE(view.grab().save(folder + "/" + name + ".png")) << name.toStdString();
+    EXPECT_TRUE(view.grab().save(pictureFolder() + "/" + name + ".png")) << name.toStdString();
 }
 
-TEST(HostileReleasePictures, DISABLED_TheUpdatesCardAndTheBanner) {
+// In the longest and in a CJK language, light and dark, the hostile notes
+// keep the page, its updates card and both banners within the width they have.
+TEST(HostileReleasePictures, TheUpdatesCardAndTheBannerKeepTheirWidth) {
     Theme::registerFonts();
     kit::useInterfaceFont();
     kit::useThemedStyle();
-    for (const std::string& code : screentest::pictureLanguages()) {
+    for (const std::string code : {"ru", "ja"}) {
         for (auto appearance : {Appearance::light, Appearance::dark}) {
             screentest::ScreenWorld world(true);
             L10n::set(code);
@@ -172,19 +174,24 @@ TEST(HostileReleasePictures, DISABLED_TheUpdatesCardAndTheBanner) {
             page.setAttribute(Qt::WA_DontShowOnScreen);
             page.show();
             save(page, {900, 2400}, "hostile-settings" + suffix);
-            const QString folder = qEnvironmentVariable("MORVANE_PICTURES", QDir::tempPath());
-            EXPECT_TRUE(find(page, "settings.updatesCard")->grab().save(folder + "/hostile-card" + suffix + ".png"));
+            QWidget* card = find(page, "settings.updatesCard");
+            EXPECT_LE(card->geometry().right(), page.width()) << code;
+            EXPECT_TRUE(card->grab().save(pictureFolder() + "/hostile-card" + suffix + ".png"));
 
             QWidget column;
             auto* layout = new QVBoxLayout(&column);
-            layout->addWidget(new UpdateBanner(*release.updater, false));
-            layout->addWidget(new UpdateBanner(*release.updater, true));
+            auto* full = new UpdateBanner(*release.updater, false);
+            auto* compact = new UpdateBanner(*release.updater, true);
+            layout->addWidget(full);
+            layout->addWidget(compact);
             layout->addStretch();
             kit::setAppearance(&column, appearance);
             column.setPalette(WindowAppearance::palette(appearance));
             column.setAttribute(Qt::WA_DontShowOnScreen);
             column.show();
             save(column, {620, 260}, "hostile-banner" + suffix);
+            EXPECT_LE(full->width(), column.width()) << code;
+            EXPECT_LE(compact->width(), column.width()) << code;
         }
     }
     L10n::set(std::nullopt);

@@ -21,7 +21,7 @@ using Answer = LocalWebService::Answer;
 
 std::string networkText(const char* key) { return L10n::text(std::string("network.") + key); }
 
-struct CheckCase {
+struct HostileCheckCase {
     const char* name;
     Answer answer;
     // The failure's text; none: the check finds the release.
@@ -32,7 +32,7 @@ TEST_F(UpdaterTest, ChecksRefuseCompressedAnswersRedirectsElsewhereAndTrickles) 
     const Json newer = manifest(runningBuild + 1);
     auto compressed = Answer{200, testsupport::gzip(newer.dump())};
     compressed.headers = {{"Content-Encoding", "gzip"}};
-    const std::vector<CheckCase> cases = {
+    const std::vector<HostileCheckCase> cases = {
         {"gzip manifest", compressed, networkText("compressed")},
         {"redirect to plain http elsewhere", Answer::redirect(302, "http://192.0.2.1:9/manifest"),
          networkText("redirect")},
