@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace morvane::testsupport {
+namespace testsupport {
 
 // text followed by `zeros` zero bytes, gzip-compressed.
 inline std::string gzip(const std::string& text, std::size_t zeros = 0) {
@@ -37,4 +37,4 @@ inline std::string gzip(const std::string& text, std::size_t zeros = 0) {
     return out;
 }
 
-}  // namespace morvane::testsupport
+}  // namespace testsupport
