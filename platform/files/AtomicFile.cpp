@@ -145,7 +145,8 @@ std::variant<LinkEnd, std::string> follow(const fs::path& file) {
     end.target = file;
     for (;; ++end.links) {
         if (::lstat(end.target.c_str(), &end.status) != 0) {
-            if (errno != ENOENT) return failure("Cannot look at", end.target);
+            // Nothing there, also where a folder on the way is missing or a file.
+            if (errno != ENOENT && errno != ENOTDIR) return failure("Cannot look at", end.target);
             return end;
         }
         if (!S_ISLNK(end.status.st_mode)) {

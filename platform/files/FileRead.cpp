@@ -43,7 +43,7 @@ std::optional<FileRead> refusal(const struct stat& status, std::size_t maxBytes)
 FileRead readRegular(const std::filesystem::path& file, std::size_t maxBytes) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0) {
-        if (errno == ENOENT) return refused(FileRead::Problem::missing, "is missing");
+        if (errno == ENOENT || errno == ENOTDIR) return refused(FileRead::Problem::missing, "is missing");
         return unreadable();
     }
     // Looked at before it is opened, so that no device is opened at all; the

@@ -41,7 +41,13 @@ void AppModel::settingsChanged(const Settings& old) {
         SettingsStore::keepUnreadable(settingsWriter_->file(), *unreadableSettings_, telemetry())) {
         unreadableSettings_.reset();
     }
-    if (!unreadableSettings_) settingsWriter_->save(settings_);
+    // A save that fails (or cannot run while the unreadable file cannot be
+    // kept) is told once, with the folder it could not be written to, and
+    // stays told until a save works again.
+    const bool saved = !unreadableSettings_ && settingsWriter_->save(settings_);
+    std::optional<std::string> unsaved;
+    if (!saved) unsaved = settingsWriter_->file().parent_path().string();
+    if (unsaved.has_value() != settingsUnsaved_.has_value()) publish(settingsUnsaved_, std::move(unsaved));
 
     const bool allowed = telemetryAllowed(settings_);
     if (allowed != telemetryAllowed(old)) {
