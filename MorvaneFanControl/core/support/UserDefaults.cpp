@@ -1,6 +1,5 @@
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 
-
 #include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
 #include "platform/files/FileRead.h"
