@@ -138,6 +138,16 @@ TEST_F(AppModelSettings, SettingsThatCannotBeSavedAreToldOnceWithTheirFolderUnti
     EXPECT_EQ(SettingsStore::read(blocked / "Morvane Fan Control" / "settings.json").menuBar, MenuBarDisplay::both);
 }
 
+TEST_F(AppModelSettings, TheStartRemovesWhatSavesCutShortByAKillLeftBesideTheFile) {
+    const auto leftover = world.settingsFile().string() + ".Ab3dE9";
+    std::ofstream(leftover) << "{\"cut";
+    AppModel& model = made();
+    EXPECT_TRUE(std::filesystem::exists(leftover)) << "made, the model may not be the one instance yet";
+    model.start();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(world.settingsFile()));
+}
+
 TEST_F(AppModelSettings, TelemetryConsentNeedsOnboarding) {
     auto& model = started();
     change([](Settings& s) { s.telemetry = false; });
