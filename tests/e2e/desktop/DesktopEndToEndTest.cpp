@@ -652,5 +652,31 @@ TEST(DesktopEndToEnd, AfterTheMachinesServiceStartsAgainBothProgramsOpenTheSMCAn
     expectQuitHandsTheFansBack(session);
 }
 
+TEST(DesktopEndToEnd, AfterTwoHelperCrashesWithinTenSecondsTheApplicationTakesTheFansAgainOnceTheHelperIsBack) {
+    DesktopSession session(Json{{"chosenProfileID", "max"}});
+    ASSERT_NO_FATAL_FAILURE(launchHolding(session));
+    const std::string pidFile = "dev.morvane.fancontrol.helper.pid";
+    const auto first = session.world().recordedPid(pidFile);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(::kill(*first, SIGKILL), 0);
+    // The supervisor starts it again, and it crashes again at once: the next
+    // start waits for the supervisor's throttle.
+    std::optional<pid_t> second;
+    ASSERT_TRUE(eventually(
+        [&] {
+            second = session.world().recordedPid(pidFile);
+            return second && *second != *first && ::kill(*second, 0) == 0;
+        },
+        20s));
+    ASSERT_EQ(::kill(*second, SIGKILL), 0);
+    const auto crashed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually([&] { return bothAtMaximum(session.world()); }, 90s))
+        << session.world().log() << session.appLog();
+    const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - crashed);
+    std::cout << "fans held again " << back.count() << " ms after the second crash\n";
+    ::testing::Test::RecordProperty("backMs", static_cast<int>(back.count()));
+    expectQuitHandsTheFansBack(session);
+}
+
 }  // namespace
 }  // namespace e2e
