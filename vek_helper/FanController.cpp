@@ -43,18 +43,18 @@ FanController::FanController(std::string clientCheck, const Clock& clock, Helper
       sensors_(smc_, SensorReader::Sources::live(clock_)),
       fuse_(smc_),
       hasTestKey_(smc_->has("Ftst")),
-      lastHeartbeat(clock_.monotonic()) {
-    status.version = std::string(HelperInfo::version);
-    status.clientCheck = std::move(clientCheck);
+      lastHeartbeat_(clock_.monotonic()) {
+    status_.version = std::string(HelperInfo::version);
+    status_.clientCheck = std::move(clientCheck);
     log_(HelperLines::start(fans_.count(), sensors_.discoveredKeys(), hasTestKey_));
     releaseAll(ReleaseReason::start);
 }
 
 std::optional<std::string> FanController::apply(const std::vector<FanTarget>& targets) {
     const Monotonic now = clock_.monotonic();
-    lastHeartbeat = now;
+    lastHeartbeat_ = now;
     auto fuseCode = [this] {
-        return "fuse:" + HelperLines::whole(status.fuseCelsius.value_or(HelperInfo::fuseCelsius));
+        return "fuse:" + HelperLines::whole(status_.fuseCelsius.value_or(HelperInfo::fuseCelsius));
     };
     if (fuseHoldEnds_ && *fuseHoldEnds_ > now) {
         releaseAll(std::nullopt);
@@ -64,13 +64,13 @@ std::optional<std::string> FanController::apply(const std::vector<FanTarget>& ta
         // The hold is over, but the machine may still be as hot: look as the
         // tick does before any fan is set, instead of running manual until it trips again.
         fuseHoldEnds_.reset();
-        status.fuseUntil.reset();
+        status_.fuseUntil.reset();
         if (const auto celsius = fuse_.hottest(); celsius && *celsius >= HelperInfo::fuseCelsius) {
             tripFuse(*celsius);
             return fuseCode();
         }
     }
-    status.fuseUntil.reset();
+    status_.fuseUntil.reset();
 
     const std::vector<FanState> read = fans_.fans(rangeOnly);
     for (const FanTarget& target : targets) {
@@ -90,7 +90,7 @@ std::optional<std::string> FanController::apply(const std::vector<FanTarget>& ta
             targets_[target.fan] = rpm;
         } catch (const SMCError& error) {
             const std::string code = setCode(target.fan, error);
-            status.lastError = code;
+            status_.lastError = code;
             log_(HelperLines::setFailed(target.fan, error.description()));
             release(target.fan);
             // setManual may have raised "Ftst" before failing; with nothing held
@@ -108,7 +108,7 @@ void FanController::tick() {
     retryReleases();
     if (targets_.empty()) return;
 
-    if (clock_.monotonic() - lastHeartbeat > seconds<Monotonic::duration>(HelperInfo::watchdogSeconds)) {
+    if (clock_.monotonic() - lastHeartbeat_ > seconds<Monotonic::duration>(HelperInfo::watchdogSeconds)) {
         releaseAll(ReleaseReason::watchdog);
         return;
     }
@@ -122,7 +122,7 @@ void FanController::tick() {
         const auto held = targets_.find(fan.index);
         if (held == targets_.end()) continue;
         if (!fan.manual) {
-            ++status.reverts;
+            ++status_.reverts;
             log_(HelperLines::reasserted(fan.index));
         }
         try {
@@ -130,7 +130,7 @@ void FanController::tick() {
             writer_.writeUInt8(fanKey(fan.index, "Md"), 1);
             writer_.writeFloat(fanKey(fan.index, "Tg"), static_cast<float>(held->second));
         } catch (const SMCError& error) {
-            status.lastError = setCode(fan.index, error);
+            status_.lastError = setCode(fan.index, error);
         }
     }
 }
@@ -143,7 +143,7 @@ void FanController::releaseAll(std::optional<ReleaseReason> reason) {
     targets_.clear();
     syncManualFans();
     if (reason && (wasHolding || *reason == ReleaseReason::start)) {
-        log_(HelperLines::released(*reason, status.fuseCelsius.value_or(HelperInfo::fuseCelsius)));
+        log_(HelperLines::released(*reason, status_.fuseCelsius.value_or(HelperInfo::fuseCelsius)));
     }
 }
 
@@ -184,8 +184,8 @@ void FanController::retryReleases() {
 
 void FanController::tripFuse(double celsius) {
     fuseHoldEnds_ = clock_.monotonic() + seconds<Monotonic::duration>(HelperInfo::fuseHoldSeconds);
-    status.fuseUntil = clock_.now() + seconds(HelperInfo::fuseHoldSeconds);
-    status.fuseCelsius = celsius;
+    status_.fuseUntil = clock_.now() + seconds(HelperInfo::fuseHoldSeconds);
+    status_.fuseCelsius = celsius;
     releaseAll(ReleaseReason::fuse);
 }
 
@@ -198,9 +198,9 @@ void FanController::writeTestKey(std::uint8_t value) {
 }
 
 void FanController::syncManualFans() {
-    status.manualFans.clear();
-    status.manualFans.reserve(targets_.size());
-    for (const auto& [fan, rpm] : targets_) status.manualFans.push_back(fan);
+    status_.manualFans.clear();
+    status_.manualFans.reserve(targets_.size());
+    for (const auto& [fan, rpm] : targets_) status_.manualFans.push_back(fan);
 }
 
 }  // namespace vek

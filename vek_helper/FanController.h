@@ -43,7 +43,11 @@ public:
     // again, then watchdog, fuse, re-assertion.
     void tick();
     // A status call from the application: feeds the watchdog.
-    void heartbeat() { lastHeartbeat = clock_.monotonic(); }
+    void heartbeat() { lastHeartbeat_ = clock_.monotonic(); }
+    // Last apply or status call from the application (monotonic time).
+    Monotonic lastHeartbeat() const { return lastHeartbeat_; }
+    // What status reports; manualFans always lists the keys of targets, ascending.
+    const HelperStatus& status() const { return status_; }
     // Every fan back to automatic; the reason goes into the log line (none: no line).
     void releaseAll(std::optional<ReleaseReason> reason);
 
@@ -75,13 +79,12 @@ private:
     bool hasTestKey_ = false;
     std::map<std::int64_t, double> targets_;  // held target rpm by fan index
     std::set<std::int64_t> releasesPending_;
-    std::optional<Monotonic> fuseHoldEnds_;  // while set, status.fuseUntil is its date
+    std::optional<Monotonic> fuseHoldEnds_;  // while set, status_.fuseUntil is its date
+    Monotonic lastHeartbeat_;
+    HelperStatus status_;
 
-public:
-    // Last apply or status call from the application (monotonic time).
-    Monotonic lastHeartbeat;
-    // What status reports; manualFans always lists the keys of targets, ascending.
-    HelperStatus status;
+    // Lets the controller's tests lay a state that no operation reaches.
+    friend struct FanControllerTestAccess;
 };
 
 }  // namespace vek

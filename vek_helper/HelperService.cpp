@@ -40,7 +40,7 @@ void HelperService::status(std::function<void(std::string data)> reply) {
         controller.heartbeat();
         std::string data;
         try {
-            data = HelperCoding::encodeStatus(controller.status);
+            data = HelperCoding::encodeStatus(controller.status());
         } catch (const EncodeError&) {
             data.clear();
         }

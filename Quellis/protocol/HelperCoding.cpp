@@ -2,10 +2,13 @@
 
 namespace {
 
+// Targets and a status nest three levels deep and take a few hundred bytes;
+// the frames that carry them are bounded already.
 Json parse(std::string_view data) {
-    Json json = Json::parse(data, nullptr, false);
-    if (json.is_discarded()) throw DecodeError("not a JSON document");
-    return json;
+    std::string whyNot;
+    auto json = JsonRead::parse(data, whyNot, {.bytes = 1u << 20, .depth = 8});
+    if (!json) throw DecodeError("not a JSON document: " + whyNot);
+    return std::move(*json);
 }
 
 }  // namespace

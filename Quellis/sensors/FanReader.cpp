@@ -56,6 +56,8 @@ std::vector<FanState> FanReader::fans(Keys keys) {
         }
     }
     const auto read = smc_->read(asked);
+    lastReadFailed_ = count > 0 && !suffixes.empty() &&
+                      std::none_of(read.begin(), read.end(), [](const auto& value) { return value.has_value(); });
     std::vector<std::optional<double>> values(count * suffixes.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         const auto number = read[i] ? read[i]->number() : std::nullopt;

@@ -34,6 +34,9 @@ public:
     // as 0 (the mode as automatic).
     std::vector<FanState> fans(Keys keys);
     std::vector<FanState> fans();
+    // The last read of a machine with fans got not one key's value: the SMC
+    // could not be reached, so its zeros are no speeds.
+    bool lastReadFailed() const { return lastReadFailed_; }
 
 private:
     // The key's information, asked for once and kept; none while it cannot be had.
@@ -42,4 +45,5 @@ private:
     std::shared_ptr<const SMC> smc_;
     std::int64_t count_ = 0;
     std::unordered_map<std::string, SMCKeyInfo> infos_;
+    bool lastReadFailed_ = false;
 };

@@ -23,9 +23,19 @@ enum class Flush { now, later };
 
 // Writes a file of the user's as an editor saves it: through symbolic links to
 // the file they lead to, which keeps its mode; a new file gets what the umask
-// leaves of rw-rw-rw-.
+// leaves of rw-rw-rw-. A link is written through only when it and the
+// regular file it leads to belong to the user who runs the program (see linkRefusal).
+// A write that the file-size limit cuts short fails (EFBIG) and never ends
+// the process by SIGXFSZ; what it had written is removed.
 [[nodiscard]] std::optional<std::string> updateAtomically(const std::filesystem::path& file, std::string_view bytes,
                                                           Flush flush = Flush::now);
+
+// Why a write through the symbolic link at file would reach what it must not:
+// a link of another user on the way (it could lead a root process to any
+// system file), something other than a regular file at its end, a file of
+// another user, or nothing in a folder of another user. None when file is no
+// link or every link and what it leads to belong to the effective user.
+[[nodiscard]] std::optional<std::string> linkRefusal(const std::filesystem::path& file);
 
 // Flushes the file (through symbolic links) and the folder that names it to
 // the disk: what a row of writes with Flush::later left in memory.

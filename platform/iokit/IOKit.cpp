@@ -267,9 +267,27 @@ void callRecords(Object& connection, std::size_t count, const std::uint8_t* inpu
     std::lock_guard lock(connection.mutex);
     std::uint8_t replies[batchLimit * iokit::wire::smcReplySize];
     std::size_t done = 0;
-    while (done < count && connection.socket.isOpen()) {
+    // The machine's SMC service may have ended the connection (it stopped or
+    // started again): the user client is opened afresh, once per call, where
+    // the connection ended before a batch went out. A batch that went out and
+    // got no answer is not sent again: it fails, and the next call reopens.
+    bool reopened = false;
+    const auto reopen = [&] {
+        if (reopened) return false;
+        reopened = true;
+        auto socket = iokit::UnixSocket::connect(socketPath(iokit::wire::smcSocket), ioTimeout);
+        if (!socket) return false;
+        connection.socket = std::move(*socket);
+        return true;
+    };
+    while (done < count) {
+        if (!connection.socket.isOpen() && !reopen()) break;
         const std::size_t batch = std::min(batchLimit, count - done);
-        if (!connection.socket.sendAll(inputs + done * recordSize, batch * recordSize)) break;
+        if (!connection.socket.sendAll(inputs + done * recordSize, batch * recordSize)) {
+            // Refused at once: the other end was gone before the batch left.
+            if (reopen()) continue;
+            break;
+        }
         const std::size_t answered =
             connection.socket.receive(replies, batch * iokit::wire::smcReplySize) / iokit::wire::smcReplySize;
         for (std::size_t i = 0; i < answered; ++i, ++done) {
@@ -277,7 +295,10 @@ void callRecords(Object& connection, std::size_t count, const std::uint8_t* inpu
             results[done] = static_cast<kern_return_t>(iokit::wire::getU32(reply));
             if (results[done] == kIOReturnSuccess) std::memcpy(outputs + done * recordSize, reply + 4, recordSize);
         }
-        if (answered < batch) break;
+        if (answered < batch) {
+            connection.socket.close();
+            break;
+        }
     }
     for (; done < count; ++done) results[done] = kIOReturnNoDevice;
 }

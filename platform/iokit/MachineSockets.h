@@ -17,8 +17,9 @@
 //   reply    84 bytes: 4-byte kern_return_t, then the 80-byte output record
 //   A return other than success comes with an all-zero record. A write
 //   (command 6) from a caller other than root returns kIOReturnNotPrivileged.
-//   A connection the machine dropped (it stopped) fails every later call with
-//   kIOReturnNoDevice, as does a reply that takes longer than 10 s.
+//   A call on a connection the machine dropped (it stopped) connects again
+//   first, as the user client is opened again; while nothing listens it fails
+//   with kIOReturnNoDevice, as does a reply that takes longer than 10 s.
 //
 // HID (hid.sock): requests are 9 bytes, an operation byte and an 8-byte
 // service handle (zero for the list).

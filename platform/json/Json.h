@@ -3,6 +3,7 @@
 // a Boolean is not a number, 1.5 is not an integer, a missing required key fails.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -99,6 +100,70 @@ inline double number(const Json& value, std::string_view what) {
 inline std::string text(const Json& value, std::string_view what) {
     if (!value.is_string()) detail::fail(what, "a text");
     return value.get<std::string>();
+}
+
+// How much of a document outside input may be: its size in bytes and how deep
+// its arrays and objects nest. Beyond either the document is refused before it
+// is parsed, so that reading it, keeping it and writing it back cost time and
+// memory in proportion to what the application itself writes.
+struct Bounds {
+    std::size_t bytes = 8u << 20;
+    int depth = 64;
+};
+
+// How deep the arrays and objects of a text nest, counted without parsing and
+// given up on past limit (then limit + 1); brackets inside strings do not count.
+inline int nesting(std::string_view text, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest && (deepest = depth) > limit) return limit + 1;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The one way the application parses JSON that comes from outside (files,
+// answers, manifests, messages): none when the text is larger or nests deeper
+// than the bounds or is not JSON, and then whyNot says which.
+[[nodiscard]] inline std::optional<Json> parse(std::string_view text, std::string& whyNot, Bounds bounds = {}) {
+    if (text.size() > bounds.bytes) {
+        whyNot = "is larger than " + std::to_string(bounds.bytes) + " bytes";
+        return std::nullopt;
+    }
+    if (nesting(text, bounds.depth) > bounds.depth) {
+        whyNot = "nests deeper than " + std::to_string(bounds.depth) + " levels";
+        return std::nullopt;
+    }
+    Json json = Json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        whyNot = text.empty() ? "is empty" : "is not JSON";
+        return std::nullopt;
+    }
+    return json;
+}
+
+// The same, for a caller that needs no reason.
+[[nodiscard]] inline std::optional<Json> parse(std::string_view text, Bounds bounds = {}) {
+    std::string whyNot;
+    return parse(text, whyNot, bounds);
 }
 
 // Tolerant reading: what decode returns, or none when the JSON does not have

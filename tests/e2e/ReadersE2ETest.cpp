@@ -60,3 +60,37 @@ TEST_F(ReadersOverTheSocket, SeeTheMachinesFansAndTemperaturesRiseUnderLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The machine's service stops and starts again: the same SMC object reads
+// again, its connection opened afresh, and a read while nothing serves fails
+// as a whole instead of giving zeros.
+TEST(ReadersAcrossARestart, TheSameConnectionReadsAgainOnceTheServiceIsBack) {
+    simmac::test::TempRoot root;
+    setenv("SIMMAC_ROOT", root.path().c_str(), 1);
+    iokit::useInProcess(nullptr, nullptr);
+    const std::vector<std::string> options{"--machine", "two-fan-laptop", "--clock", "manual"};
+    auto server = std::make_unique<simmac::test::SimmacServe>(root.path(), options);
+    ASSERT_TRUE(server->ready()) << server->log();
+    auto smc = std::make_shared<SMC>();
+    FanReader fans(smc);
+    ASSERT_EQ(fans.count(), 2);
+    ASSERT_GT(fans.fans().at(0).maximum, 0);
+    EXPECT_FALSE(fans.lastReadFailed());
+
+    server->terminate();
+    server.reset();
+    fans.fans();
+    EXPECT_TRUE(fans.lastReadFailed()) << "no key answers while nothing serves";
+
+    std::filesystem::remove(iokit::wire::machineFilePath(root.path()));
+    server = std::make_unique<simmac::test::SimmacServe>(root.path(), options, "serve-2.log");
+    ASSERT_TRUE(server->ready()) << server->log();
+    const auto again = fans.fans();
+    EXPECT_FALSE(fans.lastReadFailed());
+    EXPECT_GT(again.at(0).maximum, 0) << "read over a connection opened again";
+    unsetenv("SIMMAC_ROOT");
+}
+
+}  // namespace

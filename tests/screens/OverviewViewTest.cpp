@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <filesystem>
 
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
 #include "MorvaneFanControl/screens/overview/OverviewView.h"
@@ -49,6 +52,28 @@ TEST(OverviewView, ShowsThePreviewsProfileCommandFansAndTiles) {
     // Tiles in the given order with the snapshot's values.
     EXPECT_EQ(find<TemperatureTile>(view, "overview.tile.cpu")->value(), 71.4);
     EXPECT_EQ(find<TemperatureTile>(view, "overview.tile.soc")->value(), 66.0);
+}
+
+TEST(OverviewView, SettingsThatCannotBeSavedAreToldInTheWindowWithTheirFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to be made";
+    screentest::ScreenWorld world;
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    EXPECT_FALSE(shown(view, "overview.settingsUnsaved"));
+    // Another user's link where the file goes: every save is refused.
+    const auto file = world.path("settings.json");
+    std::filesystem::create_symlink(world.path("elsewhere.json"), file);
+    ASSERT_EQ(::lchown(file.c_str(), 65534, 65534), 0);
+    auto settings = world.model->settings();
+    settings.menuBar = MenuBarDisplay::rpm;
+    world.model->setSettings(settings);
+    EXPECT_TRUE(shown(view, "overview.settingsUnsaved"));
+    EXPECT_EQ(text(view, "overview.settingsUnsaved.text"),
+              "Settings cannot be saved in " + file.parent_path().string() + ". Changes last only until you quit.");
+
+    std::filesystem::remove(file);
+    settings.menuBar = MenuBarDisplay::both;
+    world.model->setSettings(settings);
+    EXPECT_FALSE(shown(view, "overview.settingsUnsaved"));
 }
 
 // The chips scroll sideways without indicators: while some lie beyond the

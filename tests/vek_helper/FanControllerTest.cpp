@@ -7,6 +7,13 @@
 #include "csmc/csmc.h"
 #include "tests/vek_helper/TestMachine.h"
 
+namespace vek {
+// Lays states that no operation of the controller reaches.
+struct FanControllerTestAccess {
+    static HelperStatus& status(FanController& controller) { return controller.status_; }
+};
+}  // namespace vek
+
 namespace {
 
 using namespace vek;
@@ -40,9 +47,9 @@ TEST(FanController, StartGivesEveryFanBackAndLogs) {
         }
         EXPECT_EQ(h.log, (std::vector<std::string>{HelperLines::start(2, 2, testKey),
                                                    HelperLines::released(ReleaseReason::start)}));
-        EXPECT_EQ(controller->status.clientCheck, "certificate");
-        EXPECT_EQ(controller->status.version, HelperInfo::version);
-        EXPECT_TRUE(controller->status.manualFans.empty());
+        EXPECT_EQ(controller->status().clientCheck, "certificate");
+        EXPECT_EQ(controller->status().version, HelperInfo::version);
+        EXPECT_TRUE(controller->status().manualFans.empty());
     }
 }
 
@@ -59,7 +66,7 @@ TEST(FanController, ApplyClampsToTheFanRange) {
         EXPECT_EQ(controller->targets().at(0), c.held);
         EXPECT_EQ(h.machine.value("Ftst"), 1);
         EXPECT_FALSE(h.machine.manual(1));
-        EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{0});
+        EXPECT_EQ(controller->status().manualFans, std::vector<std::int64_t>{0});
     }
 }
 
@@ -73,12 +80,12 @@ TEST(FanController, ApplyWithoutSpeedReleasesThatFanAndTheTestKeyWithTheLast) {
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_TRUE(h.machine.manual(1));
     EXPECT_EQ(h.machine.value("Ftst"), 1);
-    EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{1});
+    EXPECT_EQ(controller->status().manualFans, std::vector<std::int64_t>{1});
 
     EXPECT_EQ(controller->apply(targets({{1, std::nullopt}})), std::nullopt);
     EXPECT_FALSE(h.machine.manual(1));
     EXPECT_EQ(h.machine.value("Ftst"), 0);
-    EXPECT_TRUE(controller->status.manualFans.empty());
+    EXPECT_TRUE(controller->status().manualFans.empty());
 }
 
 TEST(FanController, FailingFanIsReleasedReportedAndStopsTheList) {
@@ -87,11 +94,11 @@ TEST(FanController, FailingFanIsReleasedReportedAndStopsTheList) {
     h.machine.fail("F0Tg", 0x84);
 
     EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), "set:0:SMC 0x84");
-    EXPECT_EQ(controller->status.lastError, "set:0:SMC 0x84");
+    EXPECT_EQ(controller->status().lastError, "set:0:SMC 0x84");
     EXPECT_TRUE(logged(h.log, HelperLines::setFailed(0, "SMC 0x84")));
     EXPECT_FALSE(h.machine.manual(0));
     EXPECT_FALSE(h.machine.manual(1)) << "targets after the failing one are not applied";
-    EXPECT_TRUE(controller->status.manualFans.empty());
+    EXPECT_TRUE(controller->status().manualFans.empty());
     // Nothing is held any more, so "Ftst" goes back to 0 as on every other release.
     EXPECT_EQ(h.machine.value("Ftst"), 0);
 }
@@ -104,7 +111,7 @@ TEST(FanController, FailingFanLeavesFansSetBeforeItHeld) {
     EXPECT_EQ(controller->apply(targets({{0, 2000}, {1, 3000}})), "set:1:SMC 0x5");
     EXPECT_TRUE(h.machine.manual(0));
     EXPECT_EQ(h.machine.value("Ftst"), 1);
-    EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{0});
+    EXPECT_EQ(controller->status().manualFans, std::vector<std::int64_t>{0});
 }
 
 TEST(FanController, TickWithNothingHeldReadsNothing) {
@@ -150,7 +157,7 @@ TEST(FanController, ApplyAndTickAskTheSMCOnlyForWhatTheyUse) {
     EXPECT_EQ(controller->apply(targets({{0, 2500}, {1, 3500}})), std::nullopt);
     EXPECT_EQ(asked().keyInfos, 0u);
     EXPECT_EQ(h.machine.target(1), 3500);
-    EXPECT_EQ(controller->status.manualFans, (std::vector<std::int64_t>{0, 1}));
+    EXPECT_EQ(controller->status().manualFans, (std::vector<std::int64_t>{0, 1}));
 }
 
 TEST(FanController, WatchdogReleasesAfterMoreThanTenSecondsOfSilence) {
@@ -166,7 +173,7 @@ TEST(FanController, WatchdogReleasesAfterMoreThanTenSecondsOfSilence) {
     h.advance(0.5);
     controller->tick();
     EXPECT_FALSE(h.machine.manual(0));
-    EXPECT_TRUE(controller->status.manualFans.empty());
+    EXPECT_TRUE(controller->status().manualFans.empty());
     EXPECT_EQ(h.log, std::vector<std::string>{HelperLines::released(ReleaseReason::watchdog)});
 }
 
@@ -205,7 +212,7 @@ TEST(FanController, FuseTripsAtTheHottestDrivingReading) {
         h.advance(2);
         controller->tick();
         EXPECT_EQ(!h.machine.manual(0), c.trips) << c.sensor << " " << c.celsius;
-        EXPECT_EQ(controller->status.fuseCelsius.has_value(), c.trips) << c.sensor << " " << c.celsius;
+        EXPECT_EQ(controller->status().fuseCelsius.has_value(), c.trips) << c.sensor << " " << c.celsius;
     }
 }
 
@@ -233,8 +240,8 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
     const Date tripped = h.clock.now();
     controller->tick();
     EXPECT_FALSE(h.machine.manual(0));
-    EXPECT_EQ(controller->status.fuseUntil, tripped + std::chrono::seconds(120));
-    EXPECT_EQ(controller->status.fuseCelsius, 101.7f);  // as the SMC's float holds it
+    EXPECT_EQ(controller->status().fuseUntil, tripped + std::chrono::seconds(120));
+    EXPECT_EQ(controller->status().fuseCelsius, 101.7f);  // as the SMC's float holds it
     EXPECT_TRUE(logged(h.log, HelperLines::released(ReleaseReason::fuse, 101.7)));
 
     h.machine.pin("Tp01", 60);
@@ -250,8 +257,8 @@ TEST(FanController, FuseRefusesTargetsForTheHoldTime) {
     h.advance(2);
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     EXPECT_TRUE(h.machine.manual(0));
-    EXPECT_EQ(controller->status.fuseUntil, std::nullopt);
-    EXPECT_EQ(controller->status.fuseCelsius, 101.7f) << "the last tripping temperature stays";
+    EXPECT_EQ(controller->status().fuseUntil, std::nullopt);
+    EXPECT_EQ(controller->status().fuseCelsius, 101.7f) << "the last tripping temperature stays";
 }
 
 TEST(FanController, FuseWithoutRecordedTemperatureRepliesHundred) {
@@ -260,7 +267,7 @@ TEST(FanController, FuseWithoutRecordedTemperatureRepliesHundred) {
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.machine.pin("Tp01", 101);
     controller->tick();
-    controller->status.fuseCelsius.reset();
+    FanControllerTestAccess::status(*controller).fuseCelsius.reset();
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:100");
 }
 
@@ -270,7 +277,7 @@ TEST(FanController, FirstApplyAfterTheHoldTripsAgainWhileStillHot) {
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     h.machine.pin("Tp01", 101.7);
     controller->tick();
-    ASSERT_TRUE(controller->status.fuseUntil);
+    ASSERT_TRUE(controller->status().fuseUntil);
 
     // Still at the fuse when the hold ends: the first apply trips it again
     // before any fan is set.
@@ -278,14 +285,14 @@ TEST(FanController, FirstApplyAfterTheHoldTripsAgainWhileStillHot) {
     h.advance(121);
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), "fuse:100");
     EXPECT_FALSE(h.machine.manual(0));
-    EXPECT_EQ(controller->status.fuseUntil, h.clock.now() + std::chrono::seconds(120));
-    EXPECT_EQ(controller->status.fuseCelsius, 100);
+    EXPECT_EQ(controller->status().fuseUntil, h.clock.now() + std::chrono::seconds(120));
+    EXPECT_EQ(controller->status().fuseCelsius, 100);
 
     h.machine.pin("Tp01", 99.9);
     h.advance(121);
     EXPECT_EQ(controller->apply(targets({{0, 2000}})), std::nullopt);
     EXPECT_TRUE(h.machine.manual(0));
-    EXPECT_EQ(controller->status.fuseUntil, std::nullopt);
+    EXPECT_EQ(controller->status().fuseUntil, std::nullopt);
 }
 
 TEST(FanController, WatchdogAndFuseHoldMeasureTimeOnTheMonotonicClock) {
@@ -309,7 +316,7 @@ TEST(FanController, WatchdogAndFuseHoldMeasureTimeOnTheMonotonicClock) {
         h.machine.pin("Tp01", 101);
         const Date tripped = h.clock.now();
         controller->tick();
-        EXPECT_EQ(controller->status.fuseUntil, tripped + std::chrono::seconds(120)) << "fuseUntil stays a date";
+        EXPECT_EQ(controller->status().fuseUntil, tripped + std::chrono::seconds(120)) << "fuseUntil stays a date";
         h.machine.pin("Tp01", 60);
         h.setClock(c.wallShift);
         h.advance(60);
@@ -330,12 +337,12 @@ TEST(FanController, TickReassertsAFanMacOSTookBack) {
     controller->tick();
     EXPECT_TRUE(h.machine.manual(1));
     EXPECT_EQ(h.machine.target(1), 3000);
-    EXPECT_EQ(controller->status.reverts, 1);
+    EXPECT_EQ(controller->status().reverts, 1);
     EXPECT_EQ(h.log, std::vector<std::string>{HelperLines::reasserted(1)});
 
     h.advance(2);
     controller->tick();
-    EXPECT_EQ(controller->status.reverts, 1);
+    EXPECT_EQ(controller->status().reverts, 1);
     EXPECT_EQ(h.log.size(), 1u);
 }
 
@@ -348,8 +355,8 @@ TEST(FanController, FailingWriteInATickIsRecordedAndTriedAgain) {
     h.machine.fail("F0Tg", 0x84);
     h.advance(2);
     controller->tick();
-    EXPECT_EQ(controller->status.lastError, "set:0:SMC 0x84");
-    EXPECT_EQ(controller->status.manualFans, (std::vector<std::int64_t>{0, 1}));
+    EXPECT_EQ(controller->status().lastError, "set:0:SMC 0x84");
+    EXPECT_EQ(controller->status().manualFans, (std::vector<std::int64_t>{0, 1}));
     EXPECT_TRUE(h.log.empty());
 
     h.machine.fail("F0Tg", std::nullopt);
@@ -368,7 +375,7 @@ TEST(FanController, ReleaseThatFailsIsWrittenAgainOnEveryTickUntilItTakes) {
     h.machine.fail("F0Md", 0x85);
 
     controller->releaseAll(ReleaseReason::appClosed);
-    EXPECT_TRUE(controller->status.manualFans.empty()) << "nothing is held any more";
+    EXPECT_TRUE(controller->status().manualFans.empty()) << "nothing is held any more";
     EXPECT_FALSE(h.machine.manual(1));
     EXPECT_TRUE(h.machine.manual(0)) << "the machine refused the write";
     EXPECT_EQ(h.log, (std::vector<std::string>{HelperLines::releaseFailed(0, "SMC 0x85"),

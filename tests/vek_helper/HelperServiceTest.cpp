@@ -49,14 +49,14 @@ TEST_F(ServiceTest, ApplyDecodesTargetsAndRepliesTheControllersCode) {
 
 TEST_F(ServiceTest, UndecodableApplyRepliesBadAndChangesNothing) {
     EXPECT_EQ(apply(R"([{"fan":0,"rpm":2400}])"), std::nullopt);
-    const Monotonic contact = controller->lastHeartbeat;
+    const Monotonic contact = controller->lastHeartbeat();
     h.advance(5);
     for (const char* data : {R"({"fan":0,"rpm":3000})", R"([{"rpm":3000}])", "", "[{\"fan\":0,\"rpm\":true}]", "[1"}) {
         EXPECT_EQ(apply(data), "bad") << data;
     }
-    EXPECT_EQ(controller->lastHeartbeat, contact);
+    EXPECT_EQ(controller->lastHeartbeat(), contact);
     EXPECT_EQ(h.machine.target(0), 2400);
-    EXPECT_EQ(controller->status.manualFans, std::vector<std::int64_t>{0});
+    EXPECT_EQ(controller->status().manualFans, std::vector<std::int64_t>{0});
 }
 
 TEST_F(ServiceTest, ListLongerThanFourTargetsPerFanIsBadBeforeAnyFanIsTouched) {
@@ -65,12 +65,12 @@ TEST_F(ServiceTest, ListLongerThanFourTargetsPerFanIsBadBeforeAnyFanIsTouched) {
         for (int i = 0; i < length; ++i) targets.push_back({{"fan", i % 2}, {"rpm", 2400}});
         return targets.dump();
     };
-    const Monotonic contact = controller->lastHeartbeat;
+    const Monotonic contact = controller->lastHeartbeat();
     h.advance(5);
     EXPECT_EQ(apply(list(9)), "bad");
     EXPECT_EQ(apply(list(5000)), "bad");
     EXPECT_FALSE(h.machine.manual(0));
-    EXPECT_EQ(controller->lastHeartbeat, contact);
+    EXPECT_EQ(controller->lastHeartbeat(), contact);
     EXPECT_EQ(apply(list(8)), std::nullopt) << "two fans, four targets each";
     EXPECT_TRUE(h.machine.manual(1));
 }
@@ -79,7 +79,7 @@ TEST_F(ServiceTest, StatusFeedsTheWatchdogAndReportsTheControllersState) {
     apply(R"([{"fan":1,"rpm":2400}])");
     h.advance(9);
     const Json reported = status();
-    EXPECT_EQ(controller->lastHeartbeat, h.clock.monotonic());
+    EXPECT_EQ(controller->lastHeartbeat(), h.clock.monotonic());
     EXPECT_EQ(reported, Json::parse(R"({"version":"2","manualFans":[1],"reverts":0,"clientCheck":"identifier"})"));
 
     h.advance(9);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <semaphore>
 #include <system_error>
 
@@ -105,11 +106,13 @@ void HelperClient::check() {
     auto helper = proxy([hop = MainThread::to(this)](std::uint64_t, const std::string& error) {
         hop([error](HelperClient& client) {
             client.publish(client.state_, State::failed(L10n::text("helper.noConnection", {{"error", error}})));
+            client.unreachable();
         });
     });
     if (!helper) return;
     helper->hello([hop = MainThread::to(this)](std::string version) {
         hop([version = std::move(version)](HelperClient& client) {
+            client.failedChecks_ = 0;
             switch (HelperInfo::compatibility(version)) {
                 case HelperInfo::Compatibility::current:
                     client.publish(client.state_, State::ready());
@@ -202,6 +205,24 @@ void HelperClient::lostConnection(std::uint64_t connection, const std::string& e
     options_.record(TelemetryEvent::helperError(error));
     options_.after(recheckAfterLoss, [client = QPointer<HelperClient>(this)] {
         if (client) client->check();
+    });
+}
+
+std::chrono::milliseconds HelperClient::recheckAfterFailures(int failures) {
+    auto wait = recheckAfterLoss;
+    for (int i = 1; i < failures && wait < longestRecheck; ++i) wait *= 2;
+    return std::min(wait, longestRecheck);
+}
+
+void HelperClient::unreachable() {
+    // One check waits at a time, however many messages failed meanwhile.
+    if (recheckScheduled_) return;
+    recheckScheduled_ = true;
+    ++failedChecks_;
+    options_.after(recheckAfterFailures(failedChecks_), [client = QPointer<HelperClient>(this)] {
+        if (!client) return;
+        client->recheckScheduled_ = false;
+        client->check();
     });
 }
 

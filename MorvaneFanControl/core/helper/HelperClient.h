@@ -41,6 +41,13 @@ public:
 
     // A lost connection is checked again after this.
     static constexpr std::chrono::milliseconds recheckAfterLoss{5000};
+    // While the helper cannot be reached, each failed check is followed by
+    // another, the wait doubling from recheckAfterLoss up to this, until the
+    // helper answers (a supervisor may take a while to start it again).
+    static constexpr std::chrono::milliseconds longestRecheck{30000};
+    // The wait before the check that follows one that could not reach the
+    // helper, after that many such checks in a row (1 for the first).
+    static std::chrono::milliseconds recheckAfterFailures(int failures);
     // The helper is checked again this long after the installer script ended.
     static constexpr std::chrono::milliseconds recheckAfterInstall{1000};
     // The installer script's resource, and the one argument the program passes it.
@@ -131,6 +138,8 @@ private:
     // error handler runs on the connection queue with the connection's serial.
     std::shared_ptr<FanHelperProtocol> proxy(ErrorHandler errorHandler);
     void lostConnection(std::uint64_t connection, const std::string& error);
+    // A check could not reach the helper: the next one is scheduled with the back-off.
+    void unreachable();
     void setLastError(std::optional<std::string> error);
     void setStatus(std::optional<HelperStatus> status);
     // Sends statusWithReply: through the proxy and publishes the decoded reply.
@@ -151,6 +160,9 @@ private:
     std::optional<std::string> lastError_;
     bool installing_ = false;
     std::optional<std::string> olderVersion_;
+    // Checks in a row that could not reach the helper, and whether the next one is scheduled.
+    int failedChecks_ = 0;
+    bool recheckScheduled_ = false;
 
     // The last status reply handed to the main thread, kept where the replies
     // arrive, so that a heartbeat whose answer repeats it wakes nobody.

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
@@ -78,23 +79,48 @@ void AppModel::read(const QueueReaders& readers) {
     // Before the SMC is open there is nothing to read.
     if (!readers.fans || !readers.sensors) return;
     auto states = readers.fans->fans();
+    const bool unreadable = readers.fans->lastReadFailed();
     auto snapshot = readers.sensors->read();
     // The model is held only through the main loop's delivery, which is
     // dropped once the model is gone. Deliveries keep the order of the reads.
-    MainThread::async(this, [this, states = std::move(states), snapshot = std::move(snapshot)]() mutable {
-        update(std::move(states), std::move(snapshot));
+    MainThread::async(this, [this, states = std::move(states), snapshot = std::move(snapshot), unreadable]() mutable {
+        update(std::move(states), std::move(snapshot), unreadable);
     });
 }
 
-void AppModel::update(std::vector<FanState> fans, ThermalSnapshot snapshot) {
+void AppModel::update(std::vector<FanState> fans, ThermalSnapshot snapshot, bool unreadable) {
+    if (unreadable) {
+        // No key answered: what the fans do is not known, and shows as not known.
+        constexpr double unknown = std::numeric_limits<double>::quiet_NaN();
+        for (FanState& fan : fans)
+            fan = FanState{.index = fan.index,
+                           .rpm = unknown,
+                           .minimum = unknown,
+                           .maximum = unknown,
+                           .target = unknown,
+                           .manual = false};
+    }
+    if (unreadable != readsFailing_) {
+        readsFailing_ = unreadable;
+        // The connection to the SMC ended; the next reads open it again.
+        constexpr auto connectionEnded = static_cast<std::int32_t>(0xE00002C0);
+        publish(smcError_, unreadable ? std::optional(L10n::text("error.smc",
+                                                                 {{"error", SMCError(connectionEnded).description()}}))
+                                      : std::optional<std::string>());
+    }
     const bool announced = preview_ || !watchers_.empty();
     if (announced) emit willChange();
     fans_ = std::move(fans);
     snapshot_ = std::move(snapshot);
 
     double rpm = 0;
-    for (const auto& fan : fans_) rpm += fan.rpm;
-    if (!fans_.empty()) rpm /= static_cast<double>(fans_.size());
+    std::size_t counted = 0;
+    for (const auto& fan : fans_) {
+        if (!std::isfinite(fan.rpm)) continue;
+        rpm += fan.rpm;
+        ++counted;
+    }
+    if (counted > 0) rpm /= static_cast<double>(counted);
     history_.push_back({snapshot_.date, snapshot_.value(SensorGroup::hottest), snapshot_.value(SensorGroup::cpu),
                         snapshot_.value(SensorGroup::gpu), rpm});
     if (history_.size() > historyLimit) {
@@ -123,8 +149,9 @@ void AppModel::evaluate() {
     auto active = settings_.rules.active(settings_.chosenProfileID, onBattery_, running_);
     if (activeProfileID_ != active.id) publish(activeProfileID_, std::move(active.id));
     if (!(activeReason_ == active.reason)) publish(activeReason_, std::move(active.reason));
-    // Nothing below before the first reading, or while the machine sleeps.
-    if (sleeping_ || fans_.empty()) return;
+    // Nothing below before the first reading, while the machine sleeps, or
+    // while the fans cannot be read (the helper's watchdog then gives them back).
+    if (sleeping_ || fans_.empty() || readsFailing_) return;
 
     const auto cmd = evaluator_.command(profile(activeProfileID_), snapshot_);
     if (!(cmd == command_)) {

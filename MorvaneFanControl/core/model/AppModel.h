@@ -101,6 +101,9 @@ public:
     const ProfileRules::Reason& activeReason() const { return activeReason_; }
     // The localized message when the SMC could not be opened.
     const std::optional<std::string>& smcError() const { return smcError_; }
+    // The folder the settings could not be saved to, while saves fail (no
+    // home, a folder that cannot be written); none once a save works.
+    const std::optional<std::string>& settingsUnsaved() const { return settingsUnsaved_; }
     bool onBattery() const { return onBattery_; }
     bool sleeping() const { return sleeping_; }
     // The problem-report sheet is open; set by the screens.
@@ -119,6 +122,8 @@ public:
     // --- Constant and internal state ---------------------------------------
     MenuBarStatus& status() const { return *status_; }
     HelperClient& helper() const { return *helper_; }
+    // The time of the model's clock.
+    Date now() const;
     Updater& updater() const { return *updater_; }
     bool preview() const { return preview_; }
     SerialQueue& readQueue() const { return *readQueue_; }
@@ -209,7 +214,8 @@ signals:
 private:
     class Change;
 
-    void update(std::vector<FanState> fans, ThermalSnapshot snapshot);
+    // unreadable: the fan reader got no key's value (the SMC is out of reach).
+    void update(std::vector<FanState> fans, ThermalSnapshot snapshot, bool unreadable = false);
     // The readers as the read queue holds them; only used on that queue.
     struct QueueReaders {
         std::shared_ptr<FanReader> fans;
@@ -227,7 +233,6 @@ private:
     std::string helperStateText() const;
     void announce();
     const Clock& clock() const;
-    Date now() const;
     Scheduler& scheduler() const;
     Telemetry& telemetry() const;
     Notifier& notifier() const;
@@ -257,6 +262,9 @@ private:
     FanCommand command_ = FanCommand::system();
     std::unique_ptr<MenuBarStatus> status_;
     std::optional<std::string> smcError_;
+    // The last reading of the fans failed as a whole; smcError_ says so until one reads.
+    bool readsFailing_ = false;
+    std::optional<std::string> settingsUnsaved_;
     bool onBattery_ = false;
     bool sleeping_ = false;
     bool showReport_ = false;

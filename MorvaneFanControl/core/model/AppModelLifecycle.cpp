@@ -8,6 +8,8 @@
 #include "MorvaneFanControl/core/services/Notifier.h"
 #include "MorvaneFanControl/core/services/SleepWakeObserver.h"
 #include "MorvaneFanControl/core/services/TelemetryEvent.h"
+#include "MorvaneFanControl/core/settings/SettingsStore.h"
+#include "MorvaneFanControl/core/settings/SettingsWriter.h"
 #include "MorvaneFanControl/core/support/MainThread.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/core/update/Updater.h"
@@ -31,6 +33,9 @@ void AppModel::start() {
     publishAppearance();
     trace("telemetry");
     telemetry().configure(telemetryAllowed(), settings_.installID);
+    // What saves cut short by a kill left beside the settings file. Started,
+    // this is the one instance: no other save can be under way.
+    SettingsStore::removeLeftovers(settingsWriter_->file());
 
     trace("uncleanExit");
     if (const auto build = defaults_->integer(UserDefaults::runningBuild)) {

@@ -3,8 +3,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "MorvaneFanControl/core/model/AppModel.h"
 #include "MorvaneFanControl/core/services/Notifier.h"
@@ -17,6 +15,7 @@
 #include "MorvaneFanControl/core/update/Updater.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
+#include "platform/files/FileRead.h"
 
 namespace morvane {
 namespace {
@@ -42,7 +41,13 @@ void AppModel::settingsChanged(const Settings& old) {
         SettingsStore::keepUnreadable(settingsWriter_->file(), *unreadableSettings_, telemetry())) {
         unreadableSettings_.reset();
     }
-    if (!unreadableSettings_) settingsWriter_->save(settings_);
+    // A save that fails (or cannot run while the unreadable file cannot be
+    // kept) is told once, with the folder it could not be written to, and
+    // stays told until a save works again.
+    const bool saved = !unreadableSettings_ && settingsWriter_->save(settings_);
+    std::optional<std::string> unsaved;
+    if (!saved) unsaved = settingsWriter_->file().parent_path().string();
+    if (unsaved.has_value() != settingsUnsaved_.has_value()) publish(settingsUnsaved_, std::move(unsaved));
 
     const bool allowed = telemetryAllowed(settings_);
     if (allowed != telemetryAllowed(old)) {
@@ -173,13 +178,17 @@ std::optional<std::string> AppModel::exportProfiles(const std::filesystem::path&
 }
 
 AppModel::ImportResult AppModel::importProfiles(const std::filesystem::path& from) {
-    std::ifstream in(from, std::ios::binary);
-    std::ostringstream bytes;
-    if (!in) return {0, from.string() + ": " + std::strerror(errno)};
-    bytes << in.rdbuf();  // an empty file fails below, as JSON
+    // As bounded as the settings file the profiles go into; a FIFO or a
+    // folder is refused without waiting on it.
+    const auto read = files::readRegular(from, SettingsStore::largestFile);
+    if (read.problem == files::FileRead::Problem::missing) return {0, from.string() + ": " + std::strerror(ENOENT)};
+    if (!read.ok()) return {0, from.string() + " " + read.why};
+    std::string whyNot;
+    const auto json = JsonRead::parse(read.bytes, whyNot, {.bytes = SettingsStore::largestFile});
+    if (!json) return {0, from.string() + " " + whyNot};
     ProfileExport file;
     try {
-        file = Json::parse(bytes.str()).get<ProfileExport>();
+        file = json->get<ProfileExport>();
     } catch (const Json::exception& error) {
         return {0, error.what()};
     } catch (const DecodeError& error) {

@@ -1,5 +1,6 @@
 #include "MorvaneFanControl/core/settings/SettingsWriter.h"
 
+#include <functional>
 #include <string_view>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
@@ -14,6 +15,8 @@ namespace {
 // Where the top object lists its profiles, at the first level of indentation.
 constexpr std::string_view emptyProfiles = "\n  \"customProfiles\": []";
 
+}  // namespace
+
 // An element of the profile list: every line four spaces in.
 std::string asElement(const Json& json) {
     const std::string text = json.dump(2);
@@ -25,8 +28,6 @@ std::string asElement(const Json& json) {
     }
     return element;
 }
-
-}  // namespace
 
 SettingsWriter::SettingsWriter(std::filesystem::path file, Telemetry& telemetry)
     : file_(std::move(file)), telemetry_(telemetry) {}
@@ -44,6 +45,15 @@ const std::string& SettingsWriter::text(const Profile& profile) {
 
 std::string SettingsWriter::encode(const Settings& settings) {
     ++encodes_;
+    std::string out = encodeSettings(settings, [this](const Profile& profile) -> std::string { return text(profile); });
+    // Profiles no longer in the list are forgotten once they outnumber it.
+    if (remembered_.size() > 2 * settings.customProfiles.size() + 16) {
+        std::erase_if(remembered_, [&](const auto& entry) { return entry.second.used != encodes_; });
+    }
+    return out;
+}
+
+std::string encodeSettings(const Settings& settings, const std::function<std::string(const Profile&)>& element) {
     // Strings are written with their quotes escaped, so only the key itself
     // matches: JSON text cannot hold it inside a value.
     const std::string shell = jsonWithoutProfiles(settings).dump(2);
@@ -65,20 +75,19 @@ std::string SettingsWriter::encode(const Settings& settings) {
         };
         for (const auto& profile : settings.customProfiles) {
             separate();
-            out += text(profile);
+            out += element(profile);
         }
+        // What this version cannot read goes back on one line each: its
+        // cost stays that of its own bytes, however deep it nests.
         for (const auto& kept : settings.unread.profiles) {
             separate();
-            out += asElement(kept);
+            out += "    ";
+            out += kept.dump();
         }
         out += "\n  ]";
     }
     out.append(shell, open + 1);
     out += '\n';
-    // Profiles no longer in the list are forgotten once they outnumber it.
-    if (remembered_.size() > 2 * settings.customProfiles.size() + 16) {
-        std::erase_if(remembered_, [&](const auto& entry) { return entry.second.used != encodes_; });
-    }
     return out;
 }
 

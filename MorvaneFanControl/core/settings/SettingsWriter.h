@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -23,6 +24,13 @@
 namespace morvane {
 
 class Telemetry;
+
+// The settings file's text: pretty-printed with sorted keys, each custom
+// profile as element gives it (indented as an element of the list), and each
+// entry this version could not read on one line of its own.
+std::string encodeSettings(const Settings& settings, const std::function<std::string(const Profile&)>& element);
+// A profile as an element of the file's profile list: every line four spaces in.
+std::string asElement(const Json& json);
 
 class SettingsWriter {
 public:

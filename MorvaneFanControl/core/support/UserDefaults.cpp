@@ -1,10 +1,8 @@
 #include "MorvaneFanControl/core/support/UserDefaults.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "MorvaneFanControl/core/support/UserFile.h"
 #include "MorvaneFanControl/core/support/UserFolders.h"
+#include "platform/files/FileRead.h"
 
 namespace morvane {
 
@@ -13,12 +11,12 @@ std::filesystem::path UserDefaults::standardFile() {
 }
 
 Json UserDefaults::load() const {
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) return Json::object();
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    auto json = Json::parse(bytes.str(), nullptr, false);
-    return json.is_object() ? json : Json::object();
+    // A few small values: a file far larger, or one that is no regular file, holds none of them.
+    constexpr std::size_t largest = 1u << 20;
+    const auto read = files::readRegular(file_, largest);
+    if (!read.ok()) return Json::object();
+    auto json = JsonRead::parse(read.bytes, {.bytes = largest, .depth = 16});
+    return json && json->is_object() ? std::move(*json) : Json::object();
 }
 
 std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {

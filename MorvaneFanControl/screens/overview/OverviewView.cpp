@@ -115,6 +115,8 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
       hottestCaption_(new Label({}, kit::systemFont(11), role(Palette::Field::muted))),
       smcCard_(new Card(16)),
       smcText_(new Label({}, kit::systemFont(13), role(Palette::Field::accent2))),
+      unsavedCard_(new Card(16)),
+      unsavedText_(new Label({}, kit::systemFont(13), role(Palette::Field::accent2))),
       banner_(new HelperBanner(helper)),
       chips_(new QWidget),
       chipRow_(new QHBoxLayout(chips_)),
@@ -131,6 +133,8 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     hottestCaption_->setObjectName("overview.hottestCaption");
     smcCard_->setObjectName("overview.smcError");
     smcText_->setObjectName("overview.smcError.text");
+    unsavedCard_->setObjectName("overview.settingsUnsaved");
+    unsavedText_->setObjectName("overview.settingsUnsaved.text");
     chips_->setObjectName("overview.chips");
     fansTitle_->setObjectName("overview.fansTitle");
     fanRows_->setObjectName("overview.fans");
@@ -166,6 +170,15 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     smcRow->addWidget(smcText_, 1);
     smcCard_->contentLayout()->addLayout(smcRow);
     column()->addWidget(smcCard_);
+    // Settings that cannot be saved, and where.
+    auto* unsavedRow = new QHBoxLayout;
+    unsavedRow->setSpacing(6);
+    unsavedRow->addWidget(new SymbolView("exclamationmark.triangle", role(Palette::Field::accent2), 13), 0,
+                          Qt::AlignVCenter);
+    unsavedText_->setWordWrap(true);
+    unsavedRow->addWidget(unsavedText_, 1);
+    unsavedCard_->contentLayout()->addLayout(unsavedRow);
+    column()->addWidget(unsavedCard_);
 
     // 3. and 4. The helper and the update banner.
     column()->addWidget(banner_);
@@ -222,13 +235,22 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     column()->addStretch();
 
     connect(&model_, &AppModel::changed, this, [this] { refresh(); });
+    // Who has the fans follows the helper too.
+    connect(&helper, &HelperClient::changed, this, [this] { refresh(); });
     refresh();
 }
 
 void OverviewView::refresh() {
     const Profile active = model_.profile(model_.activeProfileID());
     texts::set(profileName_, active.displayName());
-    texts::set(command_, overview::commandText(model_.command()));
+    const auto& helper = model_.helper();
+    texts::set(command_,
+               overview::commandText(model_.command(),
+                                     {.readable = !model_.smcError(),
+                                      // A preview shows its sample as driven.
+                                      .helperReady = model_.preview() || helper.state().isReady(),
+                                      .fuseUntil = helper.status() ? helper.status()->fuseUntil : std::nullopt,
+                                      .now = model_.now()}));
     const std::optional<std::string> reason = model_.reasonText();
     reason_->setVisible(reason.has_value());
     if (reason && reason_->text() != texts::q(*reason)) reason_->setText(texts::q(*reason));
@@ -240,6 +262,10 @@ void OverviewView::refresh() {
 
     smcCard_->setVisible(model_.smcError().has_value());
     if (model_.smcError()) texts::set(smcText_, *model_.smcError());
+    unsavedCard_->setVisible(model_.settingsUnsaved().has_value());
+    if (model_.settingsUnsaved()) {
+        texts::set(unsavedText_, L10n::text("settings.cannotSave", {{"folder", *model_.settingsUnsaved()}}));
+    }
 
     refreshChips();
     refreshFans();

@@ -55,6 +55,8 @@ private:
     Label* hottestCaption_;
     Card* smcCard_;
     QLabel* smcText_;
+    Card* unsavedCard_;
+    QLabel* unsavedText_;
     HelperBanner* banner_;
     QScrollArea* chipScroll_ = nullptr;
     QWidget* chips_;

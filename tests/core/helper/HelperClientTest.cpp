@@ -96,8 +96,9 @@ TEST_F(HelperClientTest, CheckClassifiesTheHelloReply) {
         EXPECT_EQ(client->state(), c.state) << c.state.description();
         EXPECT_EQ(client->olderVersion(), std::nullopt);
     }
-    // A failed hello schedules nothing and records nothing.
-    EXPECT_TRUE(delayed.empty());
+    // A failed hello records nothing and schedules the next check (see the back-off below).
+    ASSERT_EQ(delayed.size(), 1u);
+    EXPECT_EQ(delayed[0].first, HelperClient::recheckAfterLoss);
     EXPECT_TRUE(events.empty());
 }
 
@@ -267,6 +268,42 @@ TEST_F(HelperClientTest, BothFailedMessagesOfASendEachRunLostConnection) {
     connections[1]->answer(FanHelperProtocol::helloSelector, "2");
     drain();
     EXPECT_EQ(client->state(), State::ready());
+}
+
+TEST_F(HelperClientTest, AnUnreachableHelperIsCheckedAgainWithABoundedBackOffUntilItAnswers) {
+    ready();
+    client->heartbeat();
+    last().fail(FanHelperProtocol::statusSelector, "connection closed: end of file");
+    drain();
+    ASSERT_EQ(delayed.size(), 1u);
+    // The helper stays away for a while, as when its supervisor waits before it starts it again.
+    std::vector<std::chrono::milliseconds> waits;
+    for (int check = 0; check < 6; ++check) {
+        runDelayed();
+        client->check();  // a check of its own meanwhile (a wake) adds no second one
+        last().fail(FanHelperProtocol::helloSelector, "connection refused");
+        last().fail(FanHelperProtocol::helloSelector, "connection refused");
+        drain();
+        ASSERT_EQ(delayed.size(), 1u) << "check " << check;
+        waits.push_back(delayed[0].first);
+    }
+    using std::chrono::milliseconds;
+    EXPECT_EQ(waits, (std::vector<milliseconds>{milliseconds(5000), milliseconds(10000), milliseconds(20000),
+                                                milliseconds(30000), milliseconds(30000), milliseconds(30000)}));
+    runDelayed();
+    last().answer(FanHelperProtocol::helloSelector, "2");
+    drain();
+    EXPECT_EQ(client->state(), State::ready());
+    EXPECT_TRUE(delayed.empty()) << "nothing more once it answers";
+    // A later loss starts the back-off afresh.
+    client->heartbeat();
+    last().fail(FanHelperProtocol::statusSelector, "closed");
+    drain();
+    runDelayed();
+    last().fail(FanHelperProtocol::helloSelector, "connection refused");
+    drain();
+    ASSERT_EQ(delayed.size(), 1u);
+    EXPECT_EQ(delayed[0].first, milliseconds(5000));
 }
 
 TEST_F(HelperClientTest, HeartbeatFailureRunsLostConnectionAndReleaseFailureIsIgnored) {

@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <atomic>
+#include <cmath>
 
 #include "ModelWorld.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
@@ -122,6 +123,38 @@ TEST_F(AppModelLoop, ARefusedApplyIsSentAgainEveryFourSecondsUntilTaken) {
     run(*model, 4, 2);
     EXPECT_EQ(world.helper.applied().size(), 3u);
     EXPECT_EQ(world.helper.count(FanHelperProtocol::statusSelector), statuses + 2);
+}
+
+TEST_F(AppModelLoop, FansThatCannotBeReadShowAsFailedAndGetNoCommandUntilTheyReadAgain) {
+    Settings settings;
+    settings.chosenProfileID = "max";
+    auto model = started(settings);
+    ASSERT_EQ(model->command(), FanCommand::percent(100));
+    ASSERT_TRUE(std::isfinite(model->fans().at(0).rpm));
+    const auto applied = world.helper.applied().size();
+    const auto statuses = world.helper.count(FanHelperProtocol::statusSelector);
+
+    world.machineGone();
+    run(*model, 3);
+    ASSERT_TRUE(model->smcError().has_value()) << "the failure is shown, not zeros";
+    EXPECT_EQ(*model->smcError(), "Cannot read the SMC: IOKit 0xE00002C0");
+    ASSERT_EQ(model->fans().size(), 2u);
+    for (const FanState& fan : model->fans()) {
+        EXPECT_TRUE(std::isnan(fan.rpm) && std::isnan(fan.minimum) && std::isnan(fan.maximum)) << "not known";
+        EXPECT_FALSE(fan.manual);
+    }
+    EXPECT_EQ(model->menuBarText(), "-");
+    EXPECT_EQ(world.helper.applied().size(), applied) << "no target from readings that failed";
+    EXPECT_EQ(world.helper.count(FanHelperProtocol::statusSelector), statuses)
+        << "no sign of life either: the helper's watchdog gives the fans back";
+
+    world.machineBack();
+    run(*model, 1);
+    EXPECT_EQ(model->smcError(), std::nullopt);
+    EXPECT_TRUE(std::isfinite(model->fans().at(0).rpm));
+    run(*model, 3);
+    EXPECT_GT(world.helper.count(FanHelperProtocol::statusSelector) + world.helper.applied().size(), statuses + applied)
+        << "driven again";
 }
 
 TEST_F(AppModelLoop, TheIntervalFollowsWatchersAndADrivingCurve) {

@@ -114,6 +114,40 @@ TEST_F(AppModelSettings, AnUnreadableFileIsKeptAsItWasBeforeTheFirstSave) {
     EXPECT_EQ(world.events("error").size(), 1u);
 }
 
+TEST_F(AppModelSettings, SettingsThatCannotBeSavedAreToldOnceWithTheirFolderUntilASaveWorks) {
+    // No folder can be made where a file stands: every save fails, as without a home.
+    const auto blocked = world.root() / "no home";
+    std::ofstream(blocked) << "in the way";
+    auto services = world.services();
+    services.settingsFile = blocked / "Morvane Fan Control" / "settings.json";
+    owned = std::make_unique<AppModel>(false, services);
+    ASSERT_TRUE(startAndRead(*owned));
+    EXPECT_EQ(owned->settingsUnsaved(), std::nullopt) << "nothing failed yet";
+
+    const Announcements announcements(*owned);
+    change([](Settings& s) { s.onboardingDone = true; });
+    EXPECT_EQ(owned->settingsUnsaved(), (blocked / "Morvane Fan Control").string());
+    const int afterFirst = announcements.count();
+    change([](Settings& s) { s.menuBar = MenuBarDisplay::rpm; });
+    EXPECT_EQ(announcements.count(), afterFirst + 1) << "a second failure tells nothing new";
+    EXPECT_EQ(world.events("error").size(), 2u) << "each failed save is still recorded";
+
+    std::filesystem::remove(blocked);
+    change([](Settings& s) { s.menuBar = MenuBarDisplay::both; });
+    EXPECT_EQ(owned->settingsUnsaved(), std::nullopt);
+    EXPECT_EQ(SettingsStore::read(blocked / "Morvane Fan Control" / "settings.json").menuBar, MenuBarDisplay::both);
+}
+
+TEST_F(AppModelSettings, TheStartRemovesWhatSavesCutShortByAKillLeftBesideTheFile) {
+    const auto leftover = world.settingsFile().string() + ".Ab3dE9";
+    std::ofstream(leftover) << "{\"cut";
+    AppModel& model = made();
+    EXPECT_TRUE(std::filesystem::exists(leftover)) << "made, the model may not be the one instance yet";
+    model.start();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(world.settingsFile()));
+}
+
 TEST_F(AppModelSettings, TelemetryConsentNeedsOnboarding) {
     auto& model = started();
     change([](Settings& s) { s.telemetry = false; });

@@ -305,6 +305,10 @@ public:
 
     ~ModelWorld() { ::unsetenv("SIMMAC_ROOT"); }
 
+    // The machine goes away (its SMC service ended) and comes back.
+    void machineGone() { iokit::useInProcess(nullptr, nullptr); }
+    void machineBack() { iokit::useInProcess(machine_.get(), machine_.get()); }
+
 private:
     QTemporaryDir dir_;
     std::unique_ptr<simmac::InProcessMachine> machine_;

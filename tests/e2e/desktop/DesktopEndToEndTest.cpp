@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -567,6 +570,112 @@ TEST(DesktopEndToEnd, EachSectionOfTheMainWindowIsShownFromTheSidebar) {
             << " not selected; see " << session.keep(session.picture(*window), sections[section]);
         session.keep(session.picture(*window), sections[section]);
     }
+}
+
+// The application's peak resident memory so far, in MiB (VmHWM); 0 when unknown.
+long peakMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6)) / 1024;
+    }
+    return 0;
+}
+
+// Settings files that outside hands left: the application starts on the
+// defaults, keeps the file aside as it found it, and its first save (a choice
+// in the panel) is written at once, at the cost of a small file.
+void expectFirstSaveOf(DesktopSession& session, const std::string& what) {
+    session.launch();
+    ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value() || !session.app().running(); }, 20s) &&
+                session.app().running())
+        << session.appLog();
+    ASSERT_GT(choose(session, "max", "system").height, 0);
+    EXPECT_TRUE(eventually([&] { return chosen(session) == "max"; }, 20s)) << session.appLog();
+    const long peak = peakMiB(session.app().pid());
+    std::cout << what << ": peak resident memory of the application " << peak << " MiB\n";
+    ::testing::Test::RecordProperty("peakMiB", static_cast<int>(peak));
+    EXPECT_TRUE(session.app().running()) << session.appLog();
+    const auto kept = std::filesystem::path(session.settingsFile()).parent_path() / "settings.unreadable.json";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(kept))) << session.appLog();
+    expectQuitHandsTheFansBack(session);
+}
+
+TEST(DesktopEndToEnd, ASettingsFileNestedTooDeepGivesTheDefaultsAndTheFirstSaveStaysSmall) {
+    DesktopSession session;
+    {
+        // 200 kB: one custom profile of 100 000 arrays, one in the other.
+        std::ofstream file(session.settingsFile(), std::ios::trunc);
+        file << "{\"onboardingDone\": true, \"acceptedTerms\": true, \"telemetry\": false, \"customProfiles\": ["
+             << std::string(100000, '[') << std::string(100000, ']') << "]}";
+    }
+    ASSERT_NO_FATAL_FAILURE(expectFirstSaveOf(session, "settings nested 100 000 deep"));
+    EXPECT_LT(std::filesystem::file_size(session.settingsFile()), 4096u) << "the defaults and the choice";
+}
+
+TEST(DesktopEndToEnd, AHugeSettingsFileIsNotReadNorCopiedAndTheDefaultsServe) {
+    DesktopSession session;
+    const auto file = session.settingsFile();
+    // 500 MB that take no disk: the size is what counts.
+    ASSERT_EQ(::truncate(file.c_str(), 500l << 20), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_NO_FATAL_FAILURE(expectFirstSaveOf(session, "settings of 500 MB"));
+    struct stat kept {};
+    ASSERT_EQ(::stat((file.parent_path() / "settings.unreadable.json").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, before.st_ino) << "moved aside as it was, not copied";
+    EXPECT_EQ(kept.st_size, before.st_size);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 2u) << "the new file and the kept one, nothing else";
+}
+
+TEST(DesktopEndToEnd, AfterTheMachinesServiceStartsAgainBothProgramsOpenTheSMCAndTheFansAreHeldAgain) {
+    DesktopSession session(Json{{"chosenProfileID", "max"}});
+    ASSERT_NO_FATAL_FAILURE(launchHolding(session));
+    const auto logBefore = session.world().log().size();
+    std::string why;
+    ASSERT_TRUE(session.world().restartMachine(why)) << why;
+    const auto restarted = std::chrono::steady_clock::now();
+    // A fresh machine starts with its fans automatic; both programs find it again.
+    EXPECT_TRUE(eventually([&] { return bothAtMaximum(session.world()); }, 60s))
+        << session.world().log() << session.appLog();
+    const auto back =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - restarted);
+    std::cout << "fans held again " << back.count() << " ms after the machine's service started again\n";
+    ::testing::Test::RecordProperty("backMs", static_cast<int>(back.count()));
+    EXPECT_TRUE(session.app().running()) << session.appLog();
+    const std::string since = session.world().log().substr(logBefore);
+    EXPECT_EQ(since.find("ponawiam"), std::string::npos) << "no release left failing: " << since;
+    expectQuitHandsTheFansBack(session);
+}
+
+TEST(DesktopEndToEnd, AfterTwoHelperCrashesWithinTenSecondsTheApplicationTakesTheFansAgainOnceTheHelperIsBack) {
+    DesktopSession session(Json{{"chosenProfileID", "max"}});
+    ASSERT_NO_FATAL_FAILURE(launchHolding(session));
+    const std::string pidFile = "dev.morvane.fancontrol.helper.pid";
+    const auto first = session.world().recordedPid(pidFile);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(::kill(*first, SIGKILL), 0);
+    // The supervisor starts it again, and it crashes again at once: the next
+    // start waits for the supervisor's throttle.
+    std::optional<pid_t> second;
+    ASSERT_TRUE(eventually(
+        [&] {
+            second = session.world().recordedPid(pidFile);
+            return second && *second != *first && ::kill(*second, 0) == 0;
+        },
+        20s));
+    ASSERT_EQ(::kill(*second, SIGKILL), 0);
+    const auto crashed = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually([&] { return bothAtMaximum(session.world()); }, 90s))
+        << session.world().log() << session.appLog();
+    const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - crashed);
+    std::cout << "fans held again " << back.count() << " ms after the second crash\n";
+    ::testing::Test::RecordProperty("backMs", static_cast<int>(back.count()));
+    expectQuitHandsTheFansBack(session);
 }
 
 }  // namespace

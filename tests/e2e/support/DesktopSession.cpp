@@ -128,6 +128,10 @@ int DesktopSession::reopen() { return run(appProgram, {}, appEnvironment(), 20s)
 
 std::string DesktopSession::appLog() const { return readFile(output_ / "application.log"); }
 
+std::filesystem::path DesktopSession::settingsFile() const {
+    return home_ / ".local/share/Morvane Fan Control/settings.json";
+}
+
 Json DesktopSession::settings() const {
     const auto text = readFile(home_ / ".local/share/Morvane Fan Control/settings.json");
     Json json = Json::parse(text, nullptr, false);

@@ -46,6 +46,8 @@ public:
     std::string appLog() const;
     // The settings file as the application last wrote it (null when none).
     Json settings() const;
+    // Where the application keeps its settings file.
+    std::filesystem::path settingsFile() const;
     // What the notification service was sent, as the bus monitor printed it.
     std::string notifications() const;
 

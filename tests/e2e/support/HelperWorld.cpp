@@ -58,7 +58,8 @@ void Client::close() {
     process_.wait(5s);
 }
 
-HelperWorld::HelperWorld(const std::string& machine) : folder_("morvane-helper"), root_(folder_.path()) {
+HelperWorld::HelperWorld(const std::string& machine)
+    : folder_("morvane-helper"), root_(folder_.path()), machine_(machine) {
     simmac_ = std::make_unique<simmac::test::SimmacServe>(root_, std::vector<std::string>{"--machine", machine});
     if (!simmac_->ready()) throw std::runtime_error(simmac_->whyNotReady());
 }
@@ -76,6 +77,18 @@ HelperWorld::~HelperWorld() {
     simmac_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(root_, ignored);
+}
+
+bool HelperWorld::restartMachine(std::string& why) {
+    simmac_->terminate();
+    simmac_.reset();
+    std::error_code ignored;
+    std::filesystem::remove(iokit::wire::machineFilePath(root_), ignored);
+    simmac_ = std::make_unique<simmac::test::SimmacServe>(root_, std::vector<std::string>{"--machine", machine_},
+                                                          "serve-" + std::to_string(++serves_) + ".log");
+    if (simmac_->ready()) return true;
+    why = simmac_->whyNotReady();
+    return false;
 }
 
 Process& HelperWorld::startHelper(const std::filesystem::path& program) {

@@ -83,6 +83,10 @@ public:
     std::optional<pid_t> recordedPid(const std::string& file) const;
 
     Result ctl(const std::vector<std::string>& arguments);
+    // The machine's service stops and starts again, as a fresh machine of the
+    // same kind: every connection to it ends. False (with the log in why)
+    // when the new one does not come up.
+    bool restartMachine(std::string& why);
     // One fan as the machine reports it ("manual", "target", "actual", ...).
     Json fan(int index);
     bool manual(int index) { return fan(index).value("manual", false); }
@@ -95,6 +99,8 @@ public:
 private:
     testsupport::TemporaryFolder folder_;
     std::filesystem::path root_;
+    std::string machine_;
+    int serves_ = 1;
     std::unique_ptr<simmac::test::SimmacServe> simmac_;
     std::unique_ptr<Process> helper_;
 };

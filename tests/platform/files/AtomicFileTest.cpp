@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -154,6 +158,83 @@ TEST(AtomicFile, UnflushedUpdatesReplaceTheFileWholeAndAreMadeDurableAfterwards)
     const auto missing = files::makeDurable(folder / "missing.json");
     ASSERT_TRUE(missing.has_value());
     EXPECT_NE(missing->find("missing.json"), std::string::npos) << *missing;
+}
+
+}  // namespace
+
+namespace {
+
+// Run in a child, so that the limit and a signal stay there; its exit status,
+// or 128 + the signal that ended it.
+int inChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+TEST(AtomicFile, AWriteBeyondTheFileSizeLimitFailsAndLeavesNothingBehind) {
+    const testsupport::TemporaryFolder folder("atomic-file");
+    const fs::path file = folder / "settings.json";
+    std::ofstream(file) << "old";
+    const int status = inChild([&] {
+        const struct rlimit limit { .rlim_cur = 4096, .rlim_max = RLIM_INFINITY };
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        const auto failed = files::updateAtomically(file, std::string(10000, 'x'));
+        if (!failed || failed->find("File too large") == std::string::npos) return 3;
+        // The signal the kernel raised is taken back: nothing is left to end the process later.
+        sigset_t pending;
+        ::sigpending(&pending);
+        if (sigismember(&pending, SIGXFSZ) == 1) return 4;
+        // A write within the limit still works.
+        return files::updateAtomically(file, "new") ? 5 : 0;
+    });
+    EXPECT_EQ(status, 0) << (status == 128 + SIGXFSZ ? "ended by SIGXFSZ" : "");
+    EXPECT_EQ(contents(file), "new");
+    EXPECT_EQ(entries(folder.path()), 1u) << "no partial temporary file is left beside it";
+}
+
+TEST(AtomicFile, ALinkIsWrittenThroughOnlyToARegularFileOfTheUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of another user need root to be made";
+    const testsupport::TemporaryFolder folder("atomic-file");
+    const uid_t other = 65534;  // nobody
+    std::ofstream(folder / "system.conf") << "system";
+    std::ofstream(folder / "theirs.json") << "theirs";
+    ASSERT_EQ(::chown((folder / "theirs.json").c_str(), other, other), 0);
+    fs::create_directories(folder / "their folder");
+    ASSERT_EQ(::chown((folder / "their folder").c_str(), other, other), 0);
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    const auto link = [&](const char* name, const fs::path& to, bool theirs = false) {
+        fs::create_symlink(to, folder / name);
+        if (theirs) {
+            EXPECT_EQ(::lchown((folder / name).c_str(), other, other), 0);
+        }
+        return folder / name;
+    };
+    struct Case {
+        fs::path file;
+        const char* why;  // none: written through
+    };
+    for (const auto& c : std::vector<Case>{
+             {link("own.json", folder / "system.conf"), nullptr},
+             {link("their-link.json", folder / "system.conf", true), "is a link of another user"},
+             {link("to-theirs.json", folder / "theirs.json"), "is a link to a file of another user"},
+             {link("to-fifo.json", folder / "fifo"), "is a link to something that is not a regular file"},
+             {link("to-folder.json", folder / "their folder"), "is a link to something that is not a regular file"},
+             {link("into-theirs.json", folder / "their folder/new"),
+              "is a link to nothing in a folder of another user"},
+         }) {
+        const auto failed = files::updateAtomically(c.file, "written");
+        EXPECT_EQ(failed.has_value(), c.why != nullptr) << c.file;
+        if (c.why) {
+            EXPECT_EQ(files::linkRefusal(c.file), c.why) << c.file;
+            EXPECT_NE(failed->find(c.why), std::string::npos) << *failed;
+        }
+    }
+    EXPECT_EQ(contents(folder / "theirs.json"), "theirs");
+    EXPECT_FALSE(fs::exists(folder / "their folder/new"));
+    EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
 }
 
 }  // namespace
