@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/json/Json.h"
+
 namespace security {
 
 namespace {
@@ -55,8 +57,9 @@ std::string Manifest::encode() const {
 }
 
 std::optional<Manifest> Manifest::decode(std::string_view bytes) {
-    const json object = json::parse(bytes, nullptr, false);
-    if (!object.is_object()) return std::nullopt;
+    const auto parsed = JsonRead::parse(bytes);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
+    const json& object = *parsed;
     const auto format = unsignedMember(object, "format");
     if (!format || *format != formatVersion) return std::nullopt;
 

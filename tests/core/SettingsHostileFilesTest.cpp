@@ -40,7 +40,7 @@ ino_t inode(const fs::path& path) {
     return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
-mode_t modeOf(const fs::path& path) {
+mode_t entryModeOf(const fs::path& path) {
     struct stat status {};
     return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
@@ -106,7 +106,7 @@ TEST(SettingsHostileFiles, AKeptCopyIsReadableByNoMoreUsersThanItsFile) {
         std::ofstream(folder.file) << "not JSON";
         fs::permissions(folder.file, fs::perms(mode));
         ASSERT_TRUE(SettingsStore::keepUnreadable(folder.file, "is not JSON", *folder.telemetry));
-        const mode_t kept = modeOf(folder.copy());
+        const mode_t kept = entryModeOf(folder.copy());
         EXPECT_EQ(kept & ~mode, 0u) << std::oct << mode << " gave " << kept;
         EXPECT_EQ(kept & 0077, 0u) << "nobody but the owner reads a kept copy";
     }

@@ -76,9 +76,9 @@ Json body(Category category, std::string_view message, std::string_view email, c
 
 SendResult outcome(int status, std::string_view answer) {
     if (status == 201) {
-        const auto object = Json::parse(answer, nullptr, false);
-        if (object.is_object()) {
-            if (const auto found = object.find("id"); found != object.end() && found->is_string()) {
+        const auto object = JsonRead::parse(answer);
+        if (object && object->is_object()) {
+            if (const auto found = object->find("id"); found != object->end() && found->is_string()) {
                 return SendResult::success(found->get<std::string>());
             }
         }

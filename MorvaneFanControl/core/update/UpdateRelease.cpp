@@ -36,9 +36,9 @@ std::optional<UpdateRelease> UpdateRelease::decode(const Json& json) {
 }
 
 std::optional<UpdateRelease> UpdateRelease::fromBody(std::string_view body) {
-    const auto json = Json::parse(body, nullptr, false);
-    if (json.is_discarded()) return std::nullopt;
-    return decode(json);
+    const auto json = JsonRead::parse(body);
+    if (!json) return std::nullopt;
+    return decode(*json);
 }
 
 Json UpdateRelease::encode() const {
