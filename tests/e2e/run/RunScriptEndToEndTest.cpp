@@ -11,6 +11,7 @@
 
 #include <QUrl>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 
@@ -106,6 +107,17 @@ protected:
         return true;
     }
 
+    // Whether a running process names the text in its command line, as the
+    // session's display server names its private authority file.
+    static bool aProcessNames(const std::string& text) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream file(entry.path() / "cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
     std::string helperLog(const std::filesystem::path& root) const {
         return readFile(root / "Library/Logs/MorvaneFanControl/helper.log");
     }
@@ -121,7 +133,7 @@ TEST_F(RunScript, CtrlCWhileMaximumHoldsTheFansHandsThemBackBeforeTheMachineStop
     auto run = start(machine.path());
     ASSERT_TRUE(eventually([&] { return allAt(fans(machine.path()), true); }, 60s))
         << fans(machine.path()).dump() << run->output();
-    const std::string display = session().at("DISPLAY");
+    const std::string authority = session().at("XAUTHORITY");
 
     run->type("\x03");
     // The machine's last answer before it went: every fan given back already.
@@ -136,9 +148,10 @@ TEST_F(RunScript, CtrlCWhileMaximumHoldsTheFansHandsThemBackBeforeTheMachineStop
     const std::string log = helperLog(machine.path());
     EXPECT_EQ(log.find("nie udało się oddać"), std::string::npos) << log;
     EXPECT_NE(log.find("(prośba aplikacji)"), std::string::npos) << "not handed back by the application\n" << log;
-    // Everything the run started has gone: the machine and the display.
+    // Everything the run started has gone: the machine and the display server
+    // (known by its own authority file: another session may take its number).
     EXPECT_FALSE(std::filesystem::exists(machine / "var/run/simmac/machine.json"));
-    EXPECT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X" + display.substr(1))) << run->output();
+    EXPECT_FALSE(aProcessNames(authority)) << run->output();
 }
 
 TEST_F(RunScript, SecondRunOnTheSameFolderSpelledDifferentlyIsRefusedAndTheFirstKeepsItsHelper) {
