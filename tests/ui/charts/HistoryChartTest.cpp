@@ -417,10 +417,10 @@ TEST_F(HistoryChartTest, TheLayerGivesTheStraightPixelsOnACard) {
 }
 
 // A window's backing store (32-bit RGB) and an image rendered into
-// (premultiplied ARGB) in turn, after a new history: the second takes the
-// first's layer where the pixels beneath are the same opaque ones, draws anew
-// where they differ, and shows what drawing straight shows either way.
-TEST_F(HistoryChartTest, TheSecondKindOfTargetTakesTheFirstsLayerOnlyOverTheSamePixels) {
+// (premultiplied ARGB) in turn, after a new history: the second uses the
+// layer drawn for the first, whatever lies beneath (the layer holds nothing of
+// it), and shows what drawing anew shows either way.
+TEST_F(HistoryChartTest, BothKindsOfTargetShareOneLayerOverAnyPixels) {
     std::vector<HistoryPoint> points = waves(120);
     testsupport::ManualClock clock{points.back().date};
     QWidget card;
@@ -460,7 +460,7 @@ TEST_F(HistoryChartTest, TheSecondKindOfTargetTakesTheFirstsLayerOnlyOverTheSame
     drawn(rgb, true);
     const int draws = chart.layerDraws();
     const QImage overTransparent = drawn(argb, true, true);
-    EXPECT_EQ(chart.layerDraws(), draws + 1) << "drawn anew over other pixels";
+    EXPECT_EQ(chart.layerDraws(), draws) << "the same layer over other pixels";
     EXPECT_EQ(overTransparent, drawn(argb, false, true));
 }
 
