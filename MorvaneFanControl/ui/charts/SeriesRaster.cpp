@@ -190,10 +190,10 @@ void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, d
     QImage column(1, image->height(), QImage::Format_ARGB32_Premultiplied);
     column.fill(Qt::transparent);
     {
+        // Through the same transform, so that each row's colour is computed alike.
         QPainter p(&column);
-        QBrush placed = brush;
-        placed.setTransform(brush.transform() * device);
-        p.fillRect(column.rect(), placed);
+        p.setTransform(device);
+        p.fillRect(device.inverted().mapRect(QRectF(column.rect())), brush);
     }
 
     const Polyline& line = lines.front();

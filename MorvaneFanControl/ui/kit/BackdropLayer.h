@@ -1,11 +1,12 @@
 #pragma once
 // A drawing kept as a transparent image of its own and composited over
 // whatever lies beneath it on every paint: drawn again only when it changed
-// (invalidate) or lands on other device pixels than before (another size or
-// device scale, or another fraction of a pixel). The image's pixels fall
-// onto the target's one to one, so what the target shows differs from
-// drawing straight onto it only by the rounding of a blend in two steps,
-// which only partly covered pixels (the antialiased edges) show.
+// (invalidate) or lands on other device pixels than before (another size,
+// device scale, row or fraction of a pixel). The image's pixels fall onto the
+// target's one to one, on the same device rows (a vertical gradient's colour
+// is computed from the row), so what the target shows differs from drawing
+// straight onto it only by the rounding of a blend in two steps, which only
+// partly covered pixels (the antialiased edges) show.
 
 #include <QImage>
 #include <QTransform>
