@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace morvane::raster {
 
@@ -118,51 +123,110 @@ void stroke(QPainter& painter, const QPainterPath& path, double width, const QCo
     const QRect room = extent.toAlignedRect() & drawable(painter, *image);
     if (room.isEmpty()) return;
 
-    // The coverage of the pixels of room, and the rows each column reached.
+    // The straight pieces, each with the pixels it may cover.
+    struct Piece {
+        QPointF a, b;
+        QRect pixels;
+    };
+    std::vector<Piece> pieces;
+    for (const Polyline& line : lines) {
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const QPointF a = line[i == 0 ? 0 : i - 1];
+            const QPointF b = line[i];
+            const QRect pixels = QRectF(QPointF(std::min(a.x(), b.x()) - reach, std::min(a.y(), b.y()) - reach),
+                                        QPointF(std::max(a.x(), b.x()) + reach, std::max(a.y(), b.y()) + reach))
+                                     .toAlignedRect() &
+                                 room;
+            if (!pixels.isEmpty()) pieces.push_back({a, b, pixels});
+        }
+    }
+
+    // The rows each column of room may cover, and where its coverage lies
+    // among all of them, column after column.
     const int w = room.width();
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * static_cast<std::size_t>(room.height()));
     std::vector<int> top(static_cast<std::size_t>(w), room.bottom() + 1);
     std::vector<int> bottom(static_cast<std::size_t>(w), room.top() - 1);
-    const double outer2 = (half + 0.5) * (half + 0.5);
-    const auto piece = [&](QPointF a, QPointF b) {
-        const int x0 = std::max(room.left(), static_cast<int>(std::floor(std::min(a.x(), b.x()) - reach)));
-        const int x1 = std::min(room.right(), static_cast<int>(std::ceil(std::max(a.x(), b.x()) + reach)));
-        const int y0 = std::max(room.top(), static_cast<int>(std::floor(std::min(a.y(), b.y()) - reach)));
-        const int y1 = std::min(room.bottom(), static_cast<int>(std::ceil(std::max(a.y(), b.y()) + reach)));
-        const QPointF along = b - a;
-        const double length2 = QPointF::dotProduct(along, along);
-        for (int x = x0; x <= x1; ++x) {
-            auto& t = top[static_cast<std::size_t>(x - room.left())];
-            auto& u = bottom[static_cast<std::size_t>(x - room.left())];
-            t = std::min(t, y0);
-            u = std::max(u, y1);
+    for (const Piece& piece : pieces) {
+        for (int x = piece.pixels.left(); x <= piece.pixels.right(); ++x) {
+            const auto i = static_cast<std::size_t>(x - room.left());
+            top[i] = std::min(top[i], piece.pixels.top());
+            bottom[i] = std::max(bottom[i], piece.pixels.bottom());
         }
-        for (int y = y0; y <= y1; ++y) {
-            std::uint8_t* row =
-                coverage.data() + static_cast<std::size_t>(y - room.top()) * static_cast<std::size_t>(w);
-            for (int x = x0; x <= x1; ++x) {
-                const QPointF p = QPointF(x + 0.5, y + 0.5) - a;
-                const double f = length2 > 0 ? std::clamp(QPointF::dotProduct(p, along) / length2, 0.0, 1.0) : 0;
-                const QPointF off = p - f * along;
-                const double distance2 = QPointF::dotProduct(off, off);
-                if (distance2 >= outer2) continue;
-                std::uint8_t& at = row[x - room.left()];
-                at = std::max(at, coverageOf(half + 0.5 - std::sqrt(distance2)));
+    }
+    std::vector<std::size_t> start(static_cast<std::size_t>(w) + 1, 0);
+    for (std::size_t i = 0; i < top.size(); ++i)
+        start[i + 1] = start[i] + static_cast<std::size_t>(std::max(bottom[i] - top[i] + 1, 0));
+    std::vector<std::uint8_t> coverage(start.back());
+    const auto at = [&](int x, int y) -> std::uint8_t& {
+        const auto i = static_cast<std::size_t>(x - room.left());
+        return coverage[start[i] + static_cast<std::size_t>(y - top[i])];
+    };
+
+    // Column by column down each piece's pixels, without branches: the
+    // coverage of a pixel is how far its centre lies inside the line's edge.
+    const float outer = static_cast<float>(half + 0.5);
+    for (const Piece& piece : pieces) {
+        const auto ax = static_cast<float>(piece.a.x());
+        const auto ay = static_cast<float>(piece.a.y());
+        const auto dx = static_cast<float>(piece.b.x() - piece.a.x());
+        const auto dy = static_cast<float>(piece.b.y() - piece.a.y());
+        const float length2 = dx * dx + dy * dy;
+        const float inverse = length2 > 0 ? 1 / length2 : 0;
+        // A pixel within the line's reach of the piece is within it of the
+        // piece's line: in each column, within reach / cos of the line's height.
+        const bool slanted = std::fabs(dx) > std::fabs(dy) / 8;
+        const float slope = slanted ? dy / dx : 0;
+        const float band = outer * std::sqrt(1 + slope * slope) + 0.5f;
+        for (int x = piece.pixels.left(); x <= piece.pixels.right(); ++x) {
+            const float px = static_cast<float>(x) + 0.5f - ax;
+            int first = piece.pixels.top();
+            int last = piece.pixels.bottom();
+            if (slanted) {
+                const float height = ay + px * slope;
+                first = std::max(first, static_cast<int>(std::floor(height - band)));
+                last = std::min(last, static_cast<int>(std::ceil(height + band)));
+            }
+            std::uint8_t* column = &at(x, first);
+            int k = 0;
+#ifdef __SSE2__
+            // Four rows at a time, as below.
+            const __m128 vx = _mm_set1_ps(px), vdx = _mm_set1_ps(dx), vdy = _mm_set1_ps(dy);
+            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1);
+            for (; k + 4 <= last - first + 1; k += 4) {
+                const __m128 py =
+                    _mm_add_ps(_mm_set1_ps(static_cast<float>(first + k) + 0.5f - ay), _mm_set_ps(3, 2, 1, 0));
+                const __m128 along =
+                    _mm_mul_ps(_mm_add_ps(_mm_mul_ps(vx, vdx), _mm_mul_ps(py, vdy)), _mm_set1_ps(inverse));
+                const __m128 f = _mm_min_ps(_mm_max_ps(along, zero), one);
+                const __m128 ox = _mm_sub_ps(vx, _mm_mul_ps(f, vdx));
+                const __m128 oy = _mm_sub_ps(py, _mm_mul_ps(f, vdy));
+                const __m128 distance = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ox, ox), _mm_mul_ps(oy, oy)));
+                const __m128 inside = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_set1_ps(outer), distance), zero), one);
+                const __m128i c = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(inside, _mm_set1_ps(255)), _mm_set1_ps(0.5f)));
+                const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(c, c), _mm_packs_epi32(c, c));
+                int had = 0;
+                std::memcpy(&had, column + k, 4);
+                const int now = _mm_cvtsi128_si32(_mm_max_epu8(bytes, _mm_cvtsi32_si128(had)));
+                std::memcpy(column + k, &now, 4);
+            }
+#endif
+            for (; k <= last - first; ++k) {
+                const float py = static_cast<float>(first + k) + 0.5f - ay;
+                const float f = std::clamp((px * dx + py * dy) * inverse, 0.0f, 1.0f);
+                const float ox = px - f * dx;
+                const float oy = py - f * dy;
+                const float inside = std::clamp(outer - std::sqrt(ox * ox + oy * oy), 0.0f, 1.0f);
+                column[k] = std::max(column[k], static_cast<std::uint8_t>(inside * 255 + 0.5f));
             }
         }
-    };
-    for (const Polyline& line : lines) {
-        piece(line.front(), line.front());
-        for (std::size_t i = 1; i < line.size(); ++i) piece(line[i - 1], line[i]);
     }
 
     const std::uint32_t premultiplied = qPremultiply(color.rgba());
     const Rows rows(*image);
-    for (int x = 0; x < w; ++x) {
-        for (int y = top[static_cast<std::size_t>(x)]; y <= bottom[static_cast<std::size_t>(x)]; ++y) {
-            const std::uint8_t c = coverage[static_cast<std::size_t>(y - room.top()) * static_cast<std::size_t>(w) +
-                                            static_cast<std::size_t>(x)];
-            if (c != 0) blend(rows[y][room.left() + x], premultiplied, c);
+    for (int x = room.left(); x <= room.right(); ++x) {
+        const auto i = static_cast<std::size_t>(x - room.left());
+        for (int y = top[i]; y <= bottom[i]; ++y) {
+            if (const std::uint8_t c = at(x, y)) blend(rows[y][x], premultiplied, c);
         }
     }
 }
@@ -202,28 +266,39 @@ void fillUnder(QPainter& painter, const QPainterPath& series, double baseline, d
     const double base = device.map(QPointF(0, baseline)).y();
     const Rows rows(*image);
     const Rows colors(column);
+    const int x0 = std::max(room.left(), static_cast<int>(std::floor(left)));
+    const int x1 = std::min(room.right(), static_cast<int>(std::ceil(right)) - 1);
+    if (x0 > x1) return;
+    // Each column's part of the area's width, and the series' height at the
+    // middle of that part.
+    std::vector<double> across, edge;
     std::size_t next = 1;
-    for (int x = std::max(room.left(), static_cast<int>(std::floor(left)));
-         x <= std::min(room.right(), static_cast<int>(std::ceil(right)) - 1); ++x) {
-        const double across = std::min(x + 1.0, right) - std::max(static_cast<double>(x), left);
-        if (across <= 0) continue;
-        // The series' height at the middle of the column's part of the area.
+    for (int x = x0; x <= x1; ++x) {
+        across.push_back(std::clamp(std::min(x + 1.0, right) - std::max(static_cast<double>(x), left), 0.0, 1.0));
         const double middle = std::clamp(x + 0.5, left, right);
         while (next + 1 < line.size() && line[next].x() < middle) ++next;
-        double edge = line.front().y();
+        double height = line.front().y();
         if (line.size() > 1) {
             const QPointF a = line[next - 1];
             const QPointF b = line[next];
             const double f = b.x() > a.x() ? std::clamp((middle - a.x()) / (b.x() - a.x()), 0.0, 1.0) : 1;
-            edge = a.y() + f * (b.y() - a.y());
+            height = a.y() + f * (b.y() - a.y());
         }
-        const int y0 = std::max(room.top(), static_cast<int>(std::floor(edge)));
-        const int y1 = std::min(room.bottom(), static_cast<int>(std::ceil(base)) - 1);
-        for (int y = y0; y <= y1; ++y) {
-            const double down = std::min(y + 1.0, base) - std::max(static_cast<double>(y), edge);
+        edge.push_back(height);
+    }
+    // Row by row from the highest point down to the baseline.
+    const double highest = *std::min_element(edge.begin(), edge.end());
+    const int y0 = std::max(room.top(), static_cast<int>(std::floor(highest)));
+    const int y1 = std::min(room.bottom(), static_cast<int>(std::ceil(base)) - 1);
+    for (int y = y0; y <= y1; ++y) {
+        std::uint32_t* row = rows[y];
+        const std::uint32_t color = colors[y][0];
+        const double bottom = std::min(y + 1.0, base);
+        for (int x = x0; x <= x1; ++x) {
+            const auto i = static_cast<std::size_t>(x - x0);
+            const double down = bottom - std::max(static_cast<double>(y), edge[i]);
             if (down <= 0) continue;
-            const double covered = std::min(down, 1.0) * std::min(across, 1.0);
-            if (const std::uint8_t c = coverageOf(covered)) blend(rows[y][x], colors[y][0], c);
+            if (const std::uint8_t c = coverageOf(std::min(down, 1.0) * across[i])) blend(row[x], color, c);
         }
     }
 }

@@ -36,7 +36,6 @@ void BackdropLayer::paint(QPainter& painter, const QRectF& area, const Draw& dra
         image_.setDevicePixelRatio(ratio);
         QPainter layer(&image_);
         layer.setTransform(placed * QTransform::fromScale(1 / ratio, 1 / ratio));
-        layer.setClipRect(area);
         draw(layer);
         layer.end();
         image_.setDevicePixelRatio(1);
