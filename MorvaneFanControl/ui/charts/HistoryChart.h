@@ -51,7 +51,7 @@ public:
 
     // How many times the layer was drawn (it is drawn again only when what it shows changed).
     int layerDraws() const { return layer_.draws(); }
-    // Off: every paint draws everything anew, as without the layer.
+    // Off: every paint draws the layer anew.
     void setLayerKept(bool kept) {
         layer_.setKeeping(kept);
         update();

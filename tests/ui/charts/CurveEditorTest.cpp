@@ -255,14 +255,14 @@ TEST_F(CurveEditorTest, DraggedPointIsDrawnLargerInAccent2) {
                                kittest::palette(Palette::Field::accent, Appearance::light), 12));
 }
 
-// An editor drawn from its layer gives the pixels of a new editor drawn straight in the same
+// An editor drawn from its kept layer gives the pixels of a new editor that draws its layer anew in the same
 // state, through changes of the curve, the dragged point, the size, the pixel
 // ratio and the appearance; the rule and the readout move without a new layer.
 TEST_F(CurveEditorTest, TheCachedLayerDrawsWhatAFreshEditorDraws) {
     const FanCurve initial = curveOf({{45, 0}, {65, 40}, {85, 85}, {95, 100}});
     Fixture f(initial, true, 60);
     const auto drawn = kittest::drawnOverBackdrop;
-    // A new editor over a copy of the state of f, drawn straight, without a layer.
+    // A new editor over a copy of the state of f, drawing its layer anew.
     const auto fresh = [&](qreal ratio, Appearance appearance, std::optional<double> current) {
         Fixture other(f.curve, true, current);
         other.editor.setLayerKept(false);
