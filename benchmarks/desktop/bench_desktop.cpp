@@ -9,11 +9,15 @@
 // calls`), and below that each live thread's CPU time and wake-ups by name. HID sensor
 // requests are no SMC calls and are shown on their own.
 //
-//   bench_desktop [seconds]      60 s per state unless given
+//   bench_desktop [SECONDS] [--history-fill SECONDS]
 //
-// The states: idle with only the tray item; the panel open; the main window
-// on the overview; a curve driving the fans under load. Nothing traces or
-// stops the measured processes during a span.
+// SECONDS per state, 60 unless given. The states: idle with only the tray
+// item; the panel open; the main window on the overview; the same window with
+// a full history; a curve driving the fans under load. The window's history
+// takes a sample a second while it shows, so the full-history span starts
+// once the window has been on the overview for the history's 600 samples;
+// --history-fill shortens that wait (the figure is then of a part-filled
+// history). Nothing traces or stops the measured processes during a span.
 #include <linux/perf_event.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -287,8 +291,8 @@ void measure(const char* state, DesktopSession& session, std::chrono::seconds sp
     std::fflush(stdout);
 }
 
-// The three states of a session with the default settings; 0 when measured.
-int measureWindows(std::chrono::seconds span) {
+// The four states of a session with the default settings; 0 when measured.
+int measureWindows(std::chrono::seconds span, std::chrono::seconds historyFill) {
     DesktopSession session;
     session.launch();
     if (!e2e::eventually([&] { return session.trayIcon().has_value(); }, 30s)) {
@@ -310,7 +314,12 @@ int measureWindows(std::chrono::seconds span) {
         std::fprintf(stderr, "bench_desktop: the main window did not open\n");
         return 1;
     }
+    const auto opened = std::chrono::steady_clock::now();
     measure("main window on the overview", session, span, 1);
+
+    // A sample a second from the window's opening on, up to the history's 600.
+    std::this_thread::sleep_until(opened + historyFill);
+    measure("main window on the overview, full history", session, span, 1);
     return 0;
 }
 
@@ -354,7 +363,17 @@ int twice(const char* what, const std::function<int()>& sessionWork) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::chrono::seconds span(argc > 1 ? std::max(1, std::atoi(argv[1])) : 60);
-    if (twice("windows", [&] { return measureWindows(span); }) != 0) return 1;
+    std::chrono::seconds span(60);
+    // 600 samples a second apart, and some seconds for the window to come up.
+    std::chrono::seconds historyFill(610);
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--history-fill" && i + 1 < argc) {
+            historyFill = std::chrono::seconds(std::max(0, std::atoi(argv[++i])));
+        } else {
+            span = std::chrono::seconds(std::max(1, std::atoi(argv[i])));
+        }
+    }
+    if (twice("windows", [&] { return measureWindows(span, historyFill); }) != 0) return 1;
     return twice("curve", [&] { return measureCurve(span); });
 }

@@ -344,8 +344,10 @@ void CurveEditor::paintEvent(QPaintEvent*) {
             const QFontMetricsF annotation(font);
             const QString text = kit::qs(nowText(*current_));
             painter.setPen(accent2);
-            texts_.draw(painter, font,
-                        QPointF(ruleX - texts_.width(font, text) / 2, r.top() - 4 - annotation.descent()), text);
+            // Centred over the rule, moved inward to stay whole within the plot's edges.
+            const double width = texts_.width(font, text);
+            const double left = std::max(r.left(), std::min(ruleX - width / 2, r.right() - width));
+            texts_.draw(painter, font, QPointF(left, r.top() - 4 - annotation.descent()), text);
         }
     }
 

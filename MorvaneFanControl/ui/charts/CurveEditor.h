@@ -5,9 +5,9 @@
 // current temperature; when editable, the points are dragged one at a time
 // between their neighbours. A line under the chart reads out the pointer.
 // The grid, the axis labels, the zone, the line and the points are kept in a
-// layer over what lies beneath the editor, drawn again only when the curve, the
-// dragged point, the size, the pixel ratio, the colours or the pixels beneath
-// change; the rule and the readout go on top.
+// transparent layer composited over what lies beneath the editor, drawn again
+// only when the curve, the dragged point, the size, the pixel ratio or the
+// colours change; the rule and the readout go on top.
 
 #include <QColor>
 #include <QFont>
@@ -85,7 +85,7 @@ public:
 
     // How many times the layer was drawn.
     int layerDraws() const { return layer_.draws(); }
-    // Off: every paint draws everything anew, as without the layer.
+    // Off: every paint draws the layer anew.
     void setLayerKept(bool kept) {
         layer_.setKeeping(kept);
         update();

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "MorvaneFanControl/ui/charts/Strips.h"
+#include "MorvaneFanControl/ui/charts/SeriesRaster.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Text.h"
@@ -87,11 +87,8 @@ HistoryChart::LayerKey HistoryChart::layerKey(TimeDomain time, const QTimeZone& 
 void HistoryChart::drawLayer(QPainter& painter, const LayerKey& key, const QTimeZone& zone) const {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // One set of strip painters for all the series.
-    strips_.begin(painter);
-    paintPlot(painter, strips_, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key, zone);
-    paintPlot(painter, strips_, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key, zone);
-    strips_.end();
+    paintPlot(painter, plotFrame(Kind::temperature), Kind::temperature, temperatureDomain(points_), key, zone);
+    paintPlot(painter, plotFrame(Kind::rpm), Kind::rpm, rpmDomain(points_), key, zone);
     paintLegend(painter, legendRow(), key);
 }
 
@@ -116,8 +113,8 @@ void HistoryChart::paintEvent(QPaintEvent*) {
     paintLegendValue(painter, legendRow(), key, zone);
 }
 
-void HistoryChart::paintPlot(QPainter& painter, strips::Painters& strips, const QRectF& canvas, Kind kind,
-                             ClosedRange domain, const LayerKey& key, const QTimeZone& zone) const {
+void HistoryChart::paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain,
+                             const LayerKey& key, const QTimeZone& zone) const {
     painter.save();
     painter.translate(canvas.topLeft());
     const Plot p = plot(canvas.size(), domain, key.time);
@@ -152,8 +149,7 @@ void HistoryChart::paintPlot(QPainter& painter, strips::Painters& strips, const 
 
     const auto x = [&p](Date date) { return p.x(date); };
     const auto y = [&p](double value) { return p.y(value); };
-    const auto stroke = [](const QColor& color) { return QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); };
-    painter.setBrush(Qt::NoBrush);
+    constexpr double stroke = 2;
     if (kind == Kind::rpm) {
         const QPainterPath series =
             curve(points_, x, y, [](const HistoryPoint& point) { return std::optional(point.rpm); });
@@ -165,12 +161,14 @@ void HistoryChart::paintPlot(QPainter& painter, strips::Painters& strips, const 
             bottom.setAlphaF(0.02f);
             fill.setColorAt(0, top);
             fill.setColorAt(1, bottom);
-            strips.fillUnder(series, r.bottom(), p.x(points_.front().date), p.x(points_.back().date), fill);
+            raster::fillUnder(painter, series, r.bottom(), p.x(points_.front().date), p.x(points_.back().date), fill);
         }
-        strips.stroke(series, stroke(accent));
+        raster::stroke(painter, series, stroke, accent);
     } else {
-        strips.stroke(curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }), stroke(key.heatHot));
-        strips.stroke(curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }), stroke(key.heatCool));
+        raster::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.cpu; }), stroke,
+                       key.heatHot);
+        raster::stroke(painter, curve(points_, x, y, [](const HistoryPoint& point) { return point.gpu; }), stroke,
+                       key.heatCool);
     }
 
     painter.restore();

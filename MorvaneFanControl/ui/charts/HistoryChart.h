@@ -3,9 +3,10 @@
 // a fan-speed plot with a filled area, and a legend row that shows a hint or
 // the values of the sample under the pointer. Everything the drawing uses is
 // computed by the pure functions below. The plots and the legend's entries are
-// kept in a layer over what lies beneath the chart, drawn again only when the
-// history, the size, the pixel ratio, the colours, the texts, the time span or
-// the pixels beneath change; the hover and the legend's value go on top.
+// kept in a transparent layer composited over what lies beneath the chart,
+// drawn again only when the history, the size, the pixel ratio, the colours,
+// the texts or the time span change; the hover and the legend's value go on
+// top.
 
 #include <QColor>
 #include <QFont>
@@ -19,7 +20,6 @@
 #include "MorvaneFanControl/ui/charts/ClosedRange.h"
 #include "MorvaneFanControl/ui/charts/HistoryChartContent.h"
 #include "MorvaneFanControl/ui/charts/LaidOutTexts.h"
-#include "MorvaneFanControl/ui/charts/Strips.h"
 #include "MorvaneFanControl/ui/kit/BackdropLayer.h"
 #include "Quellis/support/Clock.h"
 
@@ -51,7 +51,7 @@ public:
 
     // How many times the layer was drawn (it is drawn again only when what it shows changed).
     int layerDraws() const { return layer_.draws(); }
-    // Off: every paint draws everything anew, as without the layer.
+    // Off: every paint draws the layer anew.
     void setLayerKept(bool kept) {
         layer_.setKeeping(kept);
         update();
@@ -80,8 +80,8 @@ private:
 
     LayerKey layerKey(history::TimeDomain time, const QTimeZone& zone) const;
     void drawLayer(QPainter& painter, const LayerKey& key, const QTimeZone& zone) const;
-    void paintPlot(QPainter& painter, strips::Painters& strips, const QRectF& canvas, Kind kind, ClosedRange domain,
-                   const LayerKey& key, const QTimeZone& zone) const;
+    void paintPlot(QPainter& painter, const QRectF& canvas, Kind kind, ClosedRange domain, const LayerKey& key,
+                   const QTimeZone& zone) const;
     void paintHover(QPainter& painter, const QRectF& canvas, history::TimeDomain time, const QColor& muted) const;
     void paintLegend(QPainter& painter, const QRectF& row, const LayerKey& key) const;
     void paintLegendValue(QPainter& painter, const QRectF& row, const LayerKey& key, const QTimeZone& zone) const;
@@ -98,8 +98,6 @@ private:
     // The system's zone as of the last paint (or the start); the description is in it.
     QTimeZone zone_;
     mutable LaidOutTexts texts_;
-    // The series' strips, kept from one layer draw to the next.
-    mutable strips::Painters strips_;
 };
 
 }  // namespace morvane

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
 #include "tests/ui/KitTestSupport.h"
@@ -253,14 +255,14 @@ TEST_F(CurveEditorTest, DraggedPointIsDrawnLargerInAccent2) {
                                kittest::palette(Palette::Field::accent, Appearance::light), 12));
 }
 
-// An editor drawn from its layer gives the pixels of a new editor drawn straight in the same
+// An editor drawn from its kept layer gives the pixels of a new editor that draws its layer anew in the same
 // state, through changes of the curve, the dragged point, the size, the pixel
 // ratio and the appearance; the rule and the readout move without a new layer.
 TEST_F(CurveEditorTest, TheCachedLayerDrawsWhatAFreshEditorDraws) {
     const FanCurve initial = curveOf({{45, 0}, {65, 40}, {85, 85}, {95, 100}});
     Fixture f(initial, true, 60);
     const auto drawn = kittest::drawnOverBackdrop;
-    // A new editor over a copy of the state of f, drawn straight, without a layer.
+    // A new editor over a copy of the state of f, drawing its layer anew.
     const auto fresh = [&](qreal ratio, Appearance appearance, std::optional<double> current) {
         Fixture other(f.curve, true, current);
         other.editor.setLayerKept(false);
@@ -291,6 +293,38 @@ TEST_F(CurveEditorTest, TheCachedLayerDrawsWhatAFreshEditorDraws) {
     EXPECT_EQ(drawn(f.editor, 2), fresh(2, Appearance::dark, 72)) << "another size";
     kit::setAppearance(&f.editor, Appearance::light);
     EXPECT_EQ(drawn(f.editor, 2), fresh(2, Appearance::light, 72)) << "another appearance";
+}
+
+// The rule's annotation near either end of the scale stays whole inside the
+// plot: nothing of it lies beside the plot, where it would be cut at the
+// editor's edge; in the middle it is centred over the rule.
+TEST_F(CurveEditorTest, TheNowLabelStaysWithinThePlot) {
+    L10n::set("ru");
+    for (const double current : {108.0, 21.0, 65.0}) {
+        Fixture f(curveOf({{45, 0}, {95, 80}}), true, current);
+        const QImage image = kittest::render(f.editor, {520, 260}, Appearance::light);
+        const QRectF plot = *f.editor.proxy().plotFrame();
+        // The band above the plot holds the annotation alone, but for the
+        // top value label's upper half left of the plot (which ends 4 points
+        // before it).
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < static_cast<int>(plot.top()) - 1; ++y) {
+            for (int x = static_cast<int>(plot.left()) - 3; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) == 0) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        ASSERT_GE(right, 0) << current << ": an annotation is drawn";
+        EXPECT_GE(left, std::floor(plot.left())) << current;
+        EXPECT_LE(right, std::ceil(plot.right())) << current;
+        if (current == 65.0) {
+            const double rule = f.location(65, 0).x();
+            EXPECT_NEAR((left + right + 1) / 2.0, rule, 2) << "centred over the rule";
+        }
+    }
+    L10n::set("en");
 }
 
 }  // namespace

@@ -306,9 +306,9 @@ TEST_F(HistoryChartTest, HoverFollowsThePointerOverThePlots) {
     EXPECT_EQ(chart.hoveredPoint(), std::nullopt) << "an index past the end shows no sample";
 }
 
-// A chart drawn from its layer gives the pixels of a new chart drawn straight
-// with the same history, size, pixel ratio, appearance and language, through
-// every change.
+// A chart drawn from its kept layer gives the pixels of a new chart that draws
+// its layer anew on every paint, with the same history, size, pixel ratio,
+// appearance and language, through every change.
 TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
     std::vector<HistoryPoint> points;
     for (int i = 0; i <= 40; ++i) {
@@ -320,7 +320,7 @@ TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
     testsupport::ManualClock clock{points.back().date};
     const QSize size(638, HistoryChart(points).sizeHint().height());
     const auto drawn = kittest::drawnOverBackdrop;
-    // A new chart drawn straight, without a layer.
+    // A new chart that draws its layer anew.
     const auto fresh = [&](const std::vector<HistoryPoint>& shown, Appearance appearance, qreal ratio, QSize at = {}) {
         HistoryChart chart(shown, clock);
         chart.setLayerKept(false);
@@ -375,11 +375,10 @@ TEST_F(HistoryChartTest, TheCachedLayerDrawsWhatAFreshChartDraws) {
     EXPECT_EQ(drawn(chart, 2), fresh(later, Appearance::light, 2)) << "the hover is gone with the pointer";
 }
 
-// The layer puts back the pixels of drawing straight wherever the chart sits
-// on a card: any theme's colours, either kind of target, either pixel ratio,
-// any place (a vertical gradient is computed per device row); and it draws
-// nothing outside what the painter may draw on.
-TEST_F(HistoryChartTest, TheLayerGivesTheStraightPixelsOnACard) {
+// The kept layer gives the pixels of a layer drawn anew wherever the chart
+// sits on a card: any theme's colours, either kind of target, either pixel
+// ratio, any place; and it draws nothing outside what the painter may draw on.
+TEST_F(HistoryChartTest, TheKeptLayerGivesTheFreshPixelsOnACard) {
     const std::vector<HistoryPoint> points = waves(200);
     testsupport::ManualClock clock{points.back().date};
     for (const AppTheme theme : {AppTheme::morvane, AppTheme::graphite, AppTheme::ocean}) {
@@ -417,10 +416,10 @@ TEST_F(HistoryChartTest, TheLayerGivesTheStraightPixelsOnACard) {
 }
 
 // A window's backing store (32-bit RGB) and an image rendered into
-// (premultiplied ARGB) in turn, after a new history: the second takes the
-// first's layer where the pixels beneath are the same opaque ones, draws anew
-// where they differ, and shows what drawing straight shows either way.
-TEST_F(HistoryChartTest, TheSecondKindOfTargetTakesTheFirstsLayerOnlyOverTheSamePixels) {
+// (premultiplied ARGB) in turn, after a new history: the second uses the
+// layer drawn for the first, whatever lies beneath (the layer holds nothing of
+// it), and shows what drawing anew shows either way.
+TEST_F(HistoryChartTest, BothKindsOfTargetShareOneLayerOverAnyPixels) {
     std::vector<HistoryPoint> points = waves(120);
     testsupport::ManualClock clock{points.back().date};
     QWidget card;
@@ -460,7 +459,7 @@ TEST_F(HistoryChartTest, TheSecondKindOfTargetTakesTheFirstsLayerOnlyOverTheSame
     drawn(rgb, true);
     const int draws = chart.layerDraws();
     const QImage overTransparent = drawn(argb, true, true);
-    EXPECT_EQ(chart.layerDraws(), draws + 1) << "drawn anew over other pixels";
+    EXPECT_EQ(chart.layerDraws(), draws) << "the same layer over other pixels";
     EXPECT_EQ(overTransparent, drawn(argb, false, true));
 }
 
