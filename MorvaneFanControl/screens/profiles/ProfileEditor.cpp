@@ -145,6 +145,10 @@ void ProfileEditor::setKind(Kind next) {
     if (profile_.builtIn) return;
     std::optional<ProfileMode> mode = editing::switchMode(profile_.mode, next);
     if (!mode) return;
+    // The share or curve left behind comes back when its mode is chosen
+    // again while this profile is shown; a default only where there was none.
+    kept_.insert_or_assign(kind(), profile_.mode);
+    if (const auto last = kept_.find(next); last != kept_.end()) mode = last->second;
     profile_.mode = std::move(*mode);
     showDetails();
     save();
