@@ -104,6 +104,7 @@ TEST_F(RulesViewTest, PickedBundleIsReadFromItsInfoPlistWithoutDotApp) {
     EXPECT_TRUE(rules().empty());
     ASSERT_EQ(panel.opens.size(), 3u);
     EXPECT_TRUE(panel.opens[0].bundles);
+    EXPECT_EQ(panel.opens[0].title, "Choose App") << "titled for what it chooses";
     EXPECT_EQ(panel.opens[0].directory.toStdString(), apps.applicationsFolder.string());
 
     panel.answers = {QString::fromStdString(picked.string()), QString::fromStdString(picked.string())};

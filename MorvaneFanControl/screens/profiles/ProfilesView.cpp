@@ -135,6 +135,8 @@ std::optional<std::string> ProfilesView::message() const {
 
 void ProfilesView::select(const std::string& id) {
     selectedID_ = id;
+    // The last export's or import's result is about that action only.
+    message_ = nullptr;
     refresh();
 }
 
@@ -266,11 +268,13 @@ void ProfilesView::refresh() {
 
 void ProfilesView::duplicateSelected() {
     selectedID_ = model_.duplicate(selected());
+    message_ = nullptr;
     refresh();
 }
 
 void ProfilesView::exportProfiles() {
     FilePanel::Request request;
+    request.title = FilePanel::titleOf(q(L10n::text("profiles.export")));
     request.suggestedName = q(L10n::text("profiles.exportFile"));
     request.nameFilters = jsonFilters();
     const std::optional<QString> location = panels_.save(this, request);
@@ -286,6 +290,7 @@ void ProfilesView::exportProfiles() {
 
 void ProfilesView::importProfiles() {
     FilePanel::Request request;
+    request.title = FilePanel::titleOf(q(L10n::text("profiles.import")));
     request.nameFilters = jsonFilters();
     const std::optional<QString> location = panels_.open(this, request);
     if (!location) return;

@@ -258,6 +258,7 @@ void RulesView::add(const std::string& bundleID, const std::string& name) {
 
 void RulesView::pickApp() {
     FilePanel::Request request;
+    request.title = FilePanel::titleOf(q(L10n::text("rules.pickApp")));
     request.directory = q(apps_.applicationsFolder.string());
     request.bundles = true;
     const std::optional<QString> chosen = panels_.open(this, request);
