@@ -261,8 +261,8 @@ void ReportView::refresh() {
     sentPage_->setVisible(sent);
     if (sent) {
         sentTitle_->setText(kit::qs(L10n::text("report.sent", {{"id", *form_.sentID}})));
-        sentDetail_->setText(
-            kit::qs(form_.email.empty() ? L10n::text("report.sentNoEmail") : L10n::text("report.sentEmail")));
+        sentDetail_->setText(kit::qs(ReportForm::noEmail(form_.email) ? L10n::text("report.sentNoEmail")
+                                                                      : L10n::text("report.sentEmail")));
         return;
     }
 

@@ -166,6 +166,16 @@ TEST_F(SheetFixture, WithoutEmailTheSentPageSaysNoAnswerComes) {
     EXPECT_EQ(view->sentDetail()->text(), text("report.sentNoEmail"));
 }
 
+// An e-mail field of blanks only is no address: no answer is promised.
+TEST_F(SheetFixture, AnEmailOfBlanksOnlyIsNoEmail) {
+    type("Loud fan");
+    view->emailField()->setText(" \t  ");
+    ASSERT_TRUE(view->sendButton()->isEnabled());
+    view->sendButton()->click();
+    sent.at(0).completion(SendResult::success("R-1"));
+    EXPECT_EQ(view->sentDetail()->text(), text("report.sentNoEmail"));
+}
+
 TEST_F(SheetFixture, ClosingWhileSendingLeavesTheSendToFinishOnItsOwn) {
     type("Loud fan");
     view->sendButton()->click();
