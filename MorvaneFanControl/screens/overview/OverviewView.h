@@ -27,6 +27,7 @@ class HistoryChart;
 class Label;
 class Pill;
 class SectionTitle;
+class SideScroll;
 class TemperatureTile;
 
 class OverviewView : public Page {
@@ -56,7 +57,7 @@ private:
     Card* smcCard_;
     QLabel* smcText_;
     HelperBanner* banner_;
-    QScrollArea* chipScroll_ = nullptr;
+    SideScroll* chipScroll_ = nullptr;
     QWidget* chips_;
     QHBoxLayout* chipRow_;
     std::vector<Profile> chipProfiles_;
