@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "MorvaneFanControl/screens/common/ElidedLabel.h"
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
 #include "MorvaneFanControl/screens/overview/OverviewView.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/ProfileChip.h"

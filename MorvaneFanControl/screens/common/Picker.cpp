@@ -20,7 +20,14 @@ void Picker::show(const std::vector<Option>& options, const std::optional<std::s
     if (options != options_) {
         options_ = options;
         clear();
-        for (const Option& option : options_) addItem(QString::fromStdString(option.label));
+        // A long entry (a profile's name of any length) ends in "…" at the
+        // list's widest, the whole in its tooltip: the list stays on the screen.
+        for (const Option& option : options_) {
+            const QString label = QString::fromStdString(option.label);
+            const QString shown = fontMetrics().elidedText(label, Qt::ElideRight, widestEntry);
+            addItem(shown);
+            if (shown != label) setItemData(count() - 1, label, Qt::ToolTipRole);
+        }
     }
     int index = -1;
     for (std::size_t i = 0; i < options_.size(); ++i)

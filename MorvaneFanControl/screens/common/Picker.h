@@ -30,6 +30,9 @@ public:
     // Picks entry index as the user would.
     void choose(int index);
 
+    // The widest an entry is shown, in pixels; a longer one ends in "…".
+    static constexpr int widestEntry = 320;
+
 private:
     std::vector<Option> options_;
     Choose choose_;

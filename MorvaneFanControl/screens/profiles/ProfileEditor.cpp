@@ -17,6 +17,8 @@
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
 #include "MorvaneFanControl/ui/kit/AccentSlider.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
@@ -42,6 +44,7 @@ Color role(Palette::Field field) { return Theme::hex(field); }
 QToolButton* symbolButton(const char* symbol, const std::string& tooltip) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
+    kit::giveFocusRing(button, 6);
     setSymbolIcon(button, symbol, Palette::Field::text, 14);
     button->setToolTip(q(tooltip));
     return button;
@@ -67,7 +70,7 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     auto* header = new QHBoxLayout;
     if (profile_.builtIn) {
         auto* name =
-            new Label(q(profile_.displayName()), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
+            new ElidedLabel(q(profile_.displayName()), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
         name->setObjectName("editor.name");
         header->addWidget(name);
     } else {

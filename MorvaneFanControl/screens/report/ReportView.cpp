@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/report/MessageBox.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
@@ -132,6 +133,7 @@ QWidget* ReportView::buildForm() {
         Binding<Reporter::Category>{[this] { return form_.category; },
                                     [this](const Reporter::Category& value) { form_.category = value; }},
         page);
+    category_->setObjectName("report.category");
     layout->addWidget(category_, 0, Qt::AlignLeft);
 
     message_ = new MessageBox(page);
@@ -171,6 +173,7 @@ QWidget* ReportView::buildForm() {
     disclosure_->setFont(kit::systemFont(12));
     // A disclosure, not a button: no pressed look while open.
     disclosure_->setAutoRaise(true);
+    kit::giveFocusRing(disclosure_, 6);
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(disclosure_, &QToolButton::clicked, this, [this] {
         form_.showDiagnostics = !form_.showDiagnostics;
