@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
@@ -120,6 +121,11 @@ TEST_F(LongNames, TheEditorsHeaderKeepsItsPillAndButton) {
             return editor;
         },
         {700, 700}, {"editor.selected", "editor.mode"}, {}, {});
+    ProfileEditor editor(*world.model, world.model->profile("mine"));
+    auto* field = find<QLineEdit>(editor, "editor.nameField");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->cursorPosition(), 0) << "the name shows from its start";
+    EXPECT_EQ(field->toolTip().toStdString(), longName());
 }
 
 TEST_F(LongNames, ThePanelsProfileRowsKeepTheirCheckMarks) {

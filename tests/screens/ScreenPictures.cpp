@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
+#include "MorvaneFanControl/screens/panel/MenuBarView.h"
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/windows/MainView.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
@@ -84,6 +87,62 @@ TEST(ScreenPictures, DISABLED_EverySectionInGermanAndJapanese) {
             MainView view(*world.model, AppSection::overview);
             show(view, appearance);
             save(view, {1100, 760}, "overview-missing" + suffix);
+        }
+    }
+}
+
+// A custom profile named with 240 characters, chosen, on the overview, the
+// profiles list with its editor and the panel; and the focus rings that Tab
+// draws on the profiles list's rows and on the editor's mode choice:
+//   MORVANE_PICTURES=/tmp/shots screens_tests --gtest_also_run_disabled_tests --gtest_filter='*LongNameAndFocus*'
+TEST(ScreenPictures, DISABLED_LongNameAndFocusRings) {
+    Theme::registerFonts();
+    kit::useInterfaceFont();
+    kit::useThemedStyle();
+    std::string name;
+    while (name.size() < 240) name += "Quiet evening profile for the office ";
+    name.resize(240);
+    const auto tabTo = [](QWidget& window, const QString& target) {
+        QApplication::setActiveWindow(&window);
+        for (int presses = 0; presses < 120; ++presses) {
+            QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+            if (focused->objectName() == target) return;
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QApplication::sendEvent(focused, &tab);
+        }
+        ADD_FAILURE() << "Tab does not reach " << target.toStdString();
+    };
+    for (const std::string& code : screentest::pictureLanguages()) {
+        const QString language = QString::fromStdString(code);
+        for (auto appearance : {Appearance::light, Appearance::dark}) {
+            screentest::ScreenWorld world(true);
+            fill(world);
+            Settings settings = world.model->settings();
+            settings.customProfiles.push_back({"long", name, ProfileMode::fixed(40), false});
+            settings.chosenProfileID = "long";
+            world.model->setSettings(settings);
+            L10n::set(code);
+            const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
+            {
+                MainView view(*world.model, AppSection::overview);
+                show(view, appearance);
+                save(view, {1100, 760}, "long-overview" + suffix);
+            }
+            {
+                MainView view(*world.model, AppSection::profiles);
+                show(view, appearance);
+                static_cast<ProfilesView*>(view.screen())->select("long");
+                save(view, {1100, 760}, "long-profiles" + suffix);
+                tabTo(view, "profiles.row.long");
+                save(view, {1100, 760}, "focus-row" + suffix);
+                tabTo(view, "editor.mode");
+                save(view, {1100, 760}, "focus-mode" + suffix);
+            }
+            {
+                MenuBarView panel(*world.model, {});
+                show(panel, appearance);
+                save(panel, {MenuBarView::panelWidth, panel.sizeHint().height()}, "long-panel" + suffix);
+            }
         }
     }
 }

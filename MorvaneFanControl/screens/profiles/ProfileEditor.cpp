@@ -80,8 +80,12 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
         nameField_->setFrame(false);
         nameField_->setFont(kit::displayFont(24, QFont::Bold));
         nameField_->setStyleSheet("QLineEdit { background: transparent; }");
+        // A long name shows from its start, the whole in the tooltip.
+        nameField_->setCursorPosition(0);
+        nameField_->setToolTip(q(profile_.name));
         connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
             profile_.name = text.toStdString();
+            nameField_->setToolTip(text);
             edited();
         });
         connect(nameField_, &QLineEdit::returnPressed, this, [this] { save(); });
