@@ -17,6 +17,7 @@
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
+#include "MorvaneFanControl/ui/kit/SwitchRow.h"
 #include "MorvaneFanControl/ui/kit/ThemedStyle.h"
 #include "Quellis/profiles/CurvePoint.h"
 #include "tests/screens/PictureLanguages.h"
@@ -137,6 +138,31 @@ TEST(ScreenPictures, DISABLED_LongNameAndFocusRings) {
                 save(view, {1100, 760}, "focus-row" + suffix);
                 tabTo(view, "editor.mode");
                 save(view, {1100, 760}, "focus-mode" + suffix);
+                tabTo(view, "editor.delete");
+                save(view, {1100, 760}, "focus-button" + suffix);
+            }
+            {
+                MainView view(*world.model, AppSection::overview);
+                show(view, appearance);
+                save(view, {1100, 760}, "focus-none" + suffix);
+                tabTo(view, "overview.chip.cool");
+                save(view, {1100, 760}, "focus-chip" + suffix);
+            }
+            {
+                MainView view(*world.model, AppSection::settings);
+                show(view, appearance);
+                save(view, {1100, 760}, "focus-none-settings" + suffix);
+                tabTo(view, "settings.theme.paper");
+                save(view, {1100, 760}, "focus-swatch" + suffix);
+                tabTo(view, "settings.appearance");
+                save(view, {1100, 760}, "focus-appearance" + suffix);
+                // The first switch after the appearance.
+                QApplication::setActiveWindow(&view);
+                for (int presses = 0; presses < 40 && !dynamic_cast<Switch*>(QApplication::focusWidget()); ++presses) {
+                    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                    QApplication::sendEvent(QApplication::focusWidget(), &tab);
+                }
+                save(view, {1100, 1400}, "focus-switch" + suffix);
             }
             {
                 MenuBarView panel(*world.model, {});
