@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <fstream>
 
+#include "MorvaneFanControl/screens/common/Picker.h"
 #include "MorvaneFanControl/screens/rules/RulesView.h"
 #include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
@@ -197,7 +198,12 @@ namespace {
 // button stay in the page.
 TEST_F(RulesViewTest, ALongApplicationNameIsCutAndTheRowKeepsItsControls) {
     const std::string name(240, 'N');
-    setRules({true, std::nullopt, std::nullopt, {{"org.long", name, "cool"}}});
+    {
+        Settings settings = world.model->settings();
+        settings.customProfiles = {{"long", std::string(240, 'P'), ProfileMode::fixed(40), false}};
+        world.model->setSettings(settings);
+    }
+    setRules({true, std::nullopt, std::nullopt, {{"org.long", name, "long"}}});
     running = {{"org.other", name + "2", true}};
     RulesView view(*world.model, &panel, apps);
     view.setAttribute(Qt::WA_DontShowOnScreen);
@@ -216,6 +222,12 @@ TEST_F(RulesViewTest, ALongApplicationNameIsCutAndTheRowKeepsItsControls) {
         EXPECT_TRUE(widget->isVisible()) << control;
         EXPECT_LE(widget->mapTo(&view, QPoint(widget->width(), 0)).x(), view.width()) << control;
     }
+    // The picker shows the rule's long profile name cut, whole in its tooltip.
+    auto* picker = find<Picker>(*row, "rules.app.profile");
+    ASSERT_TRUE(picker);
+    picker->grab();
+    EXPECT_EQ(picker->toolTip().toStdString(), std::string(240, 'P'));
+    EXPECT_TRUE(picker->itemText(picker->currentIndex()).endsWith(QChar(0x2026)));
     QAction* entry = menuEntry(view, "org.other");
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->text().endsWith(QChar(0x2026)));

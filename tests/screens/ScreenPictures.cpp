@@ -121,6 +121,8 @@ TEST(ScreenPictures, DISABLED_LongNameAndFocusRings) {
             Settings settings = world.model->settings();
             settings.customProfiles.push_back({"long", name, ProfileMode::fixed(40), false});
             settings.chosenProfileID = "long";
+            settings.rules.enabled = true;
+            settings.rules.apps.push_back({"org.example.long", name, "long"});
             world.model->setSettings(settings);
             L10n::set(code);
             const QString suffix = QString("-%1-%2").arg(language, appearance == Appearance::dark ? "dark" : "light");
@@ -163,6 +165,11 @@ TEST(ScreenPictures, DISABLED_LongNameAndFocusRings) {
                     QApplication::sendEvent(QApplication::focusWidget(), &tab);
                 }
                 save(view, {1100, 1400}, "focus-switch" + suffix);
+            }
+            {
+                MainView view(*world.model, AppSection::rules);
+                show(view, appearance);
+                save(view, {1100, 760}, "long-rules" + suffix);
             }
             {
                 MenuBarView panel(*world.model, {});
