@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "MorvaneFanControl/core/services/HotKey.h"
+#include "MorvaneFanControl/core/services/KeyRepeat.h"
 #include "MorvaneFanControl/core/services/LoginItem.h"
 #include "tests/core/MainLoop.h"
 #include "tests/support/ChildProcess.h"
@@ -87,6 +88,24 @@ TEST(HotKey, ALostXServerEndsTheWatchAndLeavesItUnavailable) {
     ASSERT_TRUE(key.unavailable().has_value());
     EXPECT_NE(key.unavailable()->find("ended"), std::string::npos) << *key.unavailable();
     EXPECT_EQ(presses, 0);
+}
+
+// A held key comes back from the server as repeated presses: as a release
+// and a press of one time stamp, or (detectable auto-repeat) as presses
+// without releases. Only a press after a real release is new.
+TEST(HotKey, AHeldKeyFiresOncePerPress) {
+    KeyRepeat repeat;
+    constexpr std::uint8_t f = 41, g = 42;
+    EXPECT_TRUE(repeat.press(f, 1000));
+    for (std::uint32_t time = 1500; time < 3500; time += 33) {
+        repeat.release(f, time);
+        EXPECT_FALSE(repeat.press(f, time)) << time;
+    }
+    EXPECT_FALSE(repeat.press(f, 3600)) << "a press without a release";
+    repeat.release(f, 3700);
+    EXPECT_TRUE(repeat.press(f, 3800)) << "released, then pressed again";
+    repeat.release(f, 3900);
+    EXPECT_TRUE(repeat.press(g, 3900)) << "another key at the release's time";
 }
 
 TEST(LoginItem, EntryIsCreatedAndRemovedInTheConfigurationFolder) {

@@ -11,6 +11,7 @@
 
 #include "MorvaneFanControl/screens/overview/HelperBanner.h"
 #include "MorvaneFanControl/screens/overview/OverviewView.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
 #include "MorvaneFanControl/ui/kit/ProfileChip.h"
@@ -98,6 +99,59 @@ TEST(OverviewView, TheChipRowFadesAtTheRightWhileChipsLieBeyondIt) {
 
     strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
     EXPECT_FALSE(shown(view, "overview.chipFade")) << "scrolled to the last chip";
+}
+
+// In Russian the chips run past a narrow page: the chosen one is scrolled
+// whole into view, when it is chosen and when the page narrows.
+TEST(OverviewView, TheChosenChipIsAlwaysWhollyInView) {
+    screentest::ScreenWorld world;
+    L10n::set("ru");
+    Settings settings = world.model->settings();
+    settings.chosenProfileID = BuiltInProfiles::all().back().id;
+    world.model->setSettings(settings);
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(480, 700);
+    view.show();
+    screentest::ScreenWorld::drain();
+    auto* strip = find<QScrollArea>(view, "overview.chipScroll");
+    ASSERT_GT(strip->horizontalScrollBar()->maximum(), 0) << "the chips fit";
+    const auto whole = [&](const std::string& id) {
+        auto* chip = find<ProfileChip>(view, ("overview.chip." + id).c_str());
+        return strip->viewport()->rect().contains(QRect(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size()));
+    };
+    EXPECT_TRUE(whole(BuiltInProfiles::all().back().id)) << "the chosen last chip at the start";
+    world.model->choose(BuiltInProfiles::all().front().id);
+    screentest::ScreenWorld::drain();
+    EXPECT_TRUE(whole(BuiltInProfiles::all().front().id)) << "chosen elsewhere";
+    world.model->choose(BuiltInProfiles::all().back().id);
+    view.resize(440, 700);
+    screentest::ScreenWorld::drain();
+    EXPECT_TRUE(whole(BuiltInProfiles::all().back().id)) << "after the page narrowed";
+    L10n::set(std::nullopt);
+}
+
+// A name of 240 characters ends in an ellipsis and leaves the hottest
+// reading in the window; the whole name is its tooltip.
+TEST(OverviewView, ALongProfileNameKeepsTheHeaderInTheWindow) {
+    screentest::ScreenWorld world;
+    const std::string name(240, 'W');
+    Settings settings = world.model->settings();
+    settings.customProfiles.push_back({"long", name, ProfileMode::fixed(40), false});
+    settings.chosenProfileID = "long";
+    world.model->setSettings(settings);
+    OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(869, 700);
+    view.show();
+    screentest::ScreenWorld::drain();
+    auto* label = find<ElidedLabel>(view, "overview.profileName");
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->toolTip().toStdString(), name);
+    const QWidget* hottest = find(view, "overview.hottest");
+    EXPECT_LE(hottest->mapTo(&view, QPoint(hottest->width(), 0)).x(), view.viewport()->width())
+        << "the hottest reading is pushed off the page";
 }
 
 TEST(OverviewView, ChipChoosesTheProfileAndStaysTheUsersChoice) {

@@ -70,7 +70,37 @@ TEST_F(ProfileEditorTest, ModeSwitchInstallsTheDefaultAndSavesSameModeDoesNothin
     EXPECT_EQ(stored("c").mode, ProfileMode::system());
     EXPECT_TRUE(shown(editor, "editor.systemHint"));
     editor.setKind(Kind::fixed);
+    EXPECT_EQ(stored("c").mode, ProfileMode::fixed(30)) << "the share it had";
+
+    // A profile that never had a fixed share gets 50 %.
+    addCustom({"d", "Other", ProfileMode::system(), false});
+    ProfileEditor other(*world.model, stored("d"));
+    other.setKind(Kind::fixed);
+    EXPECT_EQ(stored("d").mode, ProfileMode::fixed(50));
+}
+
+// Switching away from a curve and back does not lose it: the edited points
+// and hysteresis come back, and so does the last fixed share, while the
+// editor shows the profile.
+TEST_F(ProfileEditorTest, SwitchingBackRestoresTheLastCurveAndShare) {
+    const FanCurve edited(SensorGroup::cpu, {{40, 10}, {60, 30}, {80, 70}, {95, 100}}, 4);
+    addCustom({"c", "Mine", ProfileMode::curve(edited), false});
+    ProfileEditor editor(*world.model, stored("c"));
+    editor.setKind(Kind::fixed);
     EXPECT_EQ(stored("c").mode, ProfileMode::fixed(50));
+    editor.setKind(Kind::curve);
+    EXPECT_EQ(stored("c").mode, ProfileMode::curve(edited));
+    EXPECT_EQ(find<CurveEditor>(editor, "editor.chart")->curve(), edited);
+
+    // The share set in fixed mode comes back after a curve and macOS.
+    editor.setKind(Kind::fixed);
+    auto* slider = find<QSlider>(editor, "editor.slider");
+    slider->setValue(slider->maximum() * 72 / 100);
+    editor.setKind(Kind::system);
+    editor.setKind(Kind::curve);
+    EXPECT_EQ(stored("c").mode, ProfileMode::curve(edited));
+    editor.setKind(Kind::fixed);
+    EXPECT_EQ(stored("c").mode, ProfileMode::fixed(72));
 }
 
 TEST_F(ProfileEditorTest, SliderStoresTheRoundedShareOnRelease) {

@@ -117,6 +117,7 @@ TEST_F(ProfilesViewTest, ExportAndImportThroughThePanelsOnRealFiles) {
     ASSERT_EQ(panel.saves.size(), 1u);
     EXPECT_EQ(panel.saves[0].suggestedName, "Morvane Fan Control Profiles.json");
     EXPECT_EQ(panel.saves[0].nameFilters, jsonFilters());
+    EXPECT_EQ(panel.saves[0].title, "Export Profiles");
     EXPECT_EQ(view.message(), "Profiles exported: 3");
     EXPECT_TRUE(std::filesystem::exists(file));
 
@@ -138,6 +139,17 @@ TEST_F(ProfilesViewTest, ExportAndImportThroughThePanelsOnRealFiles) {
     action(view, "profiles.import")->trigger();
     EXPECT_EQ(view.message(), "This file is not a profile export.");
     EXPECT_EQ(world.model->settings().customProfiles.size(), 6u);
+    EXPECT_EQ(panel.opens.back().title, "Import Profiles");
+
+    // It says what the import did, and goes with the next unrelated action.
+    find<QAbstractButton>(view, "profiles.row.balanced")->click();
+    EXPECT_FALSE(view.message());
+    EXPECT_FALSE(shown(view, "profiles.message"));
+    panel.answers = {q(other)};
+    action(view, "profiles.import")->trigger();
+    ASSERT_TRUE(view.message());
+    find<QAbstractButton>(view, "profiles.newFromSelected")->click();
+    EXPECT_FALSE(view.message());
 }
 
 // Each imported profile is its own change of the settings; the list is built

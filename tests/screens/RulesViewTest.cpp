@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <fstream>
 
+#include "MorvaneFanControl/screens/common/Picker.h"
 #include "MorvaneFanControl/screens/rules/RulesView.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 #include "tests/screens/AnsweringPanel.h"
@@ -104,6 +106,7 @@ TEST_F(RulesViewTest, PickedBundleIsReadFromItsInfoPlistWithoutDotApp) {
     EXPECT_TRUE(rules().empty());
     ASSERT_EQ(panel.opens.size(), 3u);
     EXPECT_TRUE(panel.opens[0].bundles);
+    EXPECT_EQ(panel.opens[0].title, "Choose App") << "titled for what it chooses";
     EXPECT_EQ(panel.opens[0].directory.toStdString(), apps.applicationsFolder.string());
 
     panel.answers = {QString::fromStdString(picked.string()), QString::fromStdString(picked.string())};
@@ -182,6 +185,53 @@ TEST_F(RulesViewTest, RulesOffDisableThePowerAndAppCardsButNotTheHotKey) {
     EXPECT_TRUE(world.model->settings().rules.enabled);
     EXPECT_TRUE(find(view, "rules.powerCard")->isEnabled());
     EXPECT_TRUE(find(view, "rules.appsCard")->isEnabled());
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// An application's name of 240 characters ends in "…" in its rule's row and
+// in the add menu, the whole name in the tooltip; the row's picker and remove
+// button stay in the page.
+TEST_F(RulesViewTest, ALongApplicationNameIsCutAndTheRowKeepsItsControls) {
+    const std::string name(240, 'N');
+    {
+        Settings settings = world.model->settings();
+        settings.customProfiles = {{"long", std::string(240, 'P'), ProfileMode::fixed(40), false}};
+        world.model->setSettings(settings);
+    }
+    setRules({true, std::nullopt, std::nullopt, {{"org.long", name, "long"}}});
+    running = {{"org.other", name + "2", true}};
+    RulesView view(*world.model, &panel, apps);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(760, 640);
+    view.show();
+    screentest::ScreenWorld::drain();
+    QWidget* row = find(view, "rules.app.org.long");
+    ASSERT_TRUE(row);
+    auto* label = find<ElidedLabel>(*row, "rules.app.name");
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->shownText().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label->toolTip().toStdString(), name);
+    for (const char* control : {"rules.app.profile", "rules.app.remove"}) {
+        const QWidget* widget = find(*row, control);
+        ASSERT_TRUE(widget);
+        EXPECT_TRUE(widget->isVisible()) << control;
+        EXPECT_LE(widget->mapTo(&view, QPoint(widget->width(), 0)).x(), view.width()) << control;
+    }
+    // The picker shows the rule's long profile name cut, whole in its tooltip.
+    auto* picker = find<Picker>(*row, "rules.app.profile");
+    ASSERT_TRUE(picker);
+    picker->grab();
+    EXPECT_EQ(picker->toolTip().toStdString(), std::string(240, 'P'));
+    EXPECT_TRUE(picker->itemText(picker->currentIndex()).endsWith(QChar(0x2026)));
+    QAction* entry = menuEntry(view, "org.other");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(entry->toolTip().toStdString(), name + "2");
 }
 
 }  // namespace

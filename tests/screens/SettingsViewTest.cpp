@@ -275,6 +275,24 @@ TEST_F(SettingsViewTest, ChoosingALanguageKeepsThePageAtTheLanguagePicker) {
     }
 }
 
+// Scrolled to its end, the page shows its last card with the page's padding
+// under it, not a stretch of empty page.
+TEST_F(SettingsViewTest, ThePageEndsAtItsLastCard) {
+    for (const int width : {869, 1200}) {
+        auto page = view();
+        page->resize(width, 640);
+        page->setAttribute(Qt::WA_DontShowOnScreen);
+        page->show();
+        for (int i = 0; i < 3; ++i) world.drain();
+        QScrollBar* bar = page->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ASSERT_GT(bar->maximum(), 0);
+        const QWidget* last = find(*page, "settings.aboutCard");
+        const int below = page->viewport()->height() - last->mapTo(page->viewport(), QPoint(0, last->height())).y();
+        EXPECT_LE(below, 22 + 2) << "width " << width << ": " << below << " points of empty page after the last card";
+    }
+}
+
 TEST_F(SettingsViewTest, DarkOnlyThemesReplaceTheAppearanceChoice) {
     Settings settings = world.model->settings();
     settings.appearance = AppAppearance::light;

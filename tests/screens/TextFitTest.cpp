@@ -12,7 +12,6 @@
 #include <functional>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
-#include "MorvaneFanControl/screens/common/ElidedLabel.h"
 #include "MorvaneFanControl/screens/panel/FanRowList.h"
 #include "MorvaneFanControl/screens/panel/MenuBarContent.h"
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
@@ -22,6 +21,7 @@
 #include "MorvaneFanControl/screens/windows/MainWindow.h"
 #include "MorvaneFanControl/screens/windows/SheetOverlay.h"
 #include "MorvaneFanControl/screens/windows/WindowAppearance.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/ThemedStyle.h"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MorvaneFanControl/core/services/KeyRepeat.h"
 #include "MorvaneFanControl/core/support/StreamNotifier.h"
 
 namespace morvane {
@@ -28,6 +29,7 @@ struct HotKey::Grab {
     std::vector<xcb_keycode_t> keycodes;
     std::unique_ptr<QObject> presses;
     std::unique_ptr<StreamNotifier> notifier;
+    KeyRepeat repeat;
 
     ~Grab() {
         notifier.reset();
@@ -88,19 +90,30 @@ HotKey::HotKey(Action action, std::optional<std::string> display) : action_(std:
     // The stream's owner: presses queued on it are dropped with the hot key.
     grab->presses = std::make_unique<QObject>();
     auto* presses = grab->presses.get();
-    grab->notifier = std::make_unique<StreamNotifier>(xcb_get_file_descriptor(connection), [this, connection, presses] {
-        while (auto* event = xcb_poll_for_event(connection)) {
-            const bool press = (event->response_type & 0x7F) == XCB_KEY_PRESS;
-            std::free(event);
-            // Handed to the main queue; the handler itself returns at once.
-            if (press && action_) QMetaObject::invokeMethod(presses, action_, Qt::QueuedConnection);
-        }
-        if (!xcb_connection_has_error(connection)) return true;
-        // The X server went away (or closed the connection): the grab is gone
-        // with it, and a socket at its end would wake the loop without pause.
-        lost();
-        return false;
-    });
+    auto* repeat = &grab->repeat;
+    grab->notifier =
+        std::make_unique<StreamNotifier>(xcb_get_file_descriptor(connection), [this, connection, presses, repeat] {
+            while (auto* event = xcb_poll_for_event(connection)) {
+                const auto type = event->response_type & 0x7F;
+                bool press = false;
+                // A held key repeats: only a new press fires.
+                if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+                    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+                    if (type == XCB_KEY_PRESS)
+                        press = repeat->press(key->detail, key->time);
+                    else
+                        repeat->release(key->detail, key->time);
+                }
+                std::free(event);
+                // Handed to the main queue; the handler itself returns at once.
+                if (press && action_) QMetaObject::invokeMethod(presses, action_, Qt::QueuedConnection);
+            }
+            if (!xcb_connection_has_error(connection)) return true;
+            // The X server went away (or closed the connection): the grab is gone
+            // with it, and a socket at its end would wake the loop without pause.
+            lost();
+            return false;
+        });
     grab_ = std::move(grab);
 }
 

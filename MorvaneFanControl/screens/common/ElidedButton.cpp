@@ -3,6 +3,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 
 namespace morvane {
@@ -10,6 +11,7 @@ namespace morvane {
 ElidedButton::ElidedButton(const QString& title, QWidget* parent) : QPushButton(title, parent), title_(title) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFont(kit::systemFont(13));
+    kit::giveFocusRing(this, 4);
 }
 
 void ElidedButton::setTitle(const QString& title) {

@@ -4,8 +4,25 @@
 
 namespace morvane {
 
+namespace {
+
+// The page's column. Where its height follows its width (texts that wrap),
+// the scroll area sizes it by that height for the width it has; the smallest
+// size its layout would give (each wrapping text at its narrowest, so at its
+// tallest) would leave a stretch of empty page under the last card.
+class Body : public QWidget {
+public:
+    QSize minimumSizeHint() const override {
+        const QSize least = QWidget::minimumSizeHint();
+        if (layout() && layout()->hasHeightForWidth()) return {least.width(), 0};
+        return least;
+    }
+};
+
+}  // namespace
+
 Page::Page(int spacing, int padding, QWidget* parent)
-    : QScrollArea(parent), body_(new QWidget), column_(new QVBoxLayout(body_)) {
+    : QScrollArea(parent), body_(new Body), column_(new QVBoxLayout(body_)) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

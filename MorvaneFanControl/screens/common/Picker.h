@@ -30,8 +30,18 @@ public:
     // Picks entry index as the user would.
     void choose(int index);
 
+    // The widest an entry is shown, in pixels; a longer one ends in "…".
+    static constexpr int widestEntry = 320;
+
+protected:
+    // As the platform draws it, but a shown entry too long for the box ends in
+    // "…", the whole entry then in the tooltip.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     std::vector<Option> options_;
+    // The tooltip this picker set itself, to tell the whole of a shortened entry.
+    QString ownTooltip_;
     Choose choose_;
 };
 

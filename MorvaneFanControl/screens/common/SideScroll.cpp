@@ -1,7 +1,9 @@
 #include "MorvaneFanControl/screens/common/SideScroll.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +16,24 @@ SideScroll::SideScroll(QWidget* parent) : QScrollArea(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
+}
+
+void SideScroll::keepInView(QWidget* item) {
+    kept_ = item;
+    reveal();
+    // Once the strip has laid its items out (a new item has no place yet).
+    QTimer::singleShot(0, this, [this] { reveal(); });
+}
+
+void SideScroll::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    reveal();
+}
+
+void SideScroll::reveal() {
+    if (!kept_ || !widget()) return;
+    if (widget()->layout()) widget()->layout()->activate();
+    ensureWidgetVisible(kept_, 0, 0);
 }
 
 void SideScroll::wheelEvent(QWheelEvent* event) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace morvane {
@@ -16,6 +17,7 @@ class FilePanel {
 public:
     // What a panel asks for.
     struct Request {
+        QString title;          // the window's title; the platform's own when empty
         QString suggestedName;  // save panels only
         QString directory;      // where the panel starts; empty for the platform's choice
         QStringList nameFilters;
@@ -26,7 +28,15 @@ public:
     // The location the user confirmed; none when cancelled.
     virtual std::optional<QString> save(QWidget* parent, const Request& request) = 0;
     virtual std::optional<QString> open(QWidget* parent, const Request& request) = 0;
+
+    // A panel's title from the label of what opens it: without its trailing
+    // ellipsis ("Choose App…" titles "Choose App").
+    static QString titleOf(const QString& label);
 };
+
+// Readies a modal dialog as the save or open panel of request asks.
+void prepareSave(QFileDialog& dialog, const FilePanel::Request& request);
+void prepareOpen(QFileDialog& dialog, const FilePanel::Request& request);
 
 // Modal QFileDialog panels.
 std::unique_ptr<FilePanel> makeDialogPanel();

@@ -16,10 +16,13 @@ double cpuSeconds();
 
 // Prints the reading benchmark: two lines, or one when there is no SMC.
 void reads();
-// Prints the redraw benchmark (three lines).
+// Prints the redraw benchmark (two lines).
 void refreshes();
 // Keeps the overview updating with synthetic data for the given seconds.
 void loop(double seconds);
+// The instant a loop of seconds that starts at now ends: now for none (zero,
+// negative, not a number); the clock's last instant for a span it cannot count.
+Date loopEnd(Date now, double seconds);
 
 // Renders view at 1100 × 1000 off screen in rounds: each round first calls
 // tick with its number (when set), turns the event loop for 10 ms, lays out

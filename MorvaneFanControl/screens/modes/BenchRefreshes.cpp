@@ -45,18 +45,20 @@ std::unique_ptr<QWidget> overview(AppModel& model) {
     return view;
 }
 
-// The overview without its history card, so that the chart's share shows.
-std::unique_ptr<QWidget> overviewWithoutChart(AppModel& model) {
-    auto view = overview(model);
-    if (auto* chart = view->findChild<QWidget*>("overview.history")) chart->parentWidget()->hide();
-    return view;
-}
-
 std::function<void(int)> ticking(AppModel& model) {
     return [&model](int round) { model.benchTick(round); };
 }
 
 }  // namespace
+
+Date loopEnd(Date now, double seconds) {
+    if (!(seconds > 0)) return now;  // also NaN
+    // What is left of the clock's range from now, in seconds: a larger span
+    // (1e10 s, or infinity for "1e999") runs until the clock's last instant.
+    const double left = std::chrono::duration<double>(Date::max() - now).count();
+    if (seconds >= left) return Date::max();
+    return now + std::chrono::duration_cast<Date::duration>(Seconds(seconds));
+}
 
 void refreshes() {
     const auto model = filledPreview();
@@ -65,17 +67,14 @@ void refreshes() {
     ChartOnly chart(*model);
     WindowAppearance::apply(&chart, *model);
     const ModeLines::Refresh chartAlone = measure(chart, ticking(*model), std::nullopt);
-    const ModeLines::Refresh rest = measure(*overviewWithoutChart(*model), ticking(*model), std::nullopt);
     ModeLines::print(ModeLines::overview(withData));
     ModeLines::print(ModeLines::chart(chartAlone, unchanged.update));
-    ModeLines::print(ModeLines::withoutChart(rest));
 }
 
 void loop(double seconds) {
     Theme::registerFonts();
     const auto model = filledPreview();
-    const auto until = Clock::system().now() + std::chrono::duration_cast<Date::duration>(Seconds(seconds));
-    measure(*overview(*model), ticking(*model), until);
+    measure(*overview(*model), ticking(*model), loopEnd(Clock::system().now(), seconds));
 }
 
 }  // namespace morvane::Bench

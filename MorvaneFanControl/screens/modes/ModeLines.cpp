@@ -29,10 +29,6 @@ std::string chart(Refresh chart, double unchangedUpdate) {
                          chart.drawn, unchangedUpdate);
 }
 
-std::string withoutChart(Refresh rest) {
-    return CFormat::text("  bez wykresu: %.1f ms CPU (z bitmapą %.1f ms)", rest.update, rest.drawn);
-}
-
 std::string shotNotRendered(const std::string& shot, const std::string& code) {
     return "Zrzut " + shot + "-" + code + ": nie udało się";
 }

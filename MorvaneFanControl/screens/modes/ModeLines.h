@@ -23,8 +23,6 @@ struct Refresh {
 };
 std::string overview(Refresh overview);
 std::string chart(Refresh chart, double unchangedUpdate);
-// The overview with its history card hidden: what the rest of it costs.
-std::string withoutChart(Refresh rest);
 
 std::string shotNotRendered(const std::string& shot, const std::string& code);
 std::string shotNotWritten(const std::string& shot, const std::string& code);

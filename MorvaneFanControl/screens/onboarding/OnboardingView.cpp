@@ -16,6 +16,7 @@
 #include "MorvaneFanControl/screens/windows/RowButton.h"
 #include "MorvaneFanControl/ui/kit/BrandMark.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
@@ -107,6 +108,7 @@ void OnboardingView::build() {
     terms_ = checkBox(this);
     auto* link = new QToolButton;
     link->setAutoRaise(true);
+    kit::giveFocusRing(link, 6);
     link->setCursor(Qt::PointingHandCursor);
     link->setFont(kit::systemFont(12));
     link->setStyleSheet(

@@ -18,6 +18,7 @@
 #include "MorvaneFanControl/ui/charts/ShownHistory.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 #include "MorvaneFanControl/ui/kit/EdgeFade.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/FanRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
@@ -108,7 +109,8 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     : Page(16, 22, parent),
       model_(model),
       tiles_(std::move(tiles)),
-      profileName_(new Label({}, kit::displayFont(26, QFont::Bold), role(Palette::Field::text))),
+      // A long name ends in "…" (whole in its tooltip); the hottest reading keeps its place.
+      profileName_(new ElidedLabel({}, kit::displayFont(26, QFont::Bold), role(Palette::Field::text))),
       command_(new Label({}, kit::systemFont(13), role(Palette::Field::muted))),
       reason_(new Pill({}, "wand.and.stars", role(Palette::Field::accent2))),
       hottest_(new TabularLabel({}, kit::displayFont(30, QFont::Bold), Theme::heat(std::nullopt))),
@@ -298,11 +300,13 @@ void OverviewView::refreshChips() {
         }
         chipRow_->addStretch();
         chipScroll_->setFixedHeight(chips_->sizeHint().height());
-        return;
     }
+    // The chosen chip shows whole, however far along the row it lies.
     for (int i = 0; i < chipRow_->count(); ++i)
-        if (auto* chip = dynamic_cast<ProfileChip*>(chipRow_->itemAt(i)->widget()))
-            chip->setSelected(chip->profile().id == chosen_);
+        if (auto* chip = dynamic_cast<ProfileChip*>(chipRow_->itemAt(i)->widget())) {
+            if (!rebuild) chip->setSelected(chip->profile().id == chosen_);
+            if (chip->profile().id == chosen_) chipScroll_->keepInView(chip);
+        }
 }
 
 void OverviewView::refreshFans() {

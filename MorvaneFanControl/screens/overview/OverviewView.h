@@ -27,6 +27,7 @@ class HistoryChart;
 class Label;
 class Pill;
 class SectionTitle;
+class SideScroll;
 class TemperatureTile;
 
 class OverviewView : public Page {
@@ -58,7 +59,7 @@ private:
     Card* unsavedCard_;
     QLabel* unsavedText_;
     HelperBanner* banner_;
-    QScrollArea* chipScroll_ = nullptr;
+    SideScroll* chipScroll_ = nullptr;
     QWidget* chips_;
     QHBoxLayout* chipRow_;
     std::vector<Profile> chipProfiles_;

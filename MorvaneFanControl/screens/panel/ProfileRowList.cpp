@@ -5,6 +5,7 @@
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/windows/RowButton.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Pill.h"
@@ -45,14 +46,18 @@ void ProfileRowList::show(const std::vector<MenuBarContent::ProfileRow>& rows,
     widgets_.clear();
     for (const auto& row : rows) {
         auto* button = new RowButton(7, QMargins(7, 5, 7, 5), 8);
+        button->setObjectName(QString::fromStdString("menu.profileRow." + row.id));
         auto* symbol = new SymbolView(row.symbol, Theme::hex(Palette::Field::accent), 13);
         symbol->setFixedWidth(16);
-        auto* name = new Label(QString::fromStdString(row.name), kit::systemFont(13), Theme::hex(Palette::Field::text));
+        auto* name =
+            new ElidedLabel(QString::fromStdString(row.name), kit::systemFont(13), Theme::hex(Palette::Field::text));
+        name->setObjectName("menu.profileRow.name");
         button->add(symbol);
-        button->add(name);
-        button->addStretch();
+        button->add(name, 1);
         if (row.active) {
-            button->add(new SymbolView("checkmark", Theme::hex(Palette::Field::accent2), 11));
+            auto* check = new SymbolView("checkmark", Theme::hex(Palette::Field::accent2), 11);
+            check->setObjectName("menu.profileRow.check");
+            button->add(check);
             button->setFill(Theme::tideMist());
         }
         const std::string id = row.id;

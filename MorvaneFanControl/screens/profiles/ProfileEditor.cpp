@@ -17,6 +17,8 @@
 #include "MorvaneFanControl/ui/charts/CurveEditor.h"
 #include "MorvaneFanControl/ui/kit/AccentSlider.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
@@ -42,6 +44,7 @@ Color role(Palette::Field field) { return Theme::hex(field); }
 QToolButton* symbolButton(const char* symbol, const std::string& tooltip) {
     auto* button = new QToolButton;
     button->setAutoRaise(true);
+    kit::giveFocusRing(button, 6);
     setSymbolIcon(button, symbol, Palette::Field::text, 14);
     button->setToolTip(q(tooltip));
     return button;
@@ -67,7 +70,7 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     auto* header = new QHBoxLayout;
     if (profile_.builtIn) {
         auto* name =
-            new Label(q(profile_.displayName()), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
+            new ElidedLabel(q(profile_.displayName()), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
         name->setObjectName("editor.name");
         header->addWidget(name);
     } else {
@@ -77,8 +80,12 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
         nameField_->setFrame(false);
         nameField_->setFont(kit::displayFont(24, QFont::Bold));
         nameField_->setStyleSheet("QLineEdit { background: transparent; }");
+        // A long name shows from its start, the whole in the tooltip.
+        nameField_->setCursorPosition(0);
+        nameField_->setToolTip(q(profile_.name));
         connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
             profile_.name = text.toStdString();
+            nameField_->setToolTip(text);
             edited();
         });
         connect(nameField_, &QLineEdit::returnPressed, this, [this] { save(); });
@@ -145,6 +152,10 @@ void ProfileEditor::setKind(Kind next) {
     if (profile_.builtIn) return;
     std::optional<ProfileMode> mode = editing::switchMode(profile_.mode, next);
     if (!mode) return;
+    // The share or curve left behind comes back when its mode is chosen
+    // again while this profile is shown; a default only where there was none.
+    kept_.insert_or_assign(kind(), profile_.mode);
+    if (const auto last = kept_.find(next); last != kept_.end()) mode = last->second;
     profile_.mode = std::move(*mode);
     showDetails();
     save();

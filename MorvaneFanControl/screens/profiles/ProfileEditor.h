@@ -5,6 +5,7 @@
 // created; built-in profiles are shown read-only.
 
 #include <QWidget>
+#include <map>
 #include <optional>
 
 #include "MorvaneFanControl/screens/profiles/ProfileEditing.h"
@@ -56,6 +57,8 @@ private:
 
     AppModel& model_;
     Profile profile_;
+    // The last mode of each kind the working copy had, while it is shown.
+    std::map<editing::Kind, ProfileMode> kept_;
 
     QLineEdit* nameField_ = nullptr;
     Pill* chosenPill_;

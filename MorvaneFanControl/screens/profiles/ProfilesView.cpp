@@ -18,7 +18,9 @@
 #include "MorvaneFanControl/screens/dialogs/FilePanel.h"
 #include "MorvaneFanControl/screens/profiles/ProfileEditor.h"
 #include "MorvaneFanControl/screens/profiles/ProfileList.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
@@ -47,8 +49,9 @@ public:
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
+        // A long name ends in "…" and the check mark keeps its place.
         auto* name =
-            new Label(q(profile.displayName()), kit::systemFont(13, QFont::Medium), role(Palette::Field::text));
+            new ElidedLabel(q(profile.displayName()), kit::systemFont(13, QFont::Medium), role(Palette::Field::text));
         name->setObjectName("profiles.row.name");
         auto* summary = new Label({}, kit::systemFont(10.5), role(Palette::Field::muted));
         summary->setObjectName("profiles.row.summary");
@@ -61,6 +64,9 @@ public:
         row->addLayout(texts, 1);
         row->addWidget(check_);
         setCursor(Qt::PointingHandCursor);
+        // As narrow as the list: a button keeps its whole width otherwise.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        kit::giveFocusRing(this, 9);
     }
 
     void show(bool highlighted, bool chosen) {
@@ -135,6 +141,8 @@ std::optional<std::string> ProfilesView::message() const {
 
 void ProfilesView::select(const std::string& id) {
     selectedID_ = id;
+    // The last export's or import's result is about that action only.
+    message_ = nullptr;
     refresh();
 }
 
@@ -182,6 +190,7 @@ void ProfilesView::build() {
     fileMenu_ = new QToolButton;
     fileMenu_->setObjectName("profiles.fileMenu");
     fileMenu_->setAutoRaise(true);
+    kit::giveFocusRing(fileMenu_, 6);
     fileMenu_->setFixedWidth(34);
     fileMenu_->setPopupMode(QToolButton::InstantPopup);
     setSymbolIcon(fileMenu_, "square.and.arrow.up.on.square", Palette::Field::text, 16);
@@ -266,11 +275,13 @@ void ProfilesView::refresh() {
 
 void ProfilesView::duplicateSelected() {
     selectedID_ = model_.duplicate(selected());
+    message_ = nullptr;
     refresh();
 }
 
 void ProfilesView::exportProfiles() {
     FilePanel::Request request;
+    request.title = FilePanel::titleOf(q(L10n::text("profiles.export")));
     request.suggestedName = q(L10n::text("profiles.exportFile"));
     request.nameFilters = jsonFilters();
     const std::optional<QString> location = panels_.save(this, request);
@@ -286,6 +297,7 @@ void ProfilesView::exportProfiles() {
 
 void ProfilesView::importProfiles() {
     FilePanel::Request request;
+    request.title = FilePanel::titleOf(q(L10n::text("profiles.import")));
     request.nameFilters = jsonFilters();
     const std::optional<QString> location = panels_.open(this, request);
     if (!location) return;

@@ -27,15 +27,38 @@ std::size_t ReportForm::characters(std::string_view text) {
     return count;
 }
 
+bool ReportForm::atMost(std::string_view text, std::size_t limit) {
+    // A character takes at least one byte: a text of no more bytes is within
+    // the limit without counting, and counting stops past the limit, so that a
+    // long text is not counted whole again on every key.
+    if (text.size() <= limit) return true;
+    const auto string = qstring(text);
+    if (static_cast<std::size_t>(string.size()) <= limit) return true;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, string);
+    std::size_t count = 0;
+    while (finder.toNextBoundary() > 0)
+        if (++count > limit) return false;
+    return true;
+}
+
+bool ReportForm::blank(std::string_view text) {
+    // White space and line breaks, as QString::trimmed takes them away.
+    for (const QChar c : qstring(text))
+        if (!c.isSpace()) return false;
+    return true;
+}
+
+bool ReportForm::noEmail(std::string_view email) { return trimBlanks(email).empty(); }
+
 bool ReportForm::emailValid(std::string_view email) {
     const auto address = trimBlanks(email);
     if (address.empty()) return true;
     return address.find('@') != std::string_view::npos && address.find('.') != std::string_view::npos &&
-           address.find(' ') == std::string_view::npos && characters(address) <= emailLimit;
+           address.find(' ') == std::string_view::npos && atMost(address, emailLimit);
 }
 
 bool ReportForm::canSend() const {
-    return !qstring(message).trimmed().isEmpty() && characters(message) <= messageLimit && emailValid() && !sending;
+    return !blank(message) && atMost(message, messageLimit) && emailValid() && !sending;
 }
 
 }  // namespace morvane

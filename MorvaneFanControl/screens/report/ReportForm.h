@@ -34,6 +34,12 @@ struct ReportForm {
 
     // Characters as a reader counts them (grapheme clusters), not bytes.
     static std::size_t characters(std::string_view text);
+    // Whether text has at most limit characters; counts no further than that.
+    static bool atMost(std::string_view text, std::size_t limit);
+    // Only white space and line breaks, or nothing.
+    static bool blank(std::string_view text);
+    // No address: empty once spaces and tabs are trimmed away.
+    static bool noEmail(std::string_view email);
 };
 
 }  // namespace morvane

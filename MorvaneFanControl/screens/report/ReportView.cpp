@@ -14,6 +14,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/report/MessageBox.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
@@ -132,6 +133,7 @@ QWidget* ReportView::buildForm() {
         Binding<Reporter::Category>{[this] { return form_.category; },
                                     [this](const Reporter::Category& value) { form_.category = value; }},
         page);
+    category_->setObjectName("report.category");
     layout->addWidget(category_, 0, Qt::AlignLeft);
 
     message_ = new MessageBox(page);
@@ -171,6 +173,7 @@ QWidget* ReportView::buildForm() {
     disclosure_->setFont(kit::systemFont(12));
     // A disclosure, not a button: no pressed look while open.
     disclosure_->setAutoRaise(true);
+    kit::giveFocusRing(disclosure_, 6);
     disclosure_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(disclosure_, &QToolButton::clicked, this, [this] {
         form_.showDiagnostics = !form_.showDiagnostics;
@@ -261,8 +264,8 @@ void ReportView::refresh() {
     sentPage_->setVisible(sent);
     if (sent) {
         sentTitle_->setText(kit::qs(L10n::text("report.sent", {{"id", *form_.sentID}})));
-        sentDetail_->setText(
-            kit::qs(form_.email.empty() ? L10n::text("report.sentNoEmail") : L10n::text("report.sentEmail")));
+        sentDetail_->setText(kit::qs(ReportForm::noEmail(form_.email) ? L10n::text("report.sentNoEmail")
+                                                                      : L10n::text("report.sentEmail")));
         return;
     }
 

@@ -15,7 +15,9 @@
 #include "MorvaneFanControl/screens/dialogs/FilePanel.h"
 #include "MorvaneFanControl/screens/profiles/ProfileList.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/MorvaneButtonStyle.h"
@@ -28,6 +30,8 @@ namespace morvane {
 namespace {
 
 constexpr const char* hotKeyName = "⌃⌥⌘F";
+// The widest a running application's name is shown in the menu, in pixels.
+constexpr int widestMenuEntry = 320;
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -123,6 +127,7 @@ void RulesView::build() {
     addRunning_->setMinimumWidth(240);
     addMenu_ = new QMenu(addRunning_);
     addMenu_->setObjectName("rules.addMenu");
+    addMenu_->setToolTipsVisible(true);
     connect(addMenu_, &QMenu::aboutToShow, this, [this] { fillAddMenu(); });
     addRunning_->setMenu(addMenu_);
     auto* pick = new MorvaneButton(q(L10n::text("rules.pickApp")), false);
@@ -203,10 +208,9 @@ QWidget* RulesView::ruleRow(const ProfileRules::AppRule& rule) {
     icon->setPixmap(found->second);
     icon->setFixedSize(20, 20);
     layout->addWidget(icon);
-    auto* name = new Label(q(rule.appName), kit::systemFont(13), Theme::hex(Palette::Field::text));
+    auto* name = new ElidedLabel(q(rule.appName), kit::systemFont(13), Theme::hex(Palette::Field::text));
     name->setObjectName("rules.app.name");
-    layout->addWidget(name);
-    layout->addStretch();
+    layout->addWidget(name, 1);
     auto* picker = new Picker(180, [this, rule](const std::optional<std::string>& id) {
         if (!id) return;
         ProfileRules rules = model_.settings().rules;
@@ -218,6 +222,7 @@ QWidget* RulesView::ruleRow(const ProfileRules::AppRule& rule) {
     auto* remove = new QPushButton;
     remove->setObjectName("rules.app.remove");
     remove->setFlat(true);
+    kit::giveFocusRing(remove, 6);
     setSymbolIcon(remove, "xmark.circle.fill", Palette::Field::muted, 16);
     connect(remove, &QPushButton::clicked, this, [this, rule] {
         ProfileRules rules = model_.settings().rules;
@@ -245,7 +250,11 @@ std::vector<rules::RunningApp> RulesView::runningApps() const {
 void RulesView::fillAddMenu() {
     addMenu_->clear();
     for (const rules::RunningApp& app : runningApps()) {
-        QAction* action = addMenu_->addAction(q(app.name));
+        // A long name ends in "…" at the menu's widest, the whole in its tooltip.
+        const QString name = q(app.name);
+        const QString shown = addMenu_->fontMetrics().elidedText(name, Qt::ElideRight, widestMenuEntry);
+        QAction* action = addMenu_->addAction(shown);
+        if (shown != name) action->setToolTip(name);
         action->setObjectName(q("rules.addMenu." + app.bundleID));
         connect(action, &QAction::triggered, this, [this, app] { add(app.bundleID, app.name); });
     }
@@ -258,6 +267,7 @@ void RulesView::add(const std::string& bundleID, const std::string& name) {
 
 void RulesView::pickApp() {
     FilePanel::Request request;
+    request.title = FilePanel::titleOf(q(L10n::text("rules.pickApp")));
     request.directory = q(apps_.applicationsFolder.string());
     request.bundles = true;
     const std::optional<QString> chosen = panels_.open(this, request);

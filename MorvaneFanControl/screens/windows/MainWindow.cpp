@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "MorvaneFanControl/screens/windows/ServerVisibility.h"
+
 namespace morvane {
 
 MainWindow::MainWindow(QWidget* content) {
@@ -19,7 +21,12 @@ MainWindow::MainWindow(QWidget* content) {
 }
 
 bool MainWindow::seen() const {
-    return isVisible() && !isMinimized() && windowHandle() != nullptr && windowHandle()->isExposed();
+    if (!isVisible() || isMinimized() || windowHandle() == nullptr) return false;
+    if (visibility_ && visibility_->covered()) return false;
+    // Between showing and the window system's first exposure the window is
+    // about to be seen: counting it unseen would turn the watching off and on
+    // again (two readings for one opening).
+    return awaitingExposure_ || windowHandle()->isExposed();
 }
 
 void MainWindow::setContent(QWidget* content) {
@@ -45,17 +52,23 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (!filtering_ && windowHandle()) {
         windowHandle()->installEventFilter(this);
         filtering_ = true;
+        visibility_ = new ServerVisibility(this, [this] { emit visibilityChanged(); });
     }
+    awaitingExposure_ = windowHandle() && !windowHandle()->isExposed();
     emit visibilityChanged();
 }
 
 void MainWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    awaitingExposure_ = false;
     emit visibilityChanged();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) emit visibilityChanged();
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        if (windowHandle()->isExposed()) awaitingExposure_ = false;
+        emit visibilityChanged();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

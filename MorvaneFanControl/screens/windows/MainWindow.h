@@ -5,6 +5,8 @@
 
 namespace morvane {
 
+class ServerVisibility;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -15,7 +17,8 @@ public:
 
     explicit MainWindow(QWidget* content);
 
-    // Shown, not minimized and exposed by the window system.
+    // Shown, not minimized, exposed by the window system (or about to be, once
+    // shown) and not wholly covered by other windows.
     bool seen() const;
     // Sets the content, replacing (and deleting) the one before; none leaves it empty.
     void setContent(QWidget* content);
@@ -37,6 +40,8 @@ protected:
 private:
     QWidget* content_ = nullptr;
     bool filtering_ = false;
+    bool awaitingExposure_ = false;
+    ServerVisibility* visibility_ = nullptr;
 };
 
 }  // namespace morvane

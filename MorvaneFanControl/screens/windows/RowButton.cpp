@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 
 namespace morvane {
@@ -13,6 +14,7 @@ RowButton::RowButton(double radius, QMargins padding, int spacing, QWidget* pare
     row_->setSpacing(spacing);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    kit::giveFocusRing(this, radius);
     // The row's texts draw in their own colours: a child's text colour follows
     // the background role it takes from its parent, and a button's would make
     // it the button text colour.

@@ -7,6 +7,7 @@
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/windows/RowButton.h"
 #include "MorvaneFanControl/ui/kit/BrandMark.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Label.h"
 #include "MorvaneFanControl/ui/kit/SymbolView.h"
@@ -55,7 +56,8 @@ Sidebar::Sidebar(AppModel& model, AppSection selected, QWidget* parent)
     auto* profileRow = new QHBoxLayout;
     profileRow->setSpacing(6);
     profileSymbol_ = new SymbolView("gearshape", Theme::hex(Palette::Field::accent2), 12.5);
-    profileName_ = new Label({}, kit::systemFont(12.5, QFont::DemiBold), Theme::hex(Palette::Field::text));
+    profileName_ = new ElidedLabel({}, kit::systemFont(12.5, QFont::DemiBold), Theme::hex(Palette::Field::text));
+    profileName_->setObjectName("sidebar.profileName");
     profileRow->addWidget(profileSymbol_);
     profileRow->addWidget(profileName_, 1);
     card->addLayout(profileRow);

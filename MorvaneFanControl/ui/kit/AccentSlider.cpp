@@ -6,11 +6,15 @@
 #include <algorithm>
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 
 namespace morvane {
 
-AccentSlider::AccentSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) { setMinimumHeight(knob + 4); }
+AccentSlider::AccentSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setMinimumHeight(knob + 4);
+    kit::giveFocusRing(this, 6);
+}
 
 void AccentSlider::paintEvent(QPaintEvent*) {
     QStyleOptionSlider option;

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 
 namespace morvane {
@@ -13,6 +14,7 @@ LinkButton::LinkButton(const QString& text, QWidget* parent) : QPushButton(text,
     QFont font = kit::systemFont(12);
     font.setUnderline(true);
     setFont(font);
+    kit::giveFocusRing(this, 4);
 }
 
 QSize LinkButton::sizeHint() const { return fontMetrics().size(Qt::TextSingleLine, text()); }

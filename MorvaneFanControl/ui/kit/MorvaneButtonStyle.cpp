@@ -6,6 +6,7 @@
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/PlainText.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
@@ -35,6 +36,7 @@ MorvaneButton::MorvaneButton(const QString& text, bool primary, std::optional<st
     : QPushButton(text, parent), style_{primary}, symbol_(std::move(symbol)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFont(labelFont());
+    kit::giveFocusRing(this, MorvaneButtonStyle::radius);
 }
 
 void MorvaneButton::setPrimary(bool primary) {

@@ -2,10 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/PlainText.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
@@ -29,7 +31,10 @@ ProfileChip::ProfileChip(Profile profile, bool selected, std::function<void()> a
     : QAbstractButton(parent), profile_(std::move(profile)), selected_(selected), action_(std::move(action)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(kit::qs(profile_.summary()));
+    kit::giveFocusRing(this, radius);
+    // A name too long for the chip is told whole above the summary.
+    const bool cut = QFontMetricsF(nameFont(true)).horizontalAdvance(kit::qs(profile_.displayName())) > widestName;
+    setToolTip(cut ? kit::qs(profile_.displayName() + "\n" + profile_.summary()) : kit::qs(profile_.summary()));
     setText(kit::qs(profile_.displayName()));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
@@ -46,7 +51,8 @@ void ProfileChip::setSelected(bool selected) {
 QSize ProfileChip::sizeHint() const {
     const QFontMetricsF metrics(nameFont(selected_));
     const double side = kit::Symbols::side(symbolSize);
-    const double width = side + spacing + metrics.horizontalAdvance(kit::qs(profile_.displayName())) + 2 * paddingX;
+    const double name = std::min(metrics.horizontalAdvance(kit::qs(profile_.displayName())), widestName);
+    const double width = side + spacing + name + 2 * paddingX;
     const double height = std::max(metrics.height(), side) + 2 * paddingY;
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }

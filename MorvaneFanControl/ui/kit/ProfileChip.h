@@ -23,6 +23,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     static constexpr double radius = 10;
+    // The widest the name is drawn; a longer one ends in "…".
+    static constexpr double widestName = 220;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,12 +1,15 @@
 #include "MorvaneFanControl/ui/kit/SegmentedChoice.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <limits>
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 
@@ -30,6 +33,7 @@ SegmentedControl::SegmentedControl(std::vector<QString> titles, QWidget* parent)
     : QWidget(parent), titles_(std::move(titles)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    kit::giveFocusRing(this, std::numeric_limits<double>::max());
 }
 
 std::vector<QRectF> SegmentedControl::segmentRects() const {
@@ -91,6 +95,30 @@ void SegmentedControl::mouseReleaseEvent(QMouseEvent* event) {
             return;
         }
     }
+}
+
+void SegmentedControl::keyPressEvent(QKeyEvent* event) {
+    const int count = static_cast<int>(titles_.size());
+    const int selected = selectedIndex();
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    int target = -1;
+    switch (event->key()) {
+        case Qt::Key_Left: target = mirrored ? selected + 1 : selected - 1; break;
+        case Qt::Key_Right: target = mirrored ? selected - 1 : selected + 1; break;
+        case Qt::Key_Up: target = selected - 1; break;
+        case Qt::Key_Down: target = selected + 1; break;
+        case Qt::Key_Home: target = 0; break;
+        case Qt::Key_End: target = count - 1; break;
+        case Qt::Key_Space: target = std::max(selected, 0); break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    // With no option selected, an arrow starts at the first segment.
+    if (selected < 0 && event->key() != Qt::Key_End) target = 0;
+    if (count > 0 && target >= 0 && target < count && (target != selected || event->key() == Qt::Key_Space)) {
+        choose(target);
+        updateGeometry();
+    }
+    event->accept();
 }
 
 }  // namespace morvane

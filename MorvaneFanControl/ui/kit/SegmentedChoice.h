@@ -1,7 +1,9 @@
 #pragma once
 // A capsule-shaped segmented control: one segment per option, the selected one
 // filled with the accent gradient. Clicking a segment writes its value through
-// the binding, also when it is already selected.
+// the binding, also when it is already selected. Tab reaches it; the arrow
+// keys choose the segment before or after the selected one (Home and End the
+// first and the last), and Space writes the selected one again as a click does.
 
 #include <QWidget>
 #include <utility>
@@ -34,6 +36,7 @@ protected:
     virtual void choose(int index) = 0;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::vector<QString> titles_;

@@ -6,6 +6,7 @@
 
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 #include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "MorvaneFanControl/ui/kit/Shapes.h"
 #include "MorvaneFanControl/ui/kit/Symbols.h"
@@ -62,6 +63,7 @@ ThemeSwatch::ThemeSwatch(AppTheme theme, bool selected, std::function<void()> ac
     : QAbstractButton(parent), theme_(theme), selected_(selected), action_(std::move(action)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    kit::giveFocusRing(this, radius);
     setText(kit::qs(theme_.title()));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "MorvaneFanControl/ui/kit/Environment.h"
+#include "MorvaneFanControl/ui/kit/FocusRing.h"
 
 namespace morvane {
 
@@ -12,6 +13,7 @@ ThemedCheckBox::ThemedCheckBox(QWidget* parent) : QCheckBox(parent) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    kit::giveFocusRing(this, 4);
 }
 
 int ThemedCheckBox::heightForWidth(int width) const {

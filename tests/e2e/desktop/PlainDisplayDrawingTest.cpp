@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "tests/e2e/support/DesktopSession.h"
 
@@ -160,6 +161,96 @@ TEST(DesktopEndToEnd, PanelHasRoundCornersAndALineBorderOnAPlainDisplay) {
                                   QPoint(panel->width / 2, panel->height - 1)})
             EXPECT_TRUE(apart(picture.pixel(edge), inside)) << "no border at " << edge.x() << "," << edge.y();
     }
+}
+
+// Whether a picture shows something to read: not all of one colour, and not
+// mostly black (the application's darkest fill is not black).
+bool showsContents(const QImage& picture) {
+    if (picture.isNull()) return false;
+    const QRgb first = picture.pixel(0, 0);
+    bool varied = false;
+    int black = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            varied = varied || apart(p, first, 60);
+            black += std::max({qRed(p), qGreen(p), qBlue(p)}) < 12;
+        }
+    return varied && black < picture.width() * picture.height() / 2;
+}
+
+// The pop-ups a person opens: the rules' "Add Running App" menu and "Choose
+// App…" dialog, the profiles list's file menu and its export dialog. Each
+// shows its contents within a second of its window being there.
+void expectPopUpsDrawn(const std::string& appearance) {
+    SCOPED_TRACE(appearance);
+    DesktopSession session(Json{{"appearance", appearance}});
+    session.launch();
+    ASSERT_TRUE(eventually([&] { return session.trayIcon().has_value(); }, 20s)) << session.appLog();
+    auto window = openSection(session, 3);
+    ASSERT_TRUE(window) << session.appLog();
+
+    const auto shown = [&] {
+        return findWindows(session.sessionEnvironment(), {"--onlyvisible", "--class", "MorvaneFanControl"});
+    };
+    std::vector<Rect> before = shown();
+    // A window of the application's that was not there before.
+    const auto opened = [&]() -> std::optional<Rect> {
+        for (const Rect& w : shown()) {
+            const bool old = std::any_of(before.begin(), before.end(), [&](const Rect& b) {
+                return b.x == w.x && b.y == w.y && b.width == w.width && b.height == w.height;
+            });
+            if (!old) return w;
+        }
+        return std::nullopt;
+    };
+    // Opens a pop-up by a click at x, y of the window and samples it until a
+    // second has passed since its window showed.
+    const auto expectDrawn = [&](int x, int y, const std::string& name) {
+        SCOPED_TRACE(name);
+        std::optional<Rect> popup;
+        session.click(window->x + x, window->y + y);
+        ASSERT_TRUE(eventually([&] { return (popup = opened()).has_value(); }, 10s))
+            << "nothing opened; see " << session.keep(session.picture(*window), name + "-unopened");
+        QImage picture;
+        const bool drawn = eventually([&] { return showsContents(picture = session.picture(*popup)); }, 1s);
+        EXPECT_TRUE(drawn) << "one colour after a second; see " << session.keep(picture, name);
+        session.keep(picture, name);
+        session.key("Escape");
+        EXPECT_TRUE(eventually([&] { return !opened().has_value(); }, 10s)) << "it stays open";
+    };
+
+    // The rules' switch on, so that the apps card takes clicks.
+    session.click(window->x + 1022, window->y + 100);
+    std::this_thread::sleep_for(500ms);
+    expectDrawn(370, 352, "popup-add-running-app-" + appearance);
+    expectDrawn(558, 352, "popup-choose-app-" + appearance);
+
+    // The sidebar's rows lie 36 points apart from the overview's at 88.
+    session.click(window->x + 60, window->y + 124);
+    std::this_thread::sleep_for(500ms);
+    before = shown();
+    expectDrawn(420, window->height - 22, "popup-file-menu-" + appearance);
+
+    // A tooltip: the pointer rests on a profile chip of the overview.
+    session.click(window->x + 60, window->y + 88);
+    std::this_thread::sleep_for(500ms);
+    before = shown();
+    std::optional<Rect> tip;
+    for (int step = 0; step < 3 && !tip; ++step) {
+        session.xdotool({"mousemove", std::to_string(window->x + 300 + step), std::to_string(window->y + 115)});
+        eventually([&] { return (tip = opened()).has_value(); }, 3s);
+    }
+    ASSERT_TRUE(tip) << "no tooltip; see "
+                     << session.keep(session.picture(*window), "popup-tooltip-unopened-" + appearance);
+    QImage picture;
+    EXPECT_TRUE(eventually([&] { return showsContents(picture = session.picture(*tip)); }, 1s))
+        << "one colour after a second; see " << session.keep(picture, "popup-tooltip-" + appearance);
+    session.keep(picture, "popup-tooltip-" + appearance);
+}
+
+TEST(DesktopEndToEnd, PopUpsShowTheirContentsWithinASecond) {
+    for (const char* appearance : {"light", "dark"}) expectPopUpsDrawn(appearance);
 }
 
 }  // namespace

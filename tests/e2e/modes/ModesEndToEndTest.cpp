@@ -120,22 +120,21 @@ const std::regex partsLine(
 const std::regex overviewLine(
     R"(Odświeżenie Przeglądu \(600 punktów historii\): \d+\.\d ms CPU, z narysowaniem do bitmapy \d+\.\d ms)");
 const std::regex chartLine(R"(  sam wykres: \d+\.\d ms \(z bitmapą \d+\.\d ms\); bez nowych danych: \d+\.\d ms)");
-const std::regex restLine(R"(  bez wykresu: \d+\.\d ms CPU \(z bitmapą \d+\.\d ms\))");
 
-TEST_F(Modes, BenchOnTheTwoFanMachinePrintsItsFiveLines) {
+// Exactly the four lines of the benchmark, nothing after them.
+TEST_F(Modes, BenchOnTheTwoFanMachinePrintsItsFourLines) {
     simmac::test::SimmacServe server(machine.path(), {"--machine", "two-fan-laptop"});
     ASSERT_TRUE(server.ready()) << server.log();
 
     const Outcome run = application({"--bench"}, 180s);
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.lines.size(), 5u) << run.err;
+    ASSERT_EQ(run.lines.size(), 4u) << run.err;
     std::smatch sensors;
     ASSERT_TRUE(std::regex_match(run.lines[0], sensors, readsLine)) << run.lines[0];
     EXPECT_GT(std::stoi(sensors[1]), 20) << run.lines[0];
     EXPECT_TRUE(std::regex_match(run.lines[1], partsLine)) << run.lines[1];
     EXPECT_TRUE(std::regex_match(run.lines[2], overviewLine)) << run.lines[2];
     EXPECT_TRUE(std::regex_match(run.lines[3], chartLine)) << run.lines[3];
-    EXPECT_TRUE(std::regex_match(run.lines[4], restLine)) << run.lines[4];
     // The figures, for whoever reads the test's output.
     for (const auto& line : run.lines) std::cout << line << "\n";
 }
@@ -143,11 +142,10 @@ TEST_F(Modes, BenchOnTheTwoFanMachinePrintsItsFiveLines) {
 TEST_F(Modes, BenchWithoutAMachineSaysSoThenMeasuresTheRedraws) {
     const Outcome run = application({"--bench"}, 180s);
     ASSERT_EQ(run.status, 0) << run.err;
-    ASSERT_EQ(run.lines.size(), 4u) << run.err;
+    ASSERT_EQ(run.lines.size(), 3u) << run.err;
     EXPECT_EQ(run.lines[0], "Odczyt czujników: brak dostępu do SMC");
     EXPECT_TRUE(std::regex_match(run.lines[1], overviewLine)) << run.lines[1];
     EXPECT_TRUE(std::regex_match(run.lines[2], chartLine)) << run.lines[2];
-    EXPECT_TRUE(std::regex_match(run.lines[3], restLine)) << run.lines[3];
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "MorvaneFanControl/screens/modes/Bench.h"
@@ -64,6 +66,21 @@ TEST(BenchMeasure, UntilLoopsWhileTheClockIsBeforeIt) {
         },
         until, clock);
     EXPECT_EQ(rounds, numbers(1, 10));
+}
+
+// A loop of more seconds than the clock can count from now (1e10 s is past
+// the last instant of a clock in nanoseconds; "1e999" reads as infinity) runs
+// until the clock's last instant, not until an instant that wrapped round.
+TEST(BenchLoop, EndsAtTheClocksLastInstantForSpansItCannotCount) {
+    testsupport::ManualClock clock;
+    const Date now = clock.now();
+    EXPECT_EQ(Bench::loopEnd(now, 3), now + std::chrono::seconds(3));
+    EXPECT_EQ(Bench::loopEnd(now, 0), now);
+    EXPECT_EQ(Bench::loopEnd(now, -5), now);
+    EXPECT_EQ(Bench::loopEnd(now, std::nan("")), now);
+    for (const double large : {1e10, 1e300, std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(Bench::loopEnd(now, large), Date::max()) << large;
+    EXPECT_GT(Bench::loopEnd(now, 1e9), now + std::chrono::hours(24 * 365 * 30));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@ TEST(ModeLines, PrintTheBenchmarkFiguresWithTheirFormats) {
     EXPECT_EQ(ModeLines::overview({3.25, 10.05}),
               "Odświeżenie Przeglądu (600 punktów historii): 3.2 ms CPU, z narysowaniem do bitmapy 10.1 ms");
     EXPECT_EQ(ModeLines::chart({0, 0}, 1.96), "  sam wykres: 0.0 ms (z bitmapą 0.0 ms); bez nowych danych: 2.0 ms");
-    EXPECT_EQ(ModeLines::withoutChart({0.94, 4.25}), "  bez wykresu: 0.9 ms CPU (z bitmapą 4.2 ms)");
 }
 
 TEST(ModeLines, NameTheFailedShotAndSumWholeKilobytes) {

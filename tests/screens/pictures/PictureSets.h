@@ -18,5 +18,10 @@ void drawSections(Album& album, const Look& look);
 // The problem-report sheet alone in each of its states, and inside the main
 // window with and without its preview.
 void drawReport(Album& album, const Look& look);
+// A custom profile and a rule's application named with 240 characters on the
+// overview, the profiles list and its editor, the rules and the panel; and the
+// focus ring that Tab shows on a chip, a row, the mode choice, a button, a
+// swatch, the appearance choice and a switch.
+void drawLongNamesAndFocus(Album& album, const Look& look);
 
 }  // namespace morvane::pictures

@@ -7,7 +7,8 @@
 // and with the helper missing; the update banner; the onboarding sheet; every
 // section of the main window (at the window's size and whole), the profile
 // editor, the overview's install card; the problem-report sheet in each state,
-// alone and in the main window. Files are named after what they show, the
+// alone and in the main window; a profile and an application named with 240
+// characters, and the focus rings that Tab shows. Files are named after what they show, the
 // language and the appearance ("overview-de-dark.png"). It runs on the
 // offscreen platform with a private home, draws with the built bundle's
 // resources (MORVANE_RESOURCES names others), and ends with 1 when a picture
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
             morvane::pictures::drawShell(album, look);
             morvane::pictures::drawSections(album, look);
             morvane::pictures::drawReport(album, look);
+            morvane::pictures::drawLongNamesAndFocus(album, look);
         }
     L10n::set(std::nullopt);
     QApplication::setPalette(QPalette());

@@ -63,6 +63,21 @@ TEST(ReportForm, CanSendNeedsAMessageWithinTheLimitAValidEmailAndNoSendInFlight)
     }
 }
 
+// The limit holds for texts far past it, counted as a reader counts
+// (a letter with its combining accent is one character).
+TEST(ReportForm, AtMostCountsCharactersUpToTheLimit) {
+    const std::string accented = "e\u0301";
+    EXPECT_TRUE(ReportForm::atMost(std::string(4000, 'a'), 4000));
+    EXPECT_FALSE(ReportForm::atMost(std::string(4001, 'a'), 4000));
+    EXPECT_TRUE(ReportForm::atMost(repeated(accented, 4000), 4000));
+    EXPECT_FALSE(ReportForm::atMost(repeated(accented, 4001), 4000));
+    EXPECT_FALSE(ReportForm::atMost(std::string(5'000'000, 'a'), 4000));
+    EXPECT_TRUE(ReportForm::blank(" \n\t "));
+    EXPECT_FALSE(ReportForm::blank(" \n x"));
+    EXPECT_TRUE(ReportForm::noEmail(" \t "));
+    EXPECT_FALSE(ReportForm::noEmail(" a@b.c "));
+}
+
 TEST(ReportForm, StartsAfresh) {
     const ReportForm form;
     EXPECT_EQ(form.category, Reporter::Category::fans);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -161,6 +162,35 @@ TEST_F(SheetFixture, AFailedSendKeepsWhatWasTypedAndTheNextOneSucceeds) {
 
 TEST_F(SheetFixture, WithoutEmailTheSentPageSaysNoAnswerComes) {
     type("Loud fan");
+    view->sendButton()->click();
+    sent.at(0).completion(SendResult::success("R-1"));
+    EXPECT_EQ(view->sentDetail()->text(), text("report.sentNoEmail"));
+}
+
+// The category is a segmented choice that Tab reaches and the arrows change.
+TEST_F(SheetFixture, TheCategoryIsReachedByTabAndChangedByTheArrows) {
+    QApplication::setActiveWindow(view.get());
+    QWidget* category = view->findChild<QWidget*>("report.category");
+    ASSERT_TRUE(category);
+    for (int presses = 0; presses < 40 && QApplication::focusWidget() != category; ++presses) {
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(), &tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), category);
+    EXPECT_EQ(view->form().category, Category::fans);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(category, &right);
+    EXPECT_EQ(view->form().category, Category::sensors);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(category, &end);
+    EXPECT_EQ(view->form().category, Category::other);
+}
+
+// An e-mail field of blanks only is no address: no answer is promised.
+TEST_F(SheetFixture, AnEmailOfBlanksOnlyIsNoEmail) {
+    type("Loud fan");
+    view->emailField()->setText(" \t  ");
+    ASSERT_TRUE(view->sendButton()->isEnabled());
     view->sendButton()->click();
     sent.at(0).completion(SendResult::success("R-1"));
     EXPECT_EQ(view->sentDetail()->text(), text("report.sentNoEmail"));

@@ -1,4 +1,4 @@
-#include "MorvaneFanControl/screens/common/ElidedLabel.h"
+#include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 
 #include <QPainter>
 
