@@ -648,7 +648,7 @@ TEST(DesktopEndToEnd, AfterTheMachinesServiceStartsAgainBothProgramsOpenTheSMCAn
     ::testing::Test::RecordProperty("backMs", static_cast<int>(back.count()));
     EXPECT_TRUE(session.app().running()) << session.appLog();
     const std::string since = session.world().log().substr(logBefore);
-    EXPECT_EQ(since.find("ponawiam"), std::string::npos) << "no release left failing: " << since;
+    EXPECT_EQ(since.find("nie udało się oddać systemowi"), std::string::npos) << "no release left failing: " << since;
     expectQuitHandsTheFansBack(session);
 }
 
