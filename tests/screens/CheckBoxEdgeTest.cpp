@@ -40,12 +40,12 @@ int edgeContrast(QWidget& sheet, QCheckBox& box) {
     return strongest;
 }
 
-struct Sheet {
+struct CheckBoxSheet {
     std::unique_ptr<QWidget> view;
     QCheckBox* box;
 };
 
-Sheet welcome() {
+CheckBoxSheet welcome() {
     OnboardingActions actions{
         .settings = [] { return Settings(); },
         .setSettings = [](const Settings&) {},
@@ -64,7 +64,7 @@ Sheet welcome() {
     return {std::move(view), box};
 }
 
-Sheet report() {
+CheckBoxSheet report() {
     ReportView::Source source;
     source.diagnostics = [] { return Json::object(); };
     source.send = [](Reporter::Category, std::string, std::string, std::optional<Json>, Reporter::Completion) {};
@@ -78,10 +78,10 @@ Sheet report() {
 TEST(ThemedCheckBox, TheBoxEdgeStandsOutOnTheSheetInEitherAppearance) {
     Theme::registerFonts();
     kit::useThemedStyle();
-    for (const auto& [name, make] : {std::pair<const char*, std::function<Sheet()>>{"welcome", welcome},
-                                     std::pair<const char*, std::function<Sheet()>>{"report", report}}) {
+    for (const auto& [name, make] : {std::pair<const char*, std::function<CheckBoxSheet()>>{"welcome", welcome},
+                                     std::pair<const char*, std::function<CheckBoxSheet()>>{"report", report}}) {
         for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
-            Sheet sheet = make();
+            CheckBoxSheet sheet = make();
             kit::setAppearance(sheet.view.get(), appearance);
             sheet.view->setPalette(WindowAppearance::palette(appearance));
             sheet.view->setAttribute(Qt::WA_DontShowOnScreen);

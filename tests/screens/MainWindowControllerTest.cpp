@@ -29,7 +29,7 @@ struct Fixture {
     bool watched() const { return !watching.empty() && watching.back(); }
 };
 
-void settle() {
+void settleEvents() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
@@ -53,13 +53,13 @@ TEST(MainWindowController, ShowingTwiceReusesTheWindow) {
 TEST(MainWindowController, CloseDropsTheWindowAndTheNextShowBuildsAFreshOne) {
     Fixture f;
     f.controller.showMain();
-    settle();
+    settleEvents();
     ASSERT_TRUE(f.watched());
     f.controller.window()->close();
     EXPECT_FALSE(f.watched()) << "the watcher goes off at once";
     EXPECT_TRUE(f.controller.windowClosed());
     ASSERT_NE(f.controller.window(), nullptr) << "dropped only on a later turn";
-    settle();
+    settleEvents();
     EXPECT_EQ(f.controller.window(), nullptr);
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::accessory);
     f.controller.showMain();
@@ -73,33 +73,33 @@ TEST(MainWindowController, ShowingAgainBeforeTheDeferredReleaseKeepsTheWindow) {
     MainWindow* window = f.controller.window();
     window->close();
     f.controller.showMain();
-    settle();
+    settleEvents();
     EXPECT_EQ(f.controller.window(), window);
     EXPECT_EQ(f.built, 1);
     EXPECT_TRUE(f.watched());
     EXPECT_EQ(f.controller.activationPolicy(), ActivationPolicy::regular);
     // The visibility changes keep arriving from the kept window.
     window->hide();
-    settle();
+    settleEvents();
     EXPECT_FALSE(f.watched());
 }
 
 TEST(MainWindowController, WatcherFollowsShowMinimizeAndHide) {
     Fixture f;
     f.controller.showMain();
-    settle();
+    settleEvents();
     MainWindow* window = f.controller.window();
     ASSERT_TRUE(window->windowHandle()->isExposed()) << "the offscreen platform exposes shown windows";
     EXPECT_TRUE(f.watched());
     window->showMinimized();
-    settle();
+    settleEvents();
     EXPECT_FALSE(f.watched()) << "minimized";
     f.controller.showMain();
-    settle();
+    settleEvents();
     EXPECT_FALSE(window->isMinimized());
     EXPECT_TRUE(f.watched()) << "restored";
     window->hide();
-    settle();
+    settleEvents();
     EXPECT_FALSE(f.watched()) << "hidden";
     EXPECT_TRUE(f.controller.windowClosed());
 }
@@ -110,7 +110,7 @@ TEST(MainWindowController, FrameIsSavedOnCloseAndRestored) {
     f.controller.window()->setGeometry(120, 90, 1000, 700);
     const QRect placed = f.controller.window()->geometry();
     f.controller.window()->close();
-    settle();
+    settleEvents();
     EXPECT_TRUE(UserDefaults(f.defaultsFile()).text(MainWindowController::frameAutosaveName).has_value());
 
     // A later run reads the same defaults.

@@ -19,7 +19,7 @@
 namespace morvane {
 namespace {
 
-FanState fan(std::int64_t index, double rpm) {
+FanState rowFan(std::int64_t index, double rpm) {
     FanState f;
     f.index = index;
     f.rpm = rpm;
@@ -30,7 +30,7 @@ FanState fan(std::int64_t index, double rpm) {
 
 std::vector<FanState> fans(std::size_t count, double rpm = 3000) {
     std::vector<FanState> out;
-    for (std::size_t i = 0; i < count; ++i) out.push_back(fan(static_cast<std::int64_t>(i), rpm));
+    for (std::size_t i = 0; i < count; ++i) out.push_back(rowFan(static_cast<std::int64_t>(i), rpm));
     return out;
 }
 

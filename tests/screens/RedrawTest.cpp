@@ -50,7 +50,7 @@ private:
 };
 
 // Lets the queued updates turn into paint events.
-void settle() {
+void settleRedraws() {
     for (int i = 0; i < 5; ++i) screentest::ScreenWorld::drain();
 }
 
@@ -78,12 +78,12 @@ TEST(Redraw, AnAnnouncementThatChangesNothingShownPaintsNothing) {
         view->resize(900, 700);
         PaintRecorder recorder(*view);
         view->show();
-        settle();
+        settleRedraws();
         EXPECT_FALSE(recorder.painted.empty()) << name << ": the first showing paints";
 
         recorder.painted.clear();
         emit world.model->changed();
-        settle();
+        settleRedraws();
         EXPECT_EQ(recorder.painted, std::vector<std::string>{}) << name;
     }
 }
@@ -101,13 +101,13 @@ TEST(Redraw, AHelperAnnouncementThatChangesNothingShownPaintsNothingOnTheSetting
     view.resize(900, 1400);
     PaintRecorder recorder(view);
     view.show();
-    settle();
+    settleRedraws();
     ASSERT_FALSE(view.findChild<QWidget*>("settings.helperPills")->isHidden());
 
     recorder.painted.clear();
     world.helper->heartbeat();
     emit world.helper->changed();
-    settle();
+    settleRedraws();
     EXPECT_EQ(recorder.painted, std::vector<std::string>{});
 }
 
@@ -167,19 +167,19 @@ TEST(Redraw, AFanRingRedrawsOnlyWhenTheArcOrTheSpeedItShowsChanged) {
             FanRing ring(from, 92);
             PaintRecorder recorder(ring);
             ring.show();
-            settle();
+            settleRedraws();
             ASSERT_FALSE(recorder.painted.empty()) << c.name;
 
             recorder.painted.clear();
             ring.setFan(c.next);
-            settle();
+            settleRedraws();
             EXPECT_EQ(!recorder.painted.empty(), c.paints) << c.name;
             EXPECT_EQ(ring.fan(), c.next) << c.name;
             EXPECT_EQ(ring.toolTip().toStdString(), FanRing::tooltip(c.next)) << c.name;
 
             FanRing fresh(c.next, 92);
             fresh.show();
-            settle();
+            settleRedraws();
             EXPECT_EQ(onScreen(ring), onScreen(fresh)) << c.name;
         }
     }
@@ -210,13 +210,13 @@ TEST(Redraw, ATemperatureTileRedrawsOnlyTheBandsANewReadingChanges) {
             tile.setFixedSize(size);
             RegionRecorder recorder(tile);
             tile.show();
-            settle();
+            settleRedraws();
             ASSERT_GT(recorder.events, 0) << c.name;
 
             recorder.painted = {};
             recorder.events = 0;
             tile.setValue(c.next);
-            settle();
+            settleRedraws();
             EXPECT_EQ(tile.toolTip().toStdString(), TemperatureTile::tooltip(SensorGroup::cpu, c.next)) << c.name;
             const int barTop = size.height() - static_cast<int>(TemperatureTile::padding + HeatBar::barHeight);
             auto reaches = [&](int y) { return recorder.painted.intersects(QRect(0, y, size.width(), 1)); };
@@ -228,7 +228,7 @@ TEST(Redraw, ATemperatureTileRedrawsOnlyTheBandsANewReadingChanges) {
             TemperatureTile fresh(SensorGroup::cpu, c.next);
             fresh.setFixedSize(size);
             fresh.show();
-            settle();
+            settleRedraws();
             EXPECT_EQ(onScreen(tile), onScreen(fresh)) << c.name;
         }
     }
@@ -239,7 +239,7 @@ TEST(Redraw, ASegmentedChoiceRedrawsWhenItsSelectionChangedBehindIt) {
     SegmentedChoice<int> choice({{0, "A"}, {1, "B"}}, Binding<int>::of(selection));
     PaintRecorder recorder(choice);
     choice.show();
-    settle();
+    settleRedraws();
     ASSERT_FALSE(recorder.painted.empty());
 
     for (const int next : {0, 1, 1}) {
@@ -247,7 +247,7 @@ TEST(Redraw, ASegmentedChoiceRedrawsWhenItsSelectionChangedBehindIt) {
         selection = next;
         recorder.painted.clear();
         choice.refresh();
-        settle();
+        settleRedraws();
         EXPECT_EQ(!recorder.painted.empty(), changed) << "selection " << next;
     }
 }

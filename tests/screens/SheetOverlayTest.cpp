@@ -20,13 +20,13 @@
 namespace morvane {
 namespace {
 
-struct Sheet {
+struct OverlaySheet {
     QWidget window;
     SheetOverlay* overlay;
     QPointer<QWidget> content = new QWidget;
     int requests = 0;
 
-    explicit Sheet(bool dismissable) : overlay(new SheetOverlay(dismissable, &window)) {
+    explicit OverlaySheet(bool dismissable) : overlay(new SheetOverlay(dismissable, &window)) {
         window.resize(900, 700);
         content->setFixedSize(300, 200);
         QObject::connect(overlay, &SheetOverlay::dismissRequested, [this] { ++requests; });
@@ -45,7 +45,7 @@ struct Sheet {
 };
 
 TEST(SheetOverlay, CoversTheWindowWithTheContentCentred) {
-    Sheet sheet(true);
+    OverlaySheet sheet(true);
     EXPECT_TRUE(sheet.overlay->isVisible());
     EXPECT_EQ(sheet.overlay->geometry(), sheet.window.rect());
     const QPoint centre = sheet.content->mapTo(&sheet.window, sheet.content->rect().center());
@@ -56,7 +56,7 @@ TEST(SheetOverlay, CoversTheWindowWithTheContentCentred) {
 }
 
 TEST(SheetOverlay, ACardTallerThanTheWindowScrollsInsideIt) {
-    Sheet sheet(false);
+    OverlaySheet sheet(false);
     sheet.content->setFixedSize(300, 1000);
     sheet.overlay->present(sheet.content);
     QApplication::processEvents();
@@ -71,7 +71,7 @@ TEST(SheetOverlay, ACardTallerThanTheWindowScrollsInsideIt) {
 // taller: its border goes with it, drawn over the content's edge, and the
 // card's corners are cut round.
 TEST(SheetOverlay, TheBorderFollowsTheCardWhenTheContentGrows) {
-    Sheet sheet(true);
+    OverlaySheet sheet(true);
     kit::setAppearance(&sheet.window, Appearance::dark);
     sheet.content->setAutoFillBackground(true);
     QApplication::processEvents();
@@ -97,7 +97,7 @@ TEST(SheetOverlay, TheBorderFollowsTheCardWhenTheContentGrows) {
 // edges: a light or a stepped corner on one side shows as a difference from
 // its mirror image.
 TEST(SheetOverlay, TheFourCornersAndEdgesAreDrawnAlike) {
-    Sheet sheet(true);
+    OverlaySheet sheet(true);
     kit::setAppearance(&sheet.window, Appearance::light);
     sheet.content->setAutoFillBackground(true);
     sheet.content->setFixedSize(301, 203);
@@ -127,7 +127,7 @@ TEST(SheetOverlay, TheFourCornersAndEdgesAreDrawnAlike) {
 }
 
 TEST(SheetOverlay, DismissableSheetAsksOnEscapeAndOutsideClicksOnly) {
-    Sheet sheet(true);
+    OverlaySheet sheet(true);
     sheet.escape();
     EXPECT_EQ(sheet.requests, 1);
     sheet.click({5, 5});
@@ -138,7 +138,7 @@ TEST(SheetOverlay, DismissableSheetAsksOnEscapeAndOutsideClicksOnly) {
 }
 
 TEST(SheetOverlay, FixedSheetIgnoresEscapeAndOutsideClicks) {
-    Sheet sheet(false);
+    OverlaySheet sheet(false);
     sheet.escape();
     sheet.click({5, 5});
     EXPECT_EQ(sheet.requests, 0);

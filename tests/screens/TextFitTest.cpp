@@ -36,7 +36,7 @@ namespace {
 using screentest::ScreenWorld;
 
 // Tall enough that no page scrolls: what lies below the window is not cut.
-const QSize window(MainWindow::minimumWidth, 2400);
+const QSize windowSize(MainWindow::minimumWidth, 2400);
 const QSize sheetWindow(MainWindow::minimumWidth, MainWindow::minimumHeight);
 
 std::vector<FanState> threeFans() {
@@ -118,7 +118,7 @@ TEST_F(TextFit, EveryTextFitsInEveryLanguageLightAndDark) {
             for (const AppSection section : AppSections::allCases) {
                 QWidget host;
                 MainView view(*world.model, section);
-                put(host, view, appearance, window);
+                put(host, view, appearance, windowSize);
                 if (auto* banner = view.findChild<UpdateBanner*>())
                     banner->display(
                         UpdateBannerContent::make(UpdatePhase::available, screentest::sampleRelease(), false));

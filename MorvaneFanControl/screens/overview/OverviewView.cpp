@@ -34,8 +34,6 @@ namespace morvane {
 
 namespace {
 
-Color role(Palette::Field field) { return Theme::hex(field); }
-
 // Removes and deletes every item of a layout.
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -50,10 +48,10 @@ public:
     explicit FanRowView(const FanState& fan, QWidget* parent = nullptr)
         : QWidget(parent),
           ring_(new FanRing(fan, 92)),
-          name_(new Label({}, kit::displayFont(16, QFont::DemiBold), role(Palette::Field::text))),
-          speed_(new Label({}, kit::systemFont(12), role(Palette::Field::muted))),
-          range_(new TabularLabel({}, kit::systemFont(11), role(Palette::Field::muted))),
-          pill_(new Pill({}, std::nullopt, role(Palette::Field::accent2))) {
+          name_(new Label({}, kit::displayFont(16, QFont::DemiBold), Theme::hex(Palette::Field::text))),
+          speed_(new Label({}, kit::systemFont(12), Theme::hex(Palette::Field::muted))),
+          range_(new TabularLabel({}, kit::systemFont(11), Theme::hex(Palette::Field::muted))),
+          pill_(new Pill({}, std::nullopt, Theme::hex(Palette::Field::accent2))) {
         setObjectName(QString("overview.fan.%1").arg(fan.index));
         name_->setObjectName("overview.fan.name");
         speed_->setObjectName("overview.fan.speed");
@@ -82,7 +80,7 @@ public:
         if (text.manual) {
             pill_->setText(overview::brandWord);
             pill_->setSymbol("slider.horizontal.3");
-            pill_->setColor(role(Palette::Field::accent2));
+            pill_->setColor(Theme::hex(Palette::Field::accent2));
         } else {
             pill_->setText(overview::systemWord);
             pill_->setSymbol("apple.logo");
@@ -110,15 +108,15 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
       model_(model),
       tiles_(std::move(tiles)),
       // A long name ends in "…" (whole in its tooltip); the hottest reading keeps its place.
-      profileName_(new ElidedLabel({}, kit::displayFont(26, QFont::Bold), role(Palette::Field::text))),
-      command_(new Label({}, kit::systemFont(13), role(Palette::Field::muted))),
-      reason_(new Pill({}, "wand.and.stars", role(Palette::Field::accent2))),
+      profileName_(new ElidedLabel({}, kit::displayFont(26, QFont::Bold), Theme::hex(Palette::Field::text))),
+      command_(new Label({}, kit::systemFont(13), Theme::hex(Palette::Field::muted))),
+      reason_(new Pill({}, "wand.and.stars", Theme::hex(Palette::Field::accent2))),
       hottest_(new TabularLabel({}, kit::displayFont(30, QFont::Bold), Theme::heat(std::nullopt))),
-      hottestCaption_(new Label({}, kit::systemFont(11), role(Palette::Field::muted))),
+      hottestCaption_(new Label({}, kit::systemFont(11), Theme::hex(Palette::Field::muted))),
       smcCard_(new Card(16)),
-      smcText_(new Label({}, kit::systemFont(13), role(Palette::Field::accent2))),
+      smcText_(new Label({}, kit::systemFont(13), Theme::hex(Palette::Field::accent2))),
       unsavedCard_(new Card(16)),
-      unsavedText_(new Label({}, kit::systemFont(13), role(Palette::Field::accent2))),
+      unsavedText_(new Label({}, kit::systemFont(13), Theme::hex(Palette::Field::accent2))),
       banner_(new HelperBanner(helper)),
       chips_(new QWidget),
       chipRow_(new QHBoxLayout(chips_)),
@@ -166,7 +164,7 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     // 2. SMC failure.
     auto* smcRow = new QHBoxLayout;
     smcRow->setSpacing(6);
-    smcRow->addWidget(new SymbolView("exclamationmark.triangle", role(Palette::Field::accent2), 13), 0,
+    smcRow->addWidget(new SymbolView("exclamationmark.triangle", Theme::hex(Palette::Field::accent2), 13), 0,
                       Qt::AlignVCenter);
     smcText_->setWordWrap(true);
     smcRow->addWidget(smcText_, 1);
@@ -175,7 +173,7 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     // Settings that cannot be saved, and where.
     auto* unsavedRow = new QHBoxLayout;
     unsavedRow->setSpacing(6);
-    unsavedRow->addWidget(new SymbolView("exclamationmark.triangle", role(Palette::Field::accent2), 13), 0,
+    unsavedRow->addWidget(new SymbolView("exclamationmark.triangle", Theme::hex(Palette::Field::accent2), 13), 0,
                           Qt::AlignVCenter);
     unsavedText_->setWordWrap(true);
     unsavedRow->addWidget(unsavedText_, 1);

@@ -10,7 +10,7 @@
 namespace morvane {
 namespace {
 
-constexpr double spacing = 4;
+constexpr double labelSpacing = 4;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ QImage MenuBarLabel::render(const std::string& symbol, const QString& text, doub
     const QFont font = kit::systemFont(height * 0.62, QFont::Medium);
     const double side = height * 0.8;
     const double textWidth = text.isEmpty() ? 0 : std::ceil(kit::tabularWidth(font, text));
-    const double width = text.isEmpty() ? height : side + spacing + textWidth + (height - side) / 2;
+    const double width = text.isEmpty() ? height : side + labelSpacing + textWidth + (height - side) / 2;
     QImage image(QSize(int(std::ceil(width * devicePixelRatio)), int(std::ceil(height * devicePixelRatio))),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
@@ -39,7 +39,7 @@ QImage MenuBarLabel::render(const std::string& symbol, const QString& text, doub
         painter.setPen(color);
         const QFontMetricsF metrics(font);
         const double baseline = (height + metrics.ascent() - metrics.descent()) / 2;
-        kit::drawTabular(painter, QPointF(side + spacing, baseline), text);
+        kit::drawTabular(painter, QPointF(side + labelSpacing, baseline), text);
     }
     return image;
 }

@@ -31,9 +31,9 @@
 namespace morvane {
 namespace {
 
-class Divider : public QWidget {
+class RowDivider : public QWidget {
 public:
-    Divider() { setFixedHeight(1); }
+    RowDivider() { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -76,7 +76,7 @@ MenuBarView::MenuBarView(AppModel& model, Actions actions, QWidget* parent)
     install_ = new MorvaneButton({}, true);
     connect(install_, &QAbstractButton::clicked, this, [this] { model_.helper().install(); });
     column->addWidget(install_);
-    column->addWidget(new Divider);
+    column->addWidget(new RowDivider);
 
     auto* footer = new QHBoxLayout;
     const QFont footerFont = kit::systemFont(12, QFont::Medium);

@@ -38,8 +38,7 @@ using editing::Kind;
 // The slider works in tenths of a percent so that it moves continuously.
 constexpr int sliderScale = 10;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-Color role(Palette::Field field) { return Theme::hex(field); }
+using texts::q;
 
 QToolButton* symbolButton(const char* symbol, const std::string& tooltip) {
     auto* button = new QToolButton;
@@ -56,7 +55,7 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     : QWidget(parent),
       model_(model),
       profile_(std::move(profile)),
-      chosenPill_(new Pill(q(L10n::text("profiles.selected")), "checkmark", role(Palette::Field::accent2))),
+      chosenPill_(new Pill(q(L10n::text("profiles.selected")), "checkmark", Theme::hex(Palette::Field::accent2))),
       useButton_(new MorvaneButton(q(L10n::text("profiles.use")), true)),
       details_(new QVBoxLayout) {
     setObjectName("editor");
@@ -69,8 +68,8 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     // 1. The name and the chosen state.
     auto* header = new QHBoxLayout;
     if (profile_.builtIn) {
-        auto* name =
-            new ElidedLabel(q(profile_.displayName()), kit::displayFont(24, QFont::Bold), role(Palette::Field::text));
+        auto* name = new ElidedLabel(q(profile_.displayName()), kit::displayFont(24, QFont::Bold),
+                                     Theme::hex(Palette::Field::text));
         name->setObjectName("editor.name");
         header->addWidget(name);
     } else {
@@ -101,7 +100,8 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     if (profile_.builtIn) {
         auto* hintRow = new QHBoxLayout;
         hintRow->setSpacing(10);
-        auto* hint = new Label(q(L10n::text("profiles.builtInHint")), kit::systemFont(12), role(Palette::Field::muted));
+        auto* hint =
+            new Label(q(L10n::text("profiles.builtInHint")), kit::systemFont(12), Theme::hex(Palette::Field::muted));
         hint->setObjectName("editor.builtInHint");
         hint->setWordWrap(true);
         auto* duplicate = new MorvaneButton(q(L10n::text("profiles.duplicate")), false);
@@ -223,7 +223,7 @@ void ProfileEditor::buildDetails() {
     switch (kind()) {
         case Kind::system: {
             auto* hint =
-                new Label(q(L10n::text("profiles.systemHint")), kit::systemFont(12), role(Palette::Field::muted));
+                new Label(q(L10n::text("profiles.systemHint")), kit::systemFont(12), Theme::hex(Palette::Field::muted));
             hint->setObjectName("editor.systemHint");
             hint->setWordWrap(true);
             details_->addWidget(hint);
@@ -233,9 +233,9 @@ void ProfileEditor::buildDetails() {
             details_->setSpacing(8);
             auto* row = new QHBoxLayout;
             row->addWidget(
-                new Label(q(L10n::text("profiles.speed")), kit::systemFont(12), role(Palette::Field::muted)));
+                new Label(q(L10n::text("profiles.speed")), kit::systemFont(12), Theme::hex(Palette::Field::muted)));
             row->addStretch();
-            speedText_ = new TabularLabel({}, kit::displayFont(14, QFont::DemiBold), role(Palette::Field::text));
+            speedText_ = new TabularLabel({}, kit::displayFont(14, QFont::DemiBold), Theme::hex(Palette::Field::text));
             speedText_->setObjectName("editor.speed");
             row->addWidget(speedText_);
             details_->addLayout(row);
@@ -265,7 +265,7 @@ void ProfileEditor::buildDetails() {
             auto* sensorBox = new QHBoxLayout;
             sensorBox->setSpacing(6);
             sensorBox->addWidget(
-                new Label(q(L10n::text("profiles.sensor")), kit::systemFont(13), role(Palette::Field::text)));
+                new Label(q(L10n::text("profiles.sensor")), kit::systemFont(13), Theme::hex(Palette::Field::text)));
             sensor_ = new Picker(220, [this](const std::optional<std::string>& id) {
                 if (!id) return;
                 if (const std::optional<SensorGroup> group = SensorGroup::from(*id)) setSensor(*group);
@@ -281,7 +281,7 @@ void ProfileEditor::buildDetails() {
 
             auto* stepper = new QHBoxLayout;
             stepper->setSpacing(4);
-            hysteresisText_ = new Label({}, kit::systemFont(12), role(Palette::Field::text));
+            hysteresisText_ = new Label({}, kit::systemFont(12), Theme::hex(Palette::Field::text));
             hysteresisText_->setObjectName("editor.hysteresis");
             hysteresisText_->setToolTip(q(L10n::text("profiles.hysteresisHelp")));
             hysteresisDown_ = symbolButton("minus", L10n::text("profiles.hysteresisHelp"));
@@ -318,8 +318,8 @@ void ProfileEditor::buildDetails() {
             chart_->setObjectName("editor.chart");
             chart_->setFixedHeight(260);
             details_->addWidget(chart_);
-            auto* note =
-                new Label(q(L10n::text("profiles.smoothingNote")), kit::systemFont(11), role(Palette::Field::muted));
+            auto* note = new Label(q(L10n::text("profiles.smoothingNote")), kit::systemFont(11),
+                                   Theme::hex(Palette::Field::muted));
             note->setObjectName("editor.smoothingNote");
             note->setWordWrap(true);
             details_->addWidget(note);

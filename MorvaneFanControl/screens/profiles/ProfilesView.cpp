@@ -31,29 +31,29 @@ namespace morvane {
 
 namespace {
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
-Color role(Palette::Field field) { return Theme::hex(field); }
+using texts::q;
 
 // One profile of the list: symbol, name and summary, and the check mark of the chosen one.
 class ProfileRow : public QAbstractButton {
 public:
     explicit ProfileRow(const Profile& profile, QWidget* parent = nullptr)
-        : QAbstractButton(parent), check_(new SymbolView("checkmark.circle.fill", role(Palette::Field::accent2), 13)) {
+        : QAbstractButton(parent),
+          check_(new SymbolView("checkmark.circle.fill", Theme::hex(Palette::Field::accent2), 13)) {
         setObjectName(q("profiles.row." + profile.id));
         check_->setObjectName("profiles.row.check");
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 7, 10, 7);
         row->setSpacing(9);
-        auto* symbol = new SymbolView(std::string(profile.symbol()), role(Palette::Field::accent), 13);
+        auto* symbol = new SymbolView(std::string(profile.symbol()), Theme::hex(Palette::Field::accent), 13);
         symbol->setFixedWidth(18);
         row->addWidget(symbol);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         // A long name ends in "…" and the check mark keeps its place.
-        auto* name =
-            new ElidedLabel(q(profile.displayName()), kit::systemFont(13, QFont::Medium), role(Palette::Field::text));
+        auto* name = new ElidedLabel(q(profile.displayName()), kit::systemFont(13, QFont::Medium),
+                                     Theme::hex(Palette::Field::text));
         name->setObjectName("profiles.row.name");
-        auto* summary = new Label({}, kit::systemFont(10.5), role(Palette::Field::muted));
+        auto* summary = new Label({}, kit::systemFont(10.5), Theme::hex(Palette::Field::muted));
         summary->setObjectName("profiles.row.summary");
         // One line: the summary is cut to the row's width.
         summary->setMinimumWidth(1);
@@ -102,9 +102,9 @@ protected:
     }
 };
 
-class Divider : public QWidget {
+class ColumnDivider : public QWidget {
 public:
-    Divider() { setFixedWidth(1); }
+    ColumnDivider() { setFixedWidth(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -160,8 +160,8 @@ void ProfilesView::build() {
     auto* list = new QVBoxLayout(listPane_);
     list->setContentsMargins(6, 0, 6, 0);
     list->setSpacing(4);
-    title_ =
-        new Label(q(L10n::text("nav.profiles")), kit::displayFont(13, QFont::DemiBold), role(Palette::Field::muted));
+    title_ = new Label(q(L10n::text("nav.profiles")), kit::displayFont(13, QFont::DemiBold),
+                       Theme::hex(Palette::Field::muted));
     title_->setContentsMargins(10, 14, 10, 0);
     list->addWidget(title_);
     // The rows scroll when they are more than the pane holds; the pane keeps
@@ -174,7 +174,7 @@ void ProfilesView::build() {
     rows_->setSpacing(4);
     rowsPage_->column()->addWidget(rowsBox_);
     list->addWidget(rowsPage_, 1);
-    messageLabel_ = new Label({}, kit::systemFont(11), role(Palette::Field::muted));
+    messageLabel_ = new Label({}, kit::systemFont(11), Theme::hex(Palette::Field::muted));
     messageLabel_->setObjectName("profiles.message");
     messageLabel_->setWordWrap(true);
     messageLabel_->setContentsMargins(10, 0, 10, 0);
@@ -208,7 +208,7 @@ void ProfilesView::build() {
     layout->addWidget(listPane_);
 
     // 2. The divider.
-    layout->addWidget(new Divider);
+    layout->addWidget(new ColumnDivider);
 
     // 3. The editor pane.
     editorPane_ = new Page(0, 22);

@@ -33,7 +33,7 @@ constexpr const char* hotKeyName = "⌃⌥⌘F";
 // The widest a running application's name is shown in the menu, in pixels.
 constexpr int widestMenuEntry = 320;
 
-QString q(const std::string& text) { return QString::fromStdString(text); }
+using texts::q;
 
 // A disabled card keeps its values and is drawn faded. Only a faded card
 // has the effect: on an X display Qt's own controls drawn through one leave

@@ -26,16 +26,14 @@ namespace morvane {
 
 namespace {
 
-Color role(Palette::Field field) { return Theme::hex(field); }
-
 // One reading: label, id, the temperature, on a tile-coloured rounded rectangle.
 class ReadingTile : public QWidget {
 public:
     explicit ReadingTile(QWidget* parent = nullptr)
         : QWidget(parent),
-          label_(new LineLimitedLabel(2, kit::systemFont(11.5, QFont::Medium), role(Palette::Field::text))),
-          id_(new ElidedLabel({}, kit::monospacedFont(9.5), role(Palette::Field::muted))),
-          value_(new TabularLabel({}, kit::systemFont(11), role(Palette::Field::text))) {
+          label_(new LineLimitedLabel(2, kit::systemFont(11.5, QFont::Medium), Theme::hex(Palette::Field::text))),
+          id_(new ElidedLabel({}, kit::monospacedFont(9.5), Theme::hex(Palette::Field::muted))),
+          value_(new TabularLabel({}, kit::systemFont(11), Theme::hex(Palette::Field::text))) {
         label_->setObjectName("sensors.reading.label");
         id_->setObjectName("sensors.reading.id");
         value_->setObjectName("sensors.reading.value");
@@ -108,8 +106,8 @@ class GroupCardView : public Card {
 public:
     GroupCardView(SensorGroup group, std::size_t readings, QWidget* parent = nullptr)
         : Card(16, nullptr, parent),
-          symbol_(new SymbolView(std::string(group.symbol()), role(Palette::Field::accent), 15)),
-          title_(new Label({}, kit::displayFont(15, QFont::DemiBold), role(Palette::Field::text))),
+          symbol_(new SymbolView(std::string(group.symbol()), Theme::hex(Palette::Field::accent), 15)),
+          title_(new Label({}, kit::displayFont(15, QFont::DemiBold), Theme::hex(Palette::Field::text))),
           value_(new TabularLabel({}, kit::displayFont(17, QFont::DemiBold), Theme::heat(std::nullopt))),
           grid_(new AdaptiveGrid(sensors::tileMinimumWidth, sensors::tileColumnSpacing, 6)) {
         grid_->setObjectName("sensors.group.grid");
@@ -150,10 +148,10 @@ private:
 SensorsView::SensorsView(AppModel& model, QWidget* parent)
     : Page(14, 22, parent),
       model_(model),
-      title_(new Label({}, kit::displayFont(24, QFont::Bold), role(Palette::Field::text))),
-      hint_(new Label({}, kit::systemFont(12), role(Palette::Field::muted))),
+      title_(new Label({}, kit::displayFont(24, QFont::Bold), Theme::hex(Palette::Field::text))),
+      hint_(new Label({}, kit::systemFont(12), Theme::hex(Palette::Field::muted))),
       none_(new Card(16)),
-      noneText_(new Label({}, kit::systemFont(13), role(Palette::Field::muted))),
+      noneText_(new Label({}, kit::systemFont(13), Theme::hex(Palette::Field::muted))),
       cardsHolder_(new QWidget) {
     setObjectName("sensors");
     title_->setObjectName("sensors.title");

@@ -18,7 +18,7 @@
 namespace morvane {
 namespace {
 
-constexpr int spacing = 10;
+constexpr int bannerSpacing = 10;
 
 }  // namespace
 
@@ -29,7 +29,7 @@ UpdateBanner::UpdateBanner(Updater& updater, bool compact, QWidget* parent)
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(8);
     auto* row = new QHBoxLayout;
-    row->setSpacing(spacing);
+    row->setSpacing(bannerSpacing);
     row_ = row;
     under_ = new QHBoxLayout;
     column->addLayout(row_);
@@ -72,7 +72,7 @@ void UpdateBanner::display(std::optional<UpdateBannerContent> content) {
 
 bool UpdateBanner::buttonFitsBeside(int width) const {
     const QMargins margins = layout()->contentsMargins();
-    const int room = width - margins.left() - margins.right() - icon_->sizeHint().width() - 2 * spacing -
+    const int room = width - margins.left() - margins.right() - icon_->sizeHint().width() - 2 * bannerSpacing -
                      button_->sizeHint().width();
     if (room <= 0) return false;
     const QFontMetrics metrics(title_->font());

@@ -12,10 +12,10 @@ namespace morvane {
 
 namespace {
 
-constexpr double spacing = 7;
+constexpr double brandSpacing = 7;
 const QString tilde = QStringLiteral("~");
 const QString brand = QStringLiteral("Morvane");
-const QString title = QStringLiteral("Fan Control");
+const QString brandTitle = QStringLiteral("Fan Control");
 
 struct Fonts {
     QFont tilde, brand, title;
@@ -37,8 +37,8 @@ BrandMark::Sizes BrandMark::sizes(double size) { return {1.6 * size, 0.72 * size
 QSize BrandMark::sizeHint() const {
     const auto f = fontsFor(sizes(size_));
     const QFontMetricsF t(f.tilde), b(f.brand), c(f.title);
-    const double width =
-        t.horizontalAdvance(tilde) + spacing + std::max(b.horizontalAdvance(brand), c.horizontalAdvance(title));
+    const double width = t.horizontalAdvance(tilde) + brandSpacing +
+                         std::max(b.horizontalAdvance(brand), c.horizontalAdvance(brandTitle));
     const double height = std::max(t.height(), b.height() + c.height());
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
@@ -61,14 +61,14 @@ void BrandMark::paintEvent(QPaintEvent*) {
     gradient.setColorAt(1, kit::color(Palette::Field::accent2, this));
     painter.fillPath(path, gradient);
 
-    const double x = t.horizontalAdvance(tilde) + spacing;
+    const double x = t.horizontalAdvance(tilde) + brandSpacing;
     const double top = middle - (b.height() + c.height()) / 2;
     painter.setFont(f.brand);
     painter.setPen(kit::color(Palette::Field::muted, this));
     painter.drawText(QPointF(x, top + b.ascent()), brand);
     painter.setFont(f.title);
     painter.setPen(kit::color(Palette::Field::text, this));
-    painter.drawText(QPointF(x, top + b.height() + c.ascent()), title);
+    painter.drawText(QPointF(x, top + b.height() + c.ascent()), brandTitle);
 }
 
 }  // namespace morvane

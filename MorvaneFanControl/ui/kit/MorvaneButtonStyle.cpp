@@ -18,7 +18,7 @@ namespace {
 
 constexpr double symbolSpacing = 6;
 
-QFont labelFont() { return kit::systemFont(MorvaneButtonStyle::fontSize, QFont::DemiBold); }
+QFont buttonLabelFont() { return kit::systemFont(MorvaneButtonStyle::fontSize, QFont::DemiBold); }
 
 }  // namespace
 
@@ -35,7 +35,7 @@ MorvaneButtonStyle::Look MorvaneButtonStyle::look(bool pressed) const {
 MorvaneButton::MorvaneButton(const QString& text, bool primary, std::optional<std::string> symbol, QWidget* parent)
     : QPushButton(text, parent), style_{primary}, symbol_(std::move(symbol)) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFont(labelFont());
+    setFont(buttonLabelFont());
     kit::giveFocusRing(this, MorvaneButtonStyle::radius);
 }
 
@@ -52,7 +52,7 @@ void MorvaneButton::setSymbol(std::optional<std::string> symbol) {
 }
 
 QSize MorvaneButton::sizeHint() const {
-    const QFontMetricsF metrics(labelFont());
+    const QFontMetricsF metrics(buttonLabelFont());
     double width = metrics.horizontalAdvance(text());
     if (symbol_) width += kit::Symbols::side(MorvaneButtonStyle::fontSize) + symbolSpacing;
     const double height = std::max(metrics.height(), symbol_ ? kit::Symbols::side(MorvaneButtonStyle::fontSize) : 0.0);
@@ -83,7 +83,7 @@ void MorvaneButton::paintEvent(QPaintEvent*) {
     if (look.border) kit::innerBorder(painter, bounds, MorvaneButtonStyle::radius, kit::resolve(*look.border, this));
 
     const QColor foreground = kit::resolve(look.foreground, this);
-    const QFont font = labelFont();
+    const QFont font = buttonLabelFont();
     const QFontMetricsF metrics(font);
     const double side = kit::Symbols::side(MorvaneButtonStyle::fontSize);
     const double textWidth = metrics.horizontalAdvance(text());

@@ -15,10 +15,10 @@ namespace morvane {
 
 namespace {
 
-constexpr double paddingX = 9;
-constexpr double paddingY = 4;
-constexpr double spacing = 5;
-constexpr double symbolSize = 10;
+constexpr double pillPaddingX = 9;
+constexpr double pillPaddingY = 4;
+constexpr double pillSpacing = 5;
+constexpr double pillSymbolSize = 10;
 
 QFont textFont() { return kit::systemFont(11, QFont::Medium); }
 
@@ -55,10 +55,11 @@ QSize Pill::sizeHint() const {
     double width = metrics.horizontalAdvance(text_);
     double height = metrics.height();
     if (symbol_) {
-        width += kit::Symbols::side(symbolSize) + spacing;
-        height = std::max(height, kit::Symbols::side(symbolSize));
+        width += kit::Symbols::side(pillSymbolSize) + pillSpacing;
+        height = std::max(height, kit::Symbols::side(pillSymbolSize));
     }
-    return {static_cast<int>(std::ceil(width + 2 * paddingX)), static_cast<int>(std::ceil(height + 2 * paddingY))};
+    return {static_cast<int>(std::ceil(width + 2 * pillPaddingX)),
+            static_cast<int>(std::ceil(height + 2 * pillPaddingY))};
 }
 
 void Pill::paintEvent(QPaintEvent*) {
@@ -71,19 +72,19 @@ void Pill::paintEvent(QPaintEvent*) {
     const QRectF bounds = rect();
     painter.fillPath(kit::capsule(bounds), background);
 
-    double x = paddingX;
+    double x = pillPaddingX;
     const double middle = height() / 2.0;
     if (symbol_) {
-        const double side = kit::Symbols::side(symbolSize);
+        const double side = kit::Symbols::side(pillSymbolSize);
         kit::Symbols::paint(painter, QRectF(x, middle - side / 2, side, side), *symbol_, foreground);
-        x += side + spacing;
+        x += side + pillSpacing;
     }
     const QFont font = textFont();
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     painter.setPen(foreground);
     painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
-                     metrics.elidedText(text_, Qt::ElideRight, std::max(0.0, width() - paddingX - x)));
+                     metrics.elidedText(text_, Qt::ElideRight, std::max(0.0, width() - pillPaddingX - x)));
 }
 
 }  // namespace morvane

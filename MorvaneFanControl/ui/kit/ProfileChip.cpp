@@ -18,10 +18,10 @@ namespace morvane {
 
 namespace {
 
-constexpr double paddingX = 12;
-constexpr double paddingY = 8;
-constexpr double spacing = 7;
-constexpr double symbolSize = 12;
+constexpr double chipPaddingX = 12;
+constexpr double chipPaddingY = 8;
+constexpr double chipSpacing = 7;
+constexpr double chipSymbolSize = 12;
 
 QFont nameFont(bool selected) { return kit::systemFont(12.5, selected ? QFont::DemiBold : QFont::Medium); }
 
@@ -50,10 +50,10 @@ void ProfileChip::setSelected(bool selected) {
 
 QSize ProfileChip::sizeHint() const {
     const QFontMetricsF metrics(nameFont(selected_));
-    const double side = kit::Symbols::side(symbolSize);
+    const double side = kit::Symbols::side(chipSymbolSize);
     const double name = std::min(metrics.horizontalAdvance(kit::qs(profile_.displayName())), widestName);
-    const double width = side + spacing + name + 2 * paddingX;
-    const double height = std::max(metrics.height(), side) + 2 * paddingY;
+    const double width = side + chipSpacing + name + 2 * chipPaddingX;
+    const double height = std::max(metrics.height(), side) + 2 * chipPaddingY;
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
 
@@ -74,17 +74,17 @@ void ProfileChip::paintEvent(QPaintEvent*) {
 
     const QColor foreground =
         selected_ ? kit::resolve(Theme::onAccent(), this) : kit::color(Palette::Field::text, this);
-    const double side = kit::Symbols::side(symbolSize);
+    const double side = kit::Symbols::side(chipSymbolSize);
     const double middle = height() / 2.0;
-    kit::Symbols::paint(painter, QRectF(paddingX, middle - side / 2, side, side), std::string(profile_.symbol()),
+    kit::Symbols::paint(painter, QRectF(chipPaddingX, middle - side / 2, side, side), std::string(profile_.symbol()),
                         foreground);
     const QFont font = nameFont(selected_);
     const QFontMetricsF metrics(font);
-    const double x = paddingX + side + spacing;
+    const double x = chipPaddingX + side + chipSpacing;
     painter.setFont(font);
     painter.setPen(foreground);
     painter.drawText(QPointF(x, middle - metrics.height() / 2 + metrics.ascent()),
-                     shownName(font, std::max(0.0, width() - paddingX - x)));
+                     shownName(font, std::max(0.0, width() - chipPaddingX - x)));
 }
 
 const QString& ProfileChip::shownName(const QFont& font, double room) const {

@@ -13,9 +13,9 @@ namespace morvane {
 
 namespace {
 
-constexpr double spacing = 8;
+constexpr double headingSpacing = 8;
 
-QFont titleFont() { return kit::displayFont(15, QFont::DemiBold); }
+QFont sectionTitleFont() { return kit::displayFont(15, QFont::DemiBold); }
 QFont detailFont() { return kit::systemFont(12); }
 
 }  // namespace
@@ -42,13 +42,13 @@ void SectionTitle::setDetail(std::optional<QString> detail) {
 }
 
 QSize SectionTitle::sizeHint() const {
-    const QFontMetricsF title(titleFont());
+    const QFontMetricsF title(sectionTitleFont());
     const QFontMetricsF detail(detailFont());
     double width = title.horizontalAdvance(text_);
     double ascent = title.ascent();
     double descent = title.descent();
     if (detail_) {
-        width += spacing + detail.horizontalAdvance(*detail_);
+        width += headingSpacing + detail.horizontalAdvance(*detail_);
         ascent = std::max(ascent, detail.ascent());
         descent = std::max(descent, detail.descent());
     }
@@ -56,14 +56,14 @@ QSize SectionTitle::sizeHint() const {
 }
 
 QSize SectionTitle::minimumSizeHint() const {
-    const QFontMetricsF title(titleFont());
+    const QFontMetricsF title(sectionTitleFont());
     return {static_cast<int>(std::ceil(title.horizontalAdvance(text_))), sizeHint().height()};
 }
 
 void SectionTitle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont title = titleFont();
+    const QFont title = sectionTitleFont();
     const QFont detail = detailFont();
     const QFontMetricsF titleMetrics(title);
     const QFontMetricsF detailMetrics(detail);
@@ -73,7 +73,7 @@ void SectionTitle::paintEvent(QPaintEvent*) {
     const double baseline = (height() - ascent - descent) / 2 + ascent;
 
     const QString heading = titleMetrics.elidedText(text_, Qt::ElideRight, width());
-    const double x = titleMetrics.horizontalAdvance(heading) + spacing;
+    const double x = titleMetrics.horizontalAdvance(heading) + headingSpacing;
     const bool detailRoom = detail_ && x < width();
     const QString shown = detailRoom ? detailMetrics.elidedText(*detail_, Qt::ElideRight, width() - x) : QString();
     // Told before drawing, so that the first drawing already has it.

@@ -22,29 +22,29 @@ namespace morvane {
 namespace {
 
 constexpr double headerSpacing = 6;
-constexpr double symbolSize = 11;
+constexpr double tileSymbolSize = 11;
 
-QFont titleFont() { return kit::systemFont(12, QFont::Medium); }
+QFont tileTitleFont() { return kit::systemFont(12, QFont::Medium); }
 QFont valueFont() { return kit::displayFont(24, QFont::DemiBold); }
 
 // The room beside the symbol for the title in a tile width wide.
 double titleWidth(double width) {
-    return std::max(0.0, width - 2 * TemperatureTile::padding - kit::Symbols::side(symbolSize) - headerSpacing);
+    return std::max(0.0, width - 2 * TemperatureTile::padding - kit::Symbols::side(tileSymbolSize) - headerSpacing);
 }
 
 // Whether the title takes two lines at that room: a title too long for one
 // line wraps once; one too long for two stays on one line and ends with "…".
 bool wraps(const QString& title, double room) {
-    const QFontMetricsF metrics(titleFont());
+    const QFontMetricsF metrics(tileTitleFont());
     if (metrics.horizontalAdvance(title) <= room) return false;
     const QRectF two = metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, title);
     return two.height() <= 2 * metrics.lineSpacing() + 0.5 && two.width() <= room + 0.5;
 }
 
 double headerHeight(const QString& title, double width) {
-    const QFontMetricsF metrics(titleFont());
+    const QFontMetricsF metrics(tileTitleFont());
     const double text = wraps(title, titleWidth(width)) ? metrics.lineSpacing() + metrics.height() : metrics.height();
-    return std::max(text, kit::Symbols::side(symbolSize));
+    return std::max(text, kit::Symbols::side(tileSymbolSize));
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ Color TemperatureTile::valueColor(std::optional<double> value) { return Theme::h
 QSize TemperatureTile::sizeHint() const {
     const QString title = kit::qs(group_.title());
     const double header =
-        kit::Symbols::side(symbolSize) + headerSpacing + QFontMetricsF(titleFont()).horizontalAdvance(title);
+        kit::Symbols::side(tileSymbolSize) + headerSpacing + QFontMetricsF(tileTitleFont()).horizontalAdvance(title);
     const double value = kit::tabularWidth(valueFace().font, kit::qs(Format::celsius(value_)));
     const double width = 2 * padding + std::max(header, value);
     return {static_cast<int>(std::ceil(width)), heightForWidth(static_cast<int>(std::ceil(width)))};
@@ -97,7 +97,7 @@ bool TemperatureTile::hasHeightForWidth() const { return true; }
 
 int TemperatureTile::heightForWidth(int width) const {
     const QString title = kit::qs(group_.title());
-    const QFont font = titleFont();
+    const QFont font = tileTitleFont();
     if (heightAt_.width == width && heightAt_.title == title && heightAt_.font == font) return heightAt_.height;
     const double height =
         2 * padding + headerHeight(title, width) + spacing + valueFace().height + spacing + HeatBar::barHeight;
@@ -106,7 +106,7 @@ int TemperatureTile::heightForWidth(int width) const {
 }
 
 QSize TemperatureTile::minimumSizeHint() const {
-    return {static_cast<int>(2 * padding + kit::Symbols::side(symbolSize) + 40), sizeHint().height()};
+    return {static_cast<int>(2 * padding + kit::Symbols::side(tileSymbolSize) + 40), sizeHint().height()};
 }
 
 const TemperatureTile::ValueFace& TemperatureTile::valueFace() const {
@@ -125,7 +125,7 @@ const TemperatureTile::TitleLayout& TemperatureTile::titleLayout(const QString& 
     titleLayout_.width = width();
     titleLayout_.wraps = wraps(title, room);
     titleLayout_.line =
-        titleLayout_.wraps ? QString() : QFontMetricsF(titleFont()).elidedText(title, Qt::ElideRight, room);
+        titleLayout_.wraps ? QString() : QFontMetricsF(tileTitleFont()).elidedText(title, Qt::ElideRight, room);
     return titleLayout_;
 }
 
@@ -154,9 +154,9 @@ void TemperatureTile::paintHeader(QPainter& painter) const {
 
     // Symbol and title: the symbol centred on the title's first line.
     const QString text = kit::qs(group_.title());
-    const double side = kit::Symbols::side(symbolSize);
+    const double side = kit::Symbols::side(tileSymbolSize);
     const QColor muted = kit::color(Palette::Field::muted, this);
-    const QFont title = titleFont();
+    const QFont title = tileTitleFont();
     const QFontMetricsF titleMetrics(title);
     const double line = std::max(titleMetrics.height(), side);
     kit::Symbols::paint(painter, QRectF(padding, y + (line - side) / 2, side, side), std::string(group_.symbol()),

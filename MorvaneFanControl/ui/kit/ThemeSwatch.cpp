@@ -17,14 +17,16 @@ namespace morvane {
 namespace {
 
 constexpr double padding = 8;
-constexpr double spacing = 8;
+constexpr double swatchSpacing = 8;
 constexpr double previewRadius = 8;
 constexpr double titleSpacing = 6;
 constexpr double checkSize = 12;
 
-QFont titleFont(bool selected) { return kit::systemFont(12, selected ? QFont::DemiBold : QFont::Normal); }
+QFont swatchTitleFont(bool selected) { return kit::systemFont(12, selected ? QFont::DemiBold : QFont::Normal); }
 
-double titleRowHeight() { return std::max(QFontMetricsF(titleFont(true)).height(), kit::Symbols::side(checkSize)); }
+double titleRowHeight() {
+    return std::max(QFontMetricsF(swatchTitleFont(true)).height(), kit::Symbols::side(checkSize));
+}
 
 // The preview: the theme's background, its accent bar, two sample tiles and
 // a sample text, all in the previewed palette P.
@@ -84,7 +86,7 @@ const Palette& ThemeSwatch::palette(AppTheme theme, Appearance scheme) {
 const Palette& ThemeSwatch::palette() const { return palette(theme_, kit::appearance(this)); }
 
 QSize ThemeSwatch::sizeHint() const {
-    const double height = 2 * padding + previewHeight + spacing + titleRowHeight();
+    const double height = 2 * padding + previewHeight + swatchSpacing + titleRowHeight();
     return {140, static_cast<int>(std::ceil(height))};
 }
 
@@ -103,9 +105,9 @@ void ThemeSwatch::paintEvent(QPaintEvent*) {
     const QRectF preview(padding, padding, width() - 2 * padding, previewHeight);
     paintPreview(painter, preview, palette());
 
-    const double rowTop = preview.bottom() + spacing;
+    const double rowTop = preview.bottom() + swatchSpacing;
     const double row = titleRowHeight();
-    const QFont font = titleFont(selected_);
+    const QFont font = swatchTitleFont(selected_);
     const QFontMetricsF metrics(font);
     double available = width() - 2 * padding;
     if (selected_) {

@@ -7,6 +7,7 @@
 
 #include <signal.h>
 
+#include "tests/e2e/helper/HelperCommands.h"
 #include "tests/e2e/support/HelperWorld.h"
 #include "tests/support/Descriptors.h"
 #include "vek_helper/HelperLines.h"
@@ -17,10 +18,6 @@ using namespace e2e;
 using namespace vek;
 using testsupport::inheritableOfItsOwn;
 using testsupport::sockets;
-
-constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}])";
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A program a client started; killed with the test.
 class Spawned {

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "tests/e2e/helper/HelperCommands.h"
 #include "tests/e2e/helper/MovableClocks.h"
 #include "tests/e2e/support/HelperWorld.h"
 #include "tests/support/ProgramForAnyUser.h"
@@ -17,16 +18,15 @@ namespace {
 using namespace e2e;
 using namespace vek;
 
-constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":800},{"fan":1,"rpm":99999}])";
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+// Targets beyond both fans' ranges, which the helper clamps.
+constexpr const char* holdClamped = R"(apply [{"fan":0,"rpm":800},{"fan":1,"rpm":99999}])";
 
 TEST(HelperEndToEnd, ApplyHoldsClampedTargetsAndStatusReportsThem) {
     HelperWorld world;
     world.startHelper();
     Client client = world.client();
     EXPECT_EQ(client.call("hello"), "hello 2");
-    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call(holdClamped), "apply ok");
 
     const Json fan0 = world.fan(0), fan1 = world.fan(1);
     EXPECT_TRUE(fan0.at("manual").get<bool>());
@@ -49,7 +49,7 @@ TEST(HelperEndToEnd, StatusCallsKeepTheFansHeld) {
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
-    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call(holdClamped), "apply ok");
     // The helper's clocks run on from where the test puts them, so every check
     // leaves the seconds of real time it takes as a margin.
     // A status call 6 s after the apply; 11 s after it, a silent helper would have released them.
@@ -69,7 +69,7 @@ TEST(HelperEndToEnd, WatchdogGivesTheFansBackAfterTenSilentSeconds) {
     HelperWorld world;
     const auto shift = startWithMovableClocks(world);
     Client client = world.client();
-    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call(holdClamped), "apply ok");
     // The helper's clocks run on from where the test puts them: a few seconds
     // of real time are left as a margin.
     shiftClocks(shift, 6, 6);
@@ -85,10 +85,10 @@ TEST(HelperEndToEnd, FuseGivesTheFansBackAndRefusesTargets) {
     HelperWorld world;
     world.startHelper();
     Client client = world.client();
-    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call(holdClamped), "apply ok");
     ASSERT_EQ(world.ctl({"temp", "Tp01", "100"}).status, 0);
     ASSERT_TRUE(eventually([&] { return !world.manual(0); }, 5s));
-    EXPECT_EQ(client.call(holdBoth), "apply fuse:100");
+    EXPECT_EQ(client.call(holdClamped), "apply fuse:100");
     EXPECT_FALSE(world.manual(0));
     EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::fuse, 100)));
     const auto status = client.status();
@@ -101,7 +101,7 @@ TEST(HelperEndToEnd, FanTakenBackByMacOSIsSetAgainAndCounted) {
     HelperWorld world;
     world.startHelper();
     Client client = world.client();
-    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call(holdClamped), "apply ok");
     // The helper's next tick sets the fan again; how soon depends on where its
     // 2 s cycle stands, so only the outcome is checked.
     ASSERT_EQ(world.ctl({"takeback", "1"}).status, 0);
@@ -118,7 +118,7 @@ TEST(HelperEndToEnd, OnlyTheLastClosingConnectionGivesTheFansBack) {
     world.startHelper();
     Client first = world.client();
     Client second = world.client();
-    ASSERT_EQ(first.call(holdBoth), "apply ok");
+    ASSERT_EQ(first.call(holdClamped), "apply ok");
     ASSERT_EQ(second.call("hello"), "hello 2");
 
     second.close();
@@ -137,7 +137,7 @@ TEST(HelperEndToEnd, TerminationSignalsGiveTheFansBackAndExitZero) {
         HelperWorld world;
         Process& helper = world.startHelper();
         Client client = world.client();
-        ASSERT_EQ(client.call(holdBoth), "apply ok");
+        ASSERT_EQ(client.call(holdClamped), "apply ok");
         helper.signal(signal);
         EXPECT_EQ(helper.wait(5s), 0) << signal;
         EXPECT_FALSE(world.manual(0));
@@ -150,7 +150,7 @@ TEST(HelperEndToEnd, SleepGivesTheFansBackBeforeTheMachineSleeps) {
     HelperWorld world;
     world.startHelper();
     Client client = world.client();
-    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call(holdClamped), "apply ok");
     // ctl sleep asks "can sleep?", then says "will sleep", and returns once the
     // machine sleeps: after every registered client allowed, or a timeout.
     const Result slept = world.ctl({"sleep"});
@@ -160,7 +160,7 @@ TEST(HelperEndToEnd, SleepGivesTheFansBackBeforeTheMachineSleeps) {
     EXPECT_FALSE(world.manual(1));
     EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::sleep)));
     ASSERT_EQ(world.ctl({"wake"}).status, 0);
-    EXPECT_EQ(client.call(holdBoth), "apply ok") << "the helper serves on after the wake";
+    EXPECT_EQ(client.call(holdClamped), "apply ok") << "the helper serves on after the wake";
 }
 
 TEST(HelperEndToEnd, UnsignedAndTamperedClientsAreRefused) {
@@ -187,7 +187,7 @@ TEST(HelperEndToEnd, UnsignedAndTamperedClientsAreRefused) {
 
     for (const auto& program : {unsignedClient, tampered}) {
         Client refused = world.client(program);
-        EXPECT_TRUE(refused.call(holdBoth).starts_with("error")) << program;
+        EXPECT_TRUE(refused.call(holdClamped).starts_with("error")) << program;
         // The application keeps its heartbeat meanwhile, as it does every tick;
         // otherwise a slow machine would let the watchdog release the fan.
         ASSERT_TRUE(good.status());
@@ -215,7 +215,7 @@ TEST(HelperEndToEnd, NonRootStartPrintsTheRootMessageAndLeavesTheSMCAlone) {
     HelperWorld world;
     world.startHelper();
     Client client = world.client();
-    ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_EQ(client.call(holdClamped), "apply ok");
 
     const auto errors = world.root() / "nobody.err";
     const testsupport::ProgramForAnyUser helper(helperProgram);
@@ -241,14 +241,14 @@ TEST(HelperEndToEnd, InstallerStartsTheHelperAndUninstallRemovesIt) {
 
     Client client = world.client();
     EXPECT_EQ(client.call("hello"), "hello 2");
-    EXPECT_EQ(client.call(holdBoth), "apply ok");
+    EXPECT_EQ(client.call(holdClamped), "apply ok");
     EXPECT_TRUE(contains(world.log(), HelperLines::released(ReleaseReason::start))) << world.log();
     client.close();
 
     // Installing again replaces the running helper.
     ASSERT_EQ(run(installer, {}, environment).status, 0);
     Client again = world.client();
-    EXPECT_EQ(again.call(holdBoth), "apply ok");
+    EXPECT_EQ(again.call(holdClamped), "apply ok");
 
     // Uninstalling stops the helper, which gives the fans back.
     const Result removed = run(installer, {"--uninstall"}, environment);

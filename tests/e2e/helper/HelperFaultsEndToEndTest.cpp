@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Quellis/support/IsoDate.h"
+#include "tests/e2e/helper/HelperCommands.h"
 #include "tests/e2e/helper/MovableClocks.h"
 #include "tests/e2e/support/HelperWorld.h"
 #include "tests/support/ProgramForAnyUser.h"
@@ -24,10 +25,6 @@ using namespace vek;
 
 const std::filesystem::path& tracedLauncher = programs::tracedLauncher;
 const std::filesystem::path& injectedLibrary = programs::injectedLibrary;
-
-constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}])";
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // No process that is not a zombie is left in the session.
 bool sessionEnded(pid_t session) {

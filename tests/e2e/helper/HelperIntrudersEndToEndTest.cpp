@@ -17,8 +17,10 @@
 #include <cstring>
 #include <fstream>
 
+#include "tests/e2e/helper/HelperCommands.h"
 #include "tests/e2e/helper/MovableClocks.h"
 #include "tests/e2e/support/HelperWorld.h"
+#include "tests/support/Descriptors.h"
 #include "vek_helper/HelperLines.h"
 
 namespace {
@@ -26,12 +28,9 @@ namespace {
 using namespace e2e;
 using namespace vek;
 
-constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}])";
 constexpr uid_t nobody = 65534;
 // A second user who owns no file here, as the owner of the machine.
 constexpr uid_t owner = 4242;
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Whether the user can run the program: every folder above it searchable.
 bool runnableBy(uid_t user, const std::filesystem::path& program) {
@@ -93,17 +92,6 @@ std::optional<int> exitStatus(pid_t child) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return std::nullopt;
     return WEXITSTATUS(status);
-}
-
-// The sockets the process holds open.
-std::size_t sockets(pid_t process) {
-    std::size_t count = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
-        std::error_code unreadable;
-        if (std::filesystem::read_symlink(entry.path(), unreadable).string().starts_with("socket:")) ++count;
-    }
-    return count;
 }
 
 // Whether a child of the process (a peer check) runs.
@@ -239,13 +227,16 @@ TEST(HelperIntruders, AnotherUsersTenIdleSignedConnectionsLeaveTheOwnersClientSe
 
     // Copies of the application, run by another user, that connect and say
     // nothing: once they hold a socket each in the helper, eight of them at least.
-    const std::size_t before = sockets(world.helper().pid());
+    const std::size_t before = testsupport::sockets(world.helper().pid()).size();
     std::vector<std::unique_ptr<Client>> idle;
     for (int i = 0; i < 10; ++i)
         idle.push_back(std::make_unique<Client>(client, world.root(), Client::Options{{}, {}, nobody}));
     // Their checks done (no checking child left), they wait for their first call.
-    ASSERT_TRUE(
-        eventually([&] { return sockets(world.helper().pid()) >= before + 8 && !checking(world.helper().pid()); }, 30s))
+    ASSERT_TRUE(eventually(
+        [&] {
+            return testsupport::sockets(world.helper().pid()).size() >= before + 8 && !checking(world.helper().pid());
+        },
+        30s))
         << world.log();
 
     Client owners = world.client(client, {{}, {}, owner});

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "tests/e2e/helper/HelperCommands.h"
 #include "tests/e2e/support/HelperWorld.h"
 #include "vek_helper/HelperLines.h"
 
@@ -14,8 +15,6 @@ namespace {
 
 using namespace e2e;
 using namespace vek;
-
-constexpr const char* holdBoth = R"(apply [{"fan":0,"rpm":2400},{"fan":1,"rpm":2600}])";
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t found = 0;
