@@ -28,7 +28,7 @@ TEST(SensorsView, OneCardPerGroupInOrderHottestReadingFirst) {
                                                 "sensors.group.ssd", "sensors.group.battery", "sensors.group.wifi",
                                                 "sensors.group.chassis"}));
     auto* cpu = find(view, "sensors.group.cpu");
-    EXPECT_EQ(text(*cpu, "sensors.group.value"), "71 °C");
+    EXPECT_EQ(text(*cpu, "sensors.group.value"), "71\u00A0°C");
     auto* grid = find<AdaptiveGrid>(*cpu, "sensors.group.grid");
     ASSERT_EQ(grid->items().size(), 3u);
     EXPECT_EQ(grid->items()[0]->objectName(), "sensors.reading.Tp1h");

@@ -361,6 +361,18 @@ TEST_F(AppModelLoop, MenuBarTextInEveryModeWithAndWithoutReadings) {
         EXPECT_EQ(without.menuBarText(), none) << display.id();
         EXPECT_EQ(without.status().text(), none) << "a change of the menu-bar settings computes the text";
     }
+    // French joins number and unit with its own narrow space; the label drops it all the same.
+    for (const char* language : {"fr", "de"}) {
+        auto settings = withReadings.settings();
+        settings.menuBar = MenuBarDisplay::temperature;
+        settings.menuBarSensor = SensorGroup::hottest;
+        settings.language = language;
+        withReadings.setSettings(settings);
+        EXPECT_EQ(withReadings.menuBarText(), "71°") << language;
+    }
+    auto settings = withReadings.settings();
+    settings.language = std::nullopt;
+    withReadings.setSettings(settings);
 }
 
 }  // namespace
