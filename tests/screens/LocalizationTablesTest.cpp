@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "MorvaneFanControl/core/settings/MenuBarDisplay.h"
 #include "MorvaneFanControl/core/theme/AppAppearance.h"
 #include "MorvaneFanControl/core/theme/AppTheme.h"
+#include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/screens/windows/AppSection.h"
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
@@ -196,6 +199,49 @@ TEST(LocalizationTables, NoTranslationIsACopyOfEnglish) {
         // A few words ("OK", "Status") may well be the same; a copied table is not.
         EXPECT_LE(same * 5, comparable) << entry.path().filename() << ": " << same << " of " << comparable
                                         << " texts equal the English ones";
+    }
+}
+
+// The spaces found between a number (a digit or a placeholder) and a unit in
+// text: one of symbols anywhere, one of words only as a word of its own.
+std::vector<std::string> spacesBeforeUnits(const std::string& text, const std::vector<std::string>& symbols,
+                                           const std::vector<std::string>& words) {
+    static const std::string spaces[] = {" ", "\u00A0", "\u202F"};
+    std::vector<std::string> found;
+    const auto look = [&](const std::string& unit, bool word) {
+        for (auto at = text.find(unit); at != std::string::npos; at = text.find(unit, at + 1)) {
+            const auto after = at + unit.size();
+            if (word && after < text.size() && !std::strchr(" .,;:)!?", text[after])) continue;
+            for (const std::string& space : spaces) {
+                if (at <= space.size() || text.compare(at - space.size(), space.size(), space) != 0) continue;
+                const char before = text[at - space.size() - 1];
+                if (before == '}' || std::isdigit(static_cast<unsigned char>(before))) found.push_back(space);
+            }
+        }
+    };
+    for (const std::string& unit : symbols) look(unit, false);
+    for (const std::string& unit : words) look(unit, true);
+    return found;
+}
+
+// "71 °C" and "31 %" never part at the end of a line: the tables join a
+// number and its unit with the space that Format puts there in that language.
+TEST(LocalizationTables, NumbersAndTheirUnitsAreJoinedByTheLanguagesNoBreakSpace) {
+    for (const auto& code : L10n::languages()) {
+        const Json texts = table(code);
+        L10n::set(code);
+        const std::string space = morvane::Format::unitSpace();
+        L10n::set(std::nullopt);
+        const std::vector<std::string> symbols = {"°C", "%", texts["unit.rpm"].get<std::string>(), "秒", "分钟",
+                                                  "초", "분"};
+        const std::vector<std::string> words = {"s", "sn", "с", "min", "мин", "хв"};
+        for (const auto& [key, value] : texts.items()) {
+            const std::string text = value.get<std::string>();
+            for (const std::string& found : spacesBeforeUnits(text, symbols, words))
+                EXPECT_EQ(found, space) << code << ": " << key << ": " << text;
+            // One form of a share in every language: the number, then the sign.
+            EXPECT_EQ(text.find("%{"), std::string::npos) << code << ": " << key << ": " << text;
+        }
     }
 }
 

@@ -22,7 +22,7 @@ FanState fan(double rpm, double minimum = 1200, double maximum = 4800) {
 TEST(OverviewContent, CommandTextNamesMacOSOrTheShare) {
     L10n::set("en");
     EXPECT_EQ(commandText(FanCommand::system()), "Fans controlled by macOS");
-    EXPECT_EQ(commandText(FanCommand::percent(42.5)), "Fans at 43 %");
+    EXPECT_EQ(commandText(FanCommand::percent(42.5)), "Fans at 43\u00A0%");
 }
 
 TEST(OverviewContent, TheCommandLineSaysWhoHasTheFans) {
@@ -76,14 +76,17 @@ TEST(OverviewContent, FanSpeedIsStoppedBelowOneRpmElseTheShareOfTheRange) {
     struct Case {
         double rpm;
         std::string speed;
-    } cases[] = {
-        {0, "Stopped"}, {0.5, "Stopped"}, {1200, "0 % of range"}, {3000, "50 % of range"}, {6000, "100 % of range"}};
+    } cases[] = {{0, "Stopped"},
+                 {0.5, "Stopped"},
+                 {1200, "0\u00A0% of range"},
+                 {3000, "50\u00A0% of range"},
+                 {6000, "100\u00A0% of range"}};
     for (const auto& c : cases) EXPECT_EQ(fanRow(fan(c.rpm), 1).speed, c.speed) << c.rpm;
 }
 
 TEST(OverviewContent, RangeDropsTheFractions) {
     L10n::set("en");
-    EXPECT_EQ(fanRow(fan(2000, 1200.7, 4999.9), 1).range, "1200–4999 rpm");
+    EXPECT_EQ(fanRow(fan(2000, 1200.7, 4999.9), 1).range, "1200–4999\u00A0rpm");
 }
 
 TEST(OverviewContent, RowNamesTheFanByTheMachinesCountAndCarriesManual) {

@@ -32,9 +32,9 @@ TEST(OverviewView, ShowsThePreviewsProfileCommandFansAndTiles) {
     OverviewView view(*world.model, *world.helper, nullptr, OverviewView::standardTiles());
 
     EXPECT_EQ(text(view, "overview.profileName"), BuiltInProfiles::balanced().displayName());
-    EXPECT_EQ(text(view, "overview.command"), "Fans at 31 %");
+    EXPECT_EQ(text(view, "overview.command"), "Fans at 31\u00A0%");
     EXPECT_FALSE(shown(view, "overview.reason"));  // the user's own choice
-    EXPECT_EQ(text(view, "overview.hottest"), "71 °C");
+    EXPECT_EQ(text(view, "overview.hottest"), "71\u00A0°C");
     EXPECT_FALSE(shown(view, "overview.smcError"));
 
     // Chips: built-ins then custom profiles, the chosen one selected.
@@ -47,7 +47,7 @@ TEST(OverviewView, ShowsThePreviewsProfileCommandFansAndTiles) {
     auto* left = find(view, "overview.fan.0");
     ASSERT_TRUE(left);
     EXPECT_EQ(find<Pill>(*left, "overview.fan.pill")->text(), "Morvane");
-    EXPECT_EQ(text(*left, "overview.fan.range"), "2317–6800 rpm");
+    EXPECT_EQ(text(*left, "overview.fan.range"), "2317–6800\u00A0rpm");
     EXPECT_FALSE(find<SectionTitle>(view, "overview.fansTitle")->detail());
 
     // Tiles in the given order with the snapshot's values.

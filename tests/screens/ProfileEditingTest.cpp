@@ -31,10 +31,10 @@ TEST(ProfileEditing, RpmTextUsesTheFirstFansRangeClamped) {
     second.minimum = 0;
     second.maximum = 100;
     const std::vector<FanState> fans{first, second};
-    EXPECT_EQ(rpmText(50, fans), "50 % · 3000 rpm");
-    EXPECT_EQ(rpmText(120, fans), "120 % · 4800 rpm");
-    EXPECT_EQ(rpmText(-5, fans), "-5 % · 1200 rpm");
-    EXPECT_EQ(rpmText(50, {}), "50 %");
+    EXPECT_EQ(rpmText(50, fans), "50\u00A0% · 3000\u00A0rpm");
+    EXPECT_EQ(rpmText(120, fans), "120\u00A0% · 4800\u00A0rpm");
+    EXPECT_EQ(rpmText(-5, fans), "-5\u00A0% · 1200\u00A0rpm");
+    EXPECT_EQ(rpmText(50, {}), "50\u00A0%");
 }
 
 TEST(ProfileEditing, SliderRoundsHalvesAwayFromZero) {

@@ -113,7 +113,7 @@ TEST_F(ProfileEditorTest, SliderStoresTheRoundedShareOnRelease) {
     EXPECT_EQ(stored("c").mode, ProfileMode::fixed(30));  // not while moving
     slider->setSliderDown(false);
     EXPECT_EQ(stored("c").mode, ProfileMode::fixed(38));
-    EXPECT_EQ(screentest::text(editor, "editor.speed"), "38 %");
+    EXPECT_EQ(screentest::text(editor, "editor.speed"), "38\u00A0%");
 }
 
 // A click on the track, the keys and the wheel each end their movement at
@@ -136,7 +136,7 @@ TEST_F(ProfileEditorTest, EveryWayOfMovingTheSliderStoresTheWholePercentShown) {
     const auto expectShownAndStored = [&](double percent, const char* how) {
         EXPECT_EQ(storedShare(), percent) << how;
         EXPECT_EQ(editor.profile().mode, ProfileMode::fixed(percent)) << how;
-        EXPECT_EQ(screentest::text(editor, "editor.speed"), std::to_string(int(percent)) + " %") << how;
+        EXPECT_EQ(screentest::text(editor, "editor.speed"), std::to_string(int(percent)) + "\u00A0%") << how;
     };
 
     key(Qt::Key_Right);
@@ -191,7 +191,7 @@ TEST_F(ProfileEditorTest, PointButtonsFollowTheLimits) {
 
     find<QToolButton>(editor, "editor.hysteresis.up")->click();
     EXPECT_EQ(stored("c").mode.fanCurve()->hysteresis, 3);
-    EXPECT_EQ(screentest::text(editor, "editor.hysteresis"), "Hysteresis: 3 °C");
+    EXPECT_EQ(screentest::text(editor, "editor.hysteresis"), "Hysteresis: 3\u00A0°C");
 }
 
 TEST_F(ProfileEditorTest, UseChoosesTheProfile) {

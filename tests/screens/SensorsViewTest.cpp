@@ -2,9 +2,12 @@
 
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
+#include "MorvaneFanControl/screens/sensors/ReadingLabel.h"
 #include "MorvaneFanControl/screens/sensors/SensorsView.h"
+#include "MorvaneFanControl/ui/kit/Fonts.h"
 #include "Quellis/l10n/L10n.h"
 #include "tests/screens/ScreenWorld.h"
 #include "tests/screens/TextFit.h"
@@ -28,7 +31,7 @@ TEST(SensorsView, OneCardPerGroupInOrderHottestReadingFirst) {
                                                 "sensors.group.ssd", "sensors.group.battery", "sensors.group.wifi",
                                                 "sensors.group.chassis"}));
     auto* cpu = find(view, "sensors.group.cpu");
-    EXPECT_EQ(text(*cpu, "sensors.group.value"), "71 °C");
+    EXPECT_EQ(text(*cpu, "sensors.group.value"), "71\u00A0°C");
     auto* grid = find<AdaptiveGrid>(*cpu, "sensors.group.grid");
     ASSERT_EQ(grid->items().size(), 3u);
     EXPECT_EQ(grid->items()[0]->objectName(), "sensors.reading.Tp1h");
@@ -65,6 +68,64 @@ TEST(SensorsView, ReadingLabelsAreDrawnWholeInEveryLanguage) {
             }
         }
     }
+    L10n::set(std::nullopt);
+}
+
+// A name too long for one line beside the value parts between its words, and
+// a single word stays whole on its line while the raw key can give way for it
+// ("Almacenamiento", "Armazenamento"); in a tile too narrow even for that it
+// ends with "…", the tile's tooltip telling it whole.
+TEST(SensorsView, ReadingLabelsPartOnlyBetweenWords) {
+    // Whether each line after the first starts where the name may break.
+    const auto partedWhereAllowed = [](const QString& text, const QStringList& lines) {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].endsWith(QStringLiteral("…"))) return i + 1 == lines.size();
+            at = text.indexOf(lines[i], at);
+            if (at < 0) return false;
+            breaks.setPosition(at);
+            if (i > 0 && !breaks.isAtBoundary()) return false;
+            at += lines[i].size();
+        }
+        return true;
+    };
+    for (const std::string& language : L10n::languages()) {
+        screentest::ScreenWorld world(true);
+        L10n::set(language);
+        SensorsView view(*world.model);
+        view.setAttribute(Qt::WA_DontShowOnScreen);
+        view.resize(880, 1600);
+        view.show();
+        screentest::ScreenWorld::drain();
+        for (const ReadingLabel* label : view.findChildren<ReadingLabel*>("sensors.reading.label")) {
+            const QStringList lines = label->shownLines();
+            EXPECT_TRUE(partedWhereAllowed(label->text(), lines)) << language << ": " << lines.join('/').toStdString();
+            EXPECT_FALSE(lines.join("").endsWith(QStringLiteral("…")))
+                << language << ": " << lines.join('/').toStdString();
+        }
+    }
+    L10n::set(std::nullopt);
+
+    screentest::ScreenWorld world(true);
+    L10n::set("es");
+    SensorsView view(*world.model);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(880, 1600);
+    view.show();
+    screentest::ScreenWorld::drain();
+    auto* tile = find(view, "sensors.reading.NAND CH0 temp");
+    ASSERT_TRUE(tile);
+    auto* label = tile->findChild<ReadingLabel*>("sensors.reading.label");
+    EXPECT_EQ(label->shownLines(), QStringList{"Almacenamiento"});
+    label->setFont(kit::systemFont(16, QFont::Medium));
+    view.resize(881, 1600);
+    screentest::ScreenWorld::drain();
+    const QStringList shortened = label->shownLines();
+    ASSERT_EQ(shortened.size(), 1) << shortened.join('/').toStdString();
+    EXPECT_TRUE(shortened[0].endsWith(QStringLiteral("…"))) << shortened[0].toStdString();
+    EXPECT_NE(tile->toolTip().indexOf("Almacenamiento"), -1);
+    EXPECT_TRUE(fittest::faults(view, tile).empty()) << fittest::describe(fittest::faults(view, tile));
     L10n::set(std::nullopt);
 }
 

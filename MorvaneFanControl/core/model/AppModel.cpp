@@ -235,7 +235,7 @@ std::string AppModel::menuBarText() const {
     auto celsius = snapshot_.value(settings_.menuBarSensor);
     if (!celsius) celsius = snapshot_.value(SensorGroup::hottest);
     auto temperature = Format::celsius(celsius);
-    constexpr std::string_view unit = " °C";
+    const std::string unit = Format::unitSpace() + "°C";
     if (const auto at = temperature.find(unit); at != std::string::npos) temperature.replace(at, unit.size(), "°");
 
     std::string speed = "-";

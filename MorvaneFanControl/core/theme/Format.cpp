@@ -25,14 +25,16 @@ constexpr const char* missing = "-";
 
 }  // namespace
 
+std::string unitSpace() { return L10n::current() == "fr" ? "\u202F" : "\u00A0"; }
+
 std::string celsius(std::optional<double> value) {
     const auto whole = value ? rounded(*value) : std::nullopt;
-    return whole ? std::to_string(*whole) + " °C" : missing;
+    return whole ? std::to_string(*whole) + unitSpace() + "°C" : missing;
 }
 
 std::string percent(double value) {
     const auto whole = rounded(value);
-    return whole ? std::to_string(*whole) + " %" : missing;
+    return whole ? std::to_string(*whole) + unitSpace() + "%" : missing;
 }
 
 std::string rpmShort(double rpm) {

@@ -10,8 +10,8 @@
 #include "MorvaneFanControl/core/theme/Format.h"
 #include "MorvaneFanControl/core/theme/Theme.h"
 #include "MorvaneFanControl/screens/common/AdaptiveGrid.h"
-#include "MorvaneFanControl/screens/common/LineLimitedLabel.h"
 #include "MorvaneFanControl/screens/common/Texts.h"
+#include "MorvaneFanControl/screens/sensors/ReadingLabel.h"
 #include "MorvaneFanControl/ui/kit/Card.h"
 #include "MorvaneFanControl/ui/kit/ElidedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
@@ -31,7 +31,7 @@ class ReadingTile : public QWidget {
 public:
     explicit ReadingTile(QWidget* parent = nullptr)
         : QWidget(parent),
-          label_(new LineLimitedLabel(2, kit::systemFont(11.5, QFont::Medium), Theme::hex(Palette::Field::text))),
+          label_(new ReadingLabel(kit::systemFont(11.5, QFont::Medium), Theme::hex(Palette::Field::text))),
           id_(new ElidedLabel({}, kit::monospacedFont(9.5), Theme::hex(Palette::Field::muted))),
           value_(new TabularLabel({}, kit::systemFont(11), Theme::hex(Palette::Field::text))) {
         label_->setObjectName("sensors.reading.label");
@@ -42,8 +42,9 @@ public:
         row->setSpacing(8);
         // The label comes first: it keeps its whole text on one line while the
         // tile has room for it beside the value and a few letters of the raw
-        // key, else on two; the key takes what is left, ending with "…" when
-        // it must (the tile's tooltip tells both whole).
+        // key, else on two, parted between words only; the key takes what is
+        // left, ending with "…" when it must (the tile's tooltip tells both
+        // whole).
         value_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(label_, 0, Qt::AlignVCenter);
         row->addWidget(id_, 1);
@@ -75,18 +76,28 @@ protected:
 
 private:
     // The label's width at the tile's width: its whole line when the rest of
-    // the row leaves room, else what the rest leaves (and two lines).
+    // the row leaves room, else what the rest leaves (and two lines); and as
+    // wide as its widest word while the key can give way for it, down to
+    // "…" (a word wider still ends with "…" itself).
     void fitLabel() {
         const QMargins margins = layout()->contentsMargins();
         const QFontMetrics idMetrics = id_->fontMetrics();
         const int keyKept = std::min(idMetrics.horizontalAdvance(id_->text()),
                                      idMetrics.horizontalAdvance(id_->text().left(keyLetters) + QStringLiteral("…")));
-        const int room = width() - margins.left() - margins.right() - 2 * layout()->spacing() - 4 -
-                         value_->sizeHint().width() - keyKept;
-        // Rounded up: a line laid out narrower than its advance breaks.
-        const int whole =
-            static_cast<int>(std::ceil(QFontMetricsF(label_->font()).horizontalAdvance(label_->text()))) + 1;
-        const int wanted = std::min(whole, std::max(labelFloor, room));
+        const int beside =
+            width() - margins.left() - margins.right() - 2 * layout()->spacing() - 4 - value_->sizeHint().width();
+        const int room = beside - keyKept;
+        const int most = beside - std::min(keyKept, idMetrics.horizontalAdvance(QStringLiteral("…")));
+        if (measured_ != label_->text() || measuredFont_ != label_->font()) {
+            // Rounded up: a line laid out narrower than its advance breaks.
+            const auto roundedUp = [](double advance) { return static_cast<int>(std::ceil(advance)) + 1; };
+            measured_ = label_->text();
+            measuredFont_ = label_->font();
+            whole_ = roundedUp(QFontMetricsF(label_->font()).horizontalAdvance(measured_));
+            word_ = roundedUp(widestUnbroken(measured_, label_->font()));
+        }
+        int wanted = std::min(whole_, std::max(labelFloor, room));
+        if (wanted < word_) wanted = std::max(wanted, std::min(word_, most));
         if (label_->minimumWidth() != wanted) label_->setMinimumWidth(wanted);
         if (label_->maximumWidth() != wanted) label_->setMaximumWidth(wanted);
     }
@@ -96,9 +107,15 @@ private:
     static constexpr int keyLetters = 4;
     static constexpr int labelFloor = 60;
 
-    LineLimitedLabel* label_;
+    ReadingLabel* label_;
     ElidedLabel* id_;
     Label* value_;
+    // The label's text and font as last measured: its whole advance and its
+    // widest word's.
+    QString measured_;
+    QFont measuredFont_;
+    int whole_ = 0;
+    int word_ = 0;
 };
 
 // One group: its symbol, title and highest value over the readings' grid.

@@ -45,7 +45,7 @@ TEST(HelperState, EqualityTitleAndTextForm) {
 TEST(HelperDescribe, TurnsReplyCodesIntoMessages) {
     L10n::set("en");
     auto fuseAt = [&](const std::string& temp) {
-        return "The temperature fuse tripped at " + temp + " °C. macOS controls the fans for now.";
+        return "The temperature fuse tripped at " + temp + "\u00A0°C. macOS controls the fans for now.";
     };
     const std::pair<const char*, std::string> cases[] = {
         {"", ""},

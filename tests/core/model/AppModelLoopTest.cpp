@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ModelWorld.h"
+#include "Quellis/l10n/L10n.h"
 #include "Quellis/profiles/BuiltInProfiles.h"
 
 namespace morvane::modeltest {
@@ -394,6 +395,16 @@ TEST_F(AppModelLoop, MenuBarTextInEveryModeWithAndWithoutReadings) {
         EXPECT_EQ(without.menuBarText(), none) << display.id();
         EXPECT_EQ(without.status().text(), none) << "a change of the menu-bar settings computes the text";
     }
+    // French joins number and unit with its own narrow space; the label drops it all the same.
+    auto settings = withReadings.settings();
+    settings.menuBar = MenuBarDisplay::temperature;
+    settings.menuBarSensor = SensorGroup::hottest;
+    withReadings.setSettings(settings);
+    for (const char* language : {"fr", "de"}) {
+        L10n::set(language);
+        EXPECT_EQ(withReadings.menuBarText(), "71°") << language;
+    }
+    L10n::set(std::nullopt);
 }
 
 }  // namespace

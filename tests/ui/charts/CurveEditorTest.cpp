@@ -183,7 +183,7 @@ TEST_F(CurveEditorTest, ACurveThatLosesItsPointDuringADragEndsTheDrag) {
 TEST_F(CurveEditorTest, ReadoutTexts) {
     EXPECT_EQ(CurveEditor::readout(std::nullopt, true), L10n::text("curve.hintEdit"));
     EXPECT_EQ(CurveEditor::readout(std::nullopt, false), L10n::text("curve.hint"));
-    EXPECT_EQ(CurveEditor::readout(CurveEditor::Hover{44.5, std::nullopt}, true), "45 °C → macOS");
+    EXPECT_EQ(CurveEditor::readout(CurveEditor::Hover{44.5, std::nullopt}, true), "45\u00A0°C → macOS");
     EXPECT_EQ(CurveEditor::readout(CurveEditor::Hover{64.4, 47.6}, true), "64 °C → 48 %");
     EXPECT_EQ(CurveEditor::nowText(71.5), "Now 72 °C");
     EXPECT_EQ(CurveEditor::nowText(71.4), "Now 71 °C");
@@ -208,7 +208,7 @@ TEST_F(CurveEditorTest, HoverReadsTheCurveUnderThePointer) {
 
     Fixture empty(curveOf({}), false);
     empty.editor.hoverMoved(empty.location(55, 50));
-    EXPECT_EQ(CurveEditor::readout(empty.editor.hover(), false), "55 °C → macOS");
+    EXPECT_EQ(CurveEditor::readout(empty.editor.hover(), false), "55\u00A0°C → macOS");
 }
 
 TEST_F(CurveEditorTest, MouseDragsThroughTheWidget) {

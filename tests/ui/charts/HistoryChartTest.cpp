@@ -224,7 +224,7 @@ TEST_F(HistoryChartTest, TooltipReadsTimeTemperaturesAndSpeed) {
     const std::string text = history::tooltip(point, QTimeZone::utc());
     EXPECT_EQ(text.rfind("1:04:05", 0), 0u) << "hours, minutes and seconds first: " << text;
     EXPECT_NE(text.find("PM"), std::string::npos) << "English uses a 12-hour clock: " << text;
-    EXPECT_NE(text.find("  CPU 61.2 °C  GPU -  2317 rpm"), std::string::npos) << text;
+    EXPECT_NE(text.find("  CPU 61.2 °C  GPU -  2317\u00A0rpm"), std::string::npos) << text;
 }
 
 // The announced value is in the system's zone as the last paint found it:

@@ -77,17 +77,17 @@ TEST_F(KitFunctions, FanRingTooltipNamesSpeedShareAndWholeLimits) {
     turning.rpm = 3000.4;
     turning.minimum = 1000.9;
     turning.maximum = 5000.9;
-    EXPECT_EQ(FanRing::tooltip(turning), "3000 rpm · 50 % of range (1000–5000 rpm)");
+    EXPECT_EQ(FanRing::tooltip(turning), "3000\u00A0rpm · 50\u00A0% of range (1000–5000\u00A0rpm)");
 
     FanState noRange;
     noRange.rpm = 2000;
     noRange.minimum = 2000;
     noRange.maximum = 2000;
-    EXPECT_EQ(FanRing::tooltip(noRange), "2000 rpm · 0 % of range (2000–2000 rpm)");
+    EXPECT_EQ(FanRing::tooltip(noRange), "2000\u00A0rpm · 0\u00A0% of range (2000–2000\u00A0rpm)");
 
     FanState stopped;
     stopped.maximum = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(FanRing::tooltip(stopped), "Stopped · 0 % of range (0–- rpm)");
+    EXPECT_EQ(FanRing::tooltip(stopped), "Stopped · 0\u00A0% of range (0–-\u00A0rpm)");
 }
 
 TEST_F(KitFunctions, TemperatureTileTooltipAndColour) {
