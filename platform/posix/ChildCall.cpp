@@ -10,12 +10,7 @@
 
 namespace posix {
 
-namespace {
-
-// Written after the work's text: without it the child ended before the work returned.
-constexpr char finished = '.';
-
-void writeAll(int fd, const std::string& text) {
+void writeAllOrExit(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
@@ -24,8 +19,6 @@ void writeAll(int fd, const std::string& text) {
         done += static_cast<std::size_t>(count);
     }
 }
-
-}  // namespace
 
 std::optional<std::string> callInChild(const std::function<std::string()>& work) {
     int ends[2];
@@ -41,7 +34,7 @@ std::optional<std::string> callInChild(const std::function<std::string()>& work)
         // and no destructors run either; they belong to the parent.
         try {
             reading.reset();
-            writeAll(writing.get(), work() + finished);
+            writeAllOrExit(writing.get(), work() + childFinished);
         } catch (...) {
             ::_exit(1);
         }
@@ -72,7 +65,7 @@ std::optional<std::string> callInChild(const std::function<std::string()>& work)
         break;
     }
     if (exited && (!WIFEXITED(status) || WEXITSTATUS(status) != 0)) return std::nullopt;
-    if (!whole || answer.empty() || answer.back() != finished) return std::nullopt;
+    if (!whole || answer.empty() || answer.back() != childFinished) return std::nullopt;
     answer.pop_back();
     return answer;
 }

@@ -20,4 +20,12 @@ namespace posix {
 // not end normally (a signal, or an exit before the work returned).
 std::optional<std::string> callInChild(const std::function<std::string()>& work);
 
+// For a child that hands its work's text back through a pipe: written after
+// the text, so that a child that ended before its work returned is told apart.
+inline constexpr char childFinished = '.';
+
+// In the child: writes the whole text, or ends the child at once (status 1)
+// when the pipe will not take it.
+void writeAllOrExit(int fd, const std::string& text);
+
 }  // namespace posix

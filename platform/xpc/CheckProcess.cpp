@@ -19,24 +19,12 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/posix/ChildCall.h"
 #include "platform/posix/FileDescriptor.h"
 
 namespace xpc {
 
 namespace {
-
-// Written after the work's text: without it the child ended before the work returned.
-constexpr char finished = '.';
-
-void writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) ::_exit(1);
-        done += static_cast<std::size_t>(count);
-    }
-}
 
 // Closes every descriptor from 3 up but the ones kept; standard input, output
 // and error read and write nothing.
@@ -187,7 +175,7 @@ struct Run : std::enable_shared_from_this<Run> {
         deadline.cancel();
         auto report = std::move(done);
         done = nullptr;
-        if (!exitedWell || answer.empty() || answer.back() != finished) {
+        if (!exitedWell || answer.empty() || answer.back() != posix::childFinished) {
             report(std::nullopt);
             return;
         }
@@ -226,7 +214,7 @@ void runInChild(const asio::any_io_executor& executor, const ChildLimits& limits
         try {
             keep.push_back(writing.get());
             confine(limits, keep);
-            writeAll(writing.get(), work() + finished);
+            posix::writeAllOrExit(writing.get(), work() + posix::childFinished);
         } catch (...) {
             ::_exit(1);
         }

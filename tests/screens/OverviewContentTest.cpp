@@ -50,11 +50,11 @@ TEST(OverviewContent, TheCommandLineSaysWhoHasTheFans) {
     };
     const std::string fuse = "The fuse gave the fans to macOS until " + laterLocal;
     for (const auto& c : std::vector<Case>{
-             {max, holder(true, true, std::nullopt), "Fans at 100 %"},
+             {max, holder(true, true, std::nullopt), "Fans at 100\u00A0%"},
              {max, holder(true, false, std::nullopt), "Fans controlled by macOS: the helper is not connected"},
              {max, holder(true, true, later), fuse},
              {max, holder(true, false, later), fuse},
-             {max, holder(true, true, now - std::chrono::seconds(1)), "Fans at 100 %"},
+             {max, holder(true, true, now - std::chrono::seconds(1)), "Fans at 100\u00A0%"},
              {max, holder(false, true, std::nullopt), "Fan state unknown: the SMC cannot be read"},
              {FanCommand::system(), holder(true, false, std::nullopt), "Fans controlled by macOS"},
              {FanCommand::system(), holder(false, true, std::nullopt), "Fan state unknown: the SMC cannot be read"},
@@ -68,7 +68,7 @@ TEST(OverviewContent, AFanThatCannotBeReadShowsNoSpeed) {
     const double unknown = std::numeric_limits<double>::quiet_NaN();
     const auto row = fanRow(fan(unknown, unknown, unknown), 2);
     EXPECT_EQ(row.speed, "-");
-    EXPECT_EQ(row.range, "-–- rpm");
+    EXPECT_EQ(row.range, "-–-\u00A0rpm");
 }
 
 TEST(OverviewContent, FanSpeedIsStoppedBelowOneRpmElseTheShareOfTheRange) {

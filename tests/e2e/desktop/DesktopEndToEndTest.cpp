@@ -670,6 +670,16 @@ TEST(DesktopEndToEnd, AfterTwoHelperCrashesWithinTenSecondsTheApplicationTakesTh
         20s));
     ASSERT_EQ(::kill(*second, SIGKILL), 0);
     const auto crashed = std::chrono::steady_clock::now();
+    // A helper killed before it gave the fans back leaves them held: they
+    // count only once the next helper has given them back at its start.
+    const auto starts = [&] {
+        const std::string log = session.world().log();
+        std::size_t count = 0;
+        for (auto at = log.find("(start)"); at != std::string::npos; at = log.find("(start)", at + 1)) ++count;
+        return count;
+    };
+    const std::size_t startsBefore = starts();
+    ASSERT_TRUE(eventually([&] { return starts() > startsBefore; }, 60s)) << session.world().log();
     EXPECT_TRUE(eventually([&] { return bothAtMaximum(session.world()); }, 90s))
         << session.world().log() << session.appLog();
     const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - crashed);

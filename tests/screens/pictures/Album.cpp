@@ -26,6 +26,12 @@ void Album::put(QWidget& widget) {
     widget.show();
 }
 
+void Album::put(QWidget& widget, Appearance appearance) {
+    kit::setAppearance(&widget, appearance);
+    widget.setPalette(WindowAppearance::palette(appearance));
+    put(widget);
+}
+
 void Album::settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }

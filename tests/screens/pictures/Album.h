@@ -33,6 +33,9 @@ public:
 
     // Shows the widget off the screen if it is not shown yet.
     static void put(QWidget& widget);
+    // The same, in the appearance given, as its window would tell a view
+    // (a preview model keeps its appearance to itself).
+    static void put(QWidget& widget, Appearance appearance);
     // Lets what the widget started on showing settle.
     static void settle();
 

@@ -4,7 +4,6 @@
 #include "MorvaneFanControl/screens/panel/MenuBarView.h"
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/windows/MainView.h"
-#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "MorvaneFanControl/ui/kit/SwitchRow.h"
 #include "tests/screens/SampleScreens.h"
 #include "tests/screens/ScreenWorld.h"
@@ -13,12 +12,6 @@
 namespace morvane::pictures {
 
 namespace {
-
-void showIn(QWidget& view, Appearance appearance) {
-    kit::setAppearance(&view, appearance);
-    view.setPalette(WindowAppearance::palette(appearance));
-    Album::put(view);
-}
 
 // Tab pressed in the window until the control of that name has the focus;
 // false when it is not reached.
@@ -65,13 +58,13 @@ void drawLongNamesAndFocus(Album& album, const Look& look) {
     const QSize window{1100, 760};
     {
         MainView view(*world.model, AppSection::overview);
-        showIn(view, look.appearance);
+        Album::put(view, look.appearance);
         album.save(view, "long-overview" + look.suffix(), window);
         saveFocused(album, view, "overview.chip.cool", "focus-chip" + look.suffix(), window);
     }
     {
         MainView view(*world.model, AppSection::profiles);
-        showIn(view, look.appearance);
+        Album::put(view, look.appearance);
         static_cast<ProfilesView*>(view.screen())->select("long");
         album.save(view, "long-profiles" + look.suffix(), window);
         saveFocused(album, view, "profiles.row.long", "focus-row" + look.suffix(), window);
@@ -80,7 +73,7 @@ void drawLongNamesAndFocus(Album& album, const Look& look) {
     }
     {
         MainView view(*world.model, AppSection::settings);
-        showIn(view, look.appearance);
+        Album::put(view, look.appearance);
         saveFocused(album, view, "settings.theme.paper", "focus-swatch" + look.suffix(), window);
         saveFocused(album, view, "settings.appearance", "focus-appearance" + look.suffix(), window);
         // The first switch after the appearance.
@@ -92,11 +85,11 @@ void drawLongNamesAndFocus(Album& album, const Look& look) {
     }
     {
         MainView view(*world.model, AppSection::rules);
-        showIn(view, look.appearance);
+        Album::put(view, look.appearance);
         album.save(view, "long-rules" + look.suffix(), window);
     }
     MenuBarView panel(*world.model, {});
-    showIn(panel, look.appearance);
+    Album::put(panel, look.appearance);
     album.save(panel, "long-panel" + look.suffix(), {MenuBarView::panelWidth, panel.sizeHint().height()});
 }
 

@@ -1,6 +1,5 @@
 #include "MorvaneFanControl/screens/profiles/ProfilesView.h"
 #include "MorvaneFanControl/screens/windows/MainView.h"
-#include "MorvaneFanControl/screens/windows/WindowAppearance.h"
 #include "tests/screens/SampleScreens.h"
 #include "tests/screens/ScreenWorld.h"
 #include "tests/screens/pictures/PictureSets.h"
@@ -8,14 +7,6 @@
 namespace morvane::pictures {
 
 namespace {
-
-// A preview model keeps its appearance to itself; the view is told directly,
-// as the window would be.
-void show(QWidget& view, Appearance appearance) {
-    kit::setAppearance(&view, appearance);
-    view.setPalette(WindowAppearance::palette(appearance));
-    Album::put(view);
-}
 
 // The preview's sample data, a helper that reports its status, and custom
 // profiles beside the built-ins.
@@ -37,7 +28,7 @@ void drawSections(Album& album, const Look& look) {
     for (const AppSection section : AppSections::allCases) {
         const QString name = QString::fromStdString(std::string(AppSections::rawValue(section)));
         MainView view(*world.model, section);
-        show(view, look.appearance);
+        Album::put(view, look.appearance);
         album.save(view, name + look.suffix(), {1100, 760});
         album.save(view, name + "-full" + look.suffix(), {1100, 1700});
         if (section == AppSection::profiles) {
@@ -50,7 +41,7 @@ void drawSections(Album& album, const Look& look) {
     }
     world.helperMissing();
     MainView view(*world.model, AppSection::overview);
-    show(view, look.appearance);
+    Album::put(view, look.appearance);
     album.save(view, "overview-missing" + look.suffix(), {1100, 760});
 }
 
