@@ -13,6 +13,7 @@
 #include "platform/power/PowerSources.h"
 #include "platform/power/SystemPower.h"
 #include "platform/workspace/Workspace.h"
+#include "tests/support/TimeLimits.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
     void watch(int fd, std::function<bool()> read) { clients_.push_back({fd, std::move(read), true}); }
 
     bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::stretched(limit);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::vector<pollfd> fds;
@@ -40,7 +41,8 @@ public:
 
     // Runs `simmac ctl` in the background and keeps reading until it ends.
     CtlResult ctlWhilePumping(const std::filesystem::path& root, const std::vector<std::string>& command) {
-        std::vector<std::string> args{"ctl", "--root", root.string(), "--timeout", "20"};
+        const auto limit = std::chrono::duration_cast<std::chrono::seconds>(testsupport::stretched(20s)).count();
+        std::vector<std::string> args{"ctl", "--root", root.string(), "--timeout", std::to_string(limit)};
         args.insert(args.end(), command.begin(), command.end());
         testsupport::ChildProcess::Options how;
         how.standardOutput = root / "pumped.out";

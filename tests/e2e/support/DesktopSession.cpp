@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/TimeLimits.h"
 
 namespace e2e {
 namespace {
@@ -41,6 +44,14 @@ Json settingsFor(const Json& overrides) {
     return settings;
 }
 
+// The session's own bound on each of its waits (60 s), stretched by the test
+// time factor unless DESKTOP_SESSION_SECONDS says otherwise.
+std::map<std::string, std::string> sessionLimits() {
+    if (std::getenv("DESKTOP_SESSION_SECONDS")) return {};
+    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(testsupport::stretched(60s));
+    return {{"DESKTOP_SESSION_SECONDS", std::to_string(limit.count())}};
+}
+
 }  // namespace
 
 DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), output_(testOutput()) {
@@ -51,9 +62,9 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
     // user may connect to, the window manager, the tray host, the session bus
     // with the notification service. It prints its environment, then "ready";
     // each of its waits is bounded and says what it saw when it gives up.
-    session_ = std::make_unique<Process>(programs::desktopSession,
-                                         std::vector<std::string>{(home_ / "session").string(), "1280x800"},
-                                         Process::Options{{}, std::nullopt, output_ / "desktop-session.log", true});
+    session_ = std::make_unique<Process>(
+        programs::desktopSession, std::vector<std::string>{(home_ / "session").string(), "1280x800"},
+        Process::Options{sessionLimits(), std::nullopt, output_ / "desktop-session.log", true});
     for (;;) {
         // The session bounds each of its waits and ends when one runs out, so
         // this bound is only for a session that hangs.
