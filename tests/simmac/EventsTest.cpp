@@ -205,7 +205,8 @@ TEST_F(Events, RawEventsNeedATopicAndOneLine) {
 
 TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
     // Long enough that a busy machine still answers in time; only the silent client waits it out.
-    start("two-fan-laptop", {"--sleep-timeout", "3"});
+    const long long sleepSeconds = std::chrono::ceil<std::chrono::seconds>(testsupport::stretched(3s)).count();
+    start("two-fan-laptop", {"--sleep-timeout", std::to_string(sleepSeconds)});
     std::vector<std::uint32_t> heardByA, heardByB;
     bool bAnswersWillSleep = true;
     std::optional<power::SystemPowerClient> a, b;
@@ -249,7 +250,8 @@ TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
     bAnswersWillSleep = false;
     const auto late = pump.ctlWhilePumping(root_.path(), {"sleep"});
     EXPECT_EQ(late.status, 0) << late.err;
-    EXPECT_EQ(late.out, "asleep: 1 of 2 system-power clients allowed, 1 did not answer within 3000 ms\n");
+    EXPECT_EQ(late.out, "asleep: 1 of 2 system-power clients allowed, 1 did not answer within " +
+                            std::to_string(sleepSeconds * 1000) + " ms\n");
 
     // One that goes away no longer counts.
     EXPECT_EQ(ctl(root_.path(), {"wake"}).status, 0);
