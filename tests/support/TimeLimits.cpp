@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #ifndef MORVANE_TEST_DEFAULT_TIME_FACTOR
 #define MORVANE_TEST_DEFAULT_TIME_FACTOR 1
@@ -37,6 +38,17 @@ double timeFactor() {
 std::chrono::milliseconds stretched(std::chrono::milliseconds limit) {
     return std::chrono::milliseconds(
         static_cast<long long>(std::ceil(static_cast<double>(limit.count()) * timeFactor())));
+}
+
+std::map<std::string, std::string> scriptTimeLimits() {
+    std::map<std::string, std::string> limits;
+    for (const auto& [name, seconds] :
+         {std::pair{"DESKTOP_SESSION_SECONDS", 60}, std::pair{"SIMMAC_START_SECONDS", 30}}) {
+        if (std::getenv(name)) continue;
+        const auto limit = std::chrono::ceil<std::chrono::seconds>(stretched(std::chrono::seconds(seconds)));
+        limits[name] = std::to_string(limit.count());
+    }
+    return limits;
 }
 
 }  // namespace testsupport

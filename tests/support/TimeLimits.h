@@ -6,6 +6,8 @@
 // a hang: a test waits for what it needs and ends as soon as that happened.
 
 #include <chrono>
+#include <map>
+#include <string>
 
 namespace testsupport {
 
@@ -14,5 +16,10 @@ double timeFactor();
 
 // A limit stretched by the factor.
 std::chrono::milliseconds stretched(std::chrono::milliseconds limit);
+
+// The bounds on the waits of the project's scripts (DESKTOP_SESSION_SECONDS,
+// 60, and SIMMAC_START_SECONDS, 30) stretched by the factor, for the
+// environment of a script a test starts; a bound the environment sets stays.
+std::map<std::string, std::string> scriptTimeLimits();
 
 }  // namespace testsupport

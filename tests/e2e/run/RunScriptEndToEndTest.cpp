@@ -18,6 +18,7 @@
 #include "tests/e2e/support/HelperWorld.h"
 #include "tests/e2e/support/LocalWebService.h"
 #include "tests/e2e/support/Screen.h"
+#include "tests/support/TimeLimits.h"
 
 namespace e2e {
 namespace {
@@ -49,7 +50,8 @@ protected:
     }
 
     std::map<std::string, std::string> environment(const std::filesystem::path& root) const {
-        return {
+        auto environment = testsupport::scriptTimeLimits();
+        environment.merge(std::map<std::string, std::string>{
             {"SIMMAC_ROOT", root.string()},
             {"MORVANE_RUN_BUILD", programs::buildTree.string()},
             {"MORVANE_SERVICE_URL", service.base()},
@@ -60,7 +62,8 @@ protected:
             {"TMPDIR", temporary.path().string()},
             {"LANGUAGE", "en"},
             {"LANG", "C.UTF-8"},
-        };
+        });
+        return environment;
     }
 
     // scripts/run in a terminal of its own, once the application runs.

@@ -4,7 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -44,14 +43,6 @@ Json settingsFor(const Json& overrides) {
     return settings;
 }
 
-// The session's own bound on each of its waits (60 s), stretched by the test
-// time factor unless DESKTOP_SESSION_SECONDS says otherwise.
-std::map<std::string, std::string> sessionLimits() {
-    if (std::getenv("DESKTOP_SESSION_SECONDS")) return {};
-    const auto limit = std::chrono::duration_cast<std::chrono::seconds>(testsupport::stretched(60s));
-    return {{"DESKTOP_SESSION_SECONDS", std::to_string(limit.count())}};
-}
-
 }  // namespace
 
 DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), output_(testOutput()) {
@@ -64,7 +55,7 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
     // each of its waits is bounded and says what it saw when it gives up.
     session_ = std::make_unique<Process>(
         programs::desktopSession, std::vector<std::string>{(home_ / "session").string(), "1280x800"},
-        Process::Options{sessionLimits(), std::nullopt, output_ / "desktop-session.log", true});
+        Process::Options{testsupport::scriptTimeLimits(), std::nullopt, output_ / "desktop-session.log", true});
     for (;;) {
         // The session bounds each of its waits and ends when one runs out, so
         // this bound is only for a session that hangs.
