@@ -32,6 +32,26 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// What the window manager knows of each window the search finds and of the
+// active one, for a failure's message.
+std::string shownWindows(const std::map<std::string, std::string>& display, const std::vector<std::string>& search) {
+    std::vector<std::string> arguments{"search"};
+    arguments.insert(arguments.end(), search.begin(), search.end());
+    std::string ids = testsupport::run("/usr/bin/xdotool", arguments, display, 20s).output;
+    ids += testsupport::run("/usr/bin/xdotool", {"getactivewindow"}, display, 20s).output;
+    std::istringstream lines(ids);
+    std::string shown;
+    for (std::string id; std::getline(lines, id);) {
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        shown +=
+            id + ": " +
+            testsupport::run("/usr/bin/xprop",
+                             {"-id", id, "WM_NAME", "WM_CLASS", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE"}, display, 20s)
+                .output;
+    }
+    return shown;
+}
+
 class RunScript : public testing::Test {
 protected:
     void SetUp() override {
@@ -179,12 +199,18 @@ TEST_F(RunScript, NotificationReachesTheSessionsNotificationService) {
     ASSERT_EQ(simmac::test::ctl(machine.path(), {"temp", "Tp01", "105"}).status, 0);
     const std::regex notify(
         R"(serial=(\d+) path=/org/freedesktop/Notifications; interface=org.freedesktop.Notifications; member=Notify)");
-    std::smatch call;
+    // The call's serial is copied out of the text it was found in: the next
+    // read of the record replaces that text.
+    std::string serial;
     std::string sent;
     ASSERT_TRUE(eventually(
         [&] {
             sent = readFile(record);
-            return std::regex_search(sent, call, notify) && sent.find("Temperature fuse tripped") != std::string::npos;
+            std::smatch call;
+            if (!std::regex_search(sent, call, notify) || sent.find("Temperature fuse tripped") == std::string::npos)
+                return false;
+            serial = call[1].str();
+            return true;
         },
         30s))
         << sent;
@@ -192,7 +218,7 @@ TEST_F(RunScript, NotificationReachesTheSessionsNotificationService) {
     EXPECT_TRUE(eventually(
         [&] {
             sent = readFile(record);
-            const std::regex reply("method return [^\n]* reply_serial=" + call[1].str() + "\\b");
+            const std::regex reply("method return [^\n]* reply_serial=" + serial + "\\b");
             return std::regex_search(sent, reply);
         },
         20s))
@@ -246,7 +272,8 @@ TEST_F(RunScript, WindowManagerClosesTheMainWindowAndTheTrayItemStays) {
         "/usr/bin/xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"}, display, 20s);
     EXPECT_EQ(closed.status, 0) << closed.output;
     EXPECT_TRUE(eventually([&] { return findWindows(display, mainWindow).empty(); }, 20s))
-        << "the main window is still shown";
+        << "the main window is still shown; the windows of that name, and the one in front:\n"
+        << shownWindows(display, mainWindow) << run->output();
     EXPECT_TRUE(run->running()) << run->output();
     EXPECT_TRUE(trayItem(display).has_value()) << "the tray item went with the window";
 }
