@@ -267,9 +267,17 @@ TEST_F(RunScript, WindowManagerClosesTheMainWindowAndTheTrayItemStays) {
         30s))
         << run->output();
 
-    // As a user closes it: the window manager's key for it, on the window in front.
-    const Result closed = testsupport::run(
-        "/usr/bin/xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"}, display, 20s);
+    // As a user closes it: the window manager's key for it, on the window in
+    // front once it has the keyboard (it takes the focus after the window
+    // manager made it the active one; a key pressed before goes elsewhere).
+    const Result activated = testsupport::run("/usr/bin/xdotool", {"windowactivate", "--sync", window}, display, 20s);
+    EXPECT_EQ(activated.status, 0) << activated.output;
+    EXPECT_TRUE(eventually([&] {
+        const Result focus = testsupport::run("/usr/bin/xdotool", {"getwindowfocus"}, display, 20s);
+        return focus.status == 0 && focus.output.substr(0, focus.output.find('\n')) == window;
+    })) << "the main window does not get the keyboard\n"
+        << shownWindows(display, mainWindow);
+    const Result closed = testsupport::run("/usr/bin/xdotool", {"key", "--clearmodifiers", "alt+F4"}, display, 20s);
     EXPECT_EQ(closed.status, 0) << closed.output;
     EXPECT_TRUE(eventually([&] { return findWindows(display, mainWindow).empty(); }, 20s))
         << "the main window is still shown; the windows of that name, and the one in front:\n"
