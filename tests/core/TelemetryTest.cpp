@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
 #include <memory>
 
 #include "MorvaneFanControl/core/services/Telemetry.h"
@@ -179,12 +180,15 @@ TEST_F(TelemetryTest, ASuccessfulUploadRemovesOnlyTheRecordsItSent) {
     auto telemetry = make(service.base());
     telemetry->configure(true, "install-1");
     record(*telemetry, 0, 100);
-    EXPECT_FALSE(telemetry->flushAndWait(100ms));
+    // The flush that starts the upload waits for its end, and only for that: a
+    // flush asked for after the end would send the next batch.
+    auto upload = std::async(std::launch::async, [&] { return telemetry->flushAndWait(testsupport::stretched(10s)); });
     ASSERT_TRUE(service.waitFor(1));
     // 150 more while the batch of 0...99 is under way: the cap pushes out 0...49.
     record(*telemetry, 100, 250);
     service.release();
-    EXPECT_TRUE(telemetry->flushAndWait(10s));
+    EXPECT_TRUE(upload.get());
+    EXPECT_EQ(service.received().size(), 1u);
 
     const auto left = numbers(telemetry->queuedEvents());
     ASSERT_EQ(left.size(), 150u);  // nothing that was never sent is lost

@@ -13,6 +13,7 @@
 #include <future>
 
 #include "MorvaneFanControl/screens/windows/ReopenChannel.h"
+#include "tests/core/MainLoop.h"
 
 namespace morvane {
 namespace {
@@ -20,9 +21,12 @@ namespace {
 // Asks from another thread, as a second process would, while this thread's
 // event loop serves the running instance.
 bool askWhileServing(const QString& name) {
-    auto answer = std::async(std::launch::async, [name] { return ReopenChannel(name).askRunningInstance(2000); });
-    while (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto limit = static_cast<int>(testsupport::stretched(std::chrono::milliseconds(2000)).count());
+    auto answer =
+        std::async(std::launch::async, [name, limit] { return ReopenChannel(name).askRunningInstance(limit); });
+    // The asking thread tells nobody when it is done; the ask ends by its own limit.
+    spinUntil([&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+              std::chrono::milliseconds(limit) * 2);
     return answer.get();
 }
 

@@ -21,6 +21,7 @@
 #include "Quellis/l10n/L10n.h"
 #include "Quellis/protocol/HelperCoding.h"
 #include "Quellis/protocol/HelperInfo.h"
+#include "tests/core/MainLoop.h"
 #include "tests/core/helper/HelperClientFixture.h"
 
 namespace morvane::screentest {
@@ -44,6 +45,9 @@ public:
     }
     ~ScreenWorld() {
         releaseInstaller();
+        // An installer run calls this world's runner on a pool thread, which
+        // may not even have started yet: it ends before the world goes.
+        spinUntil([this] { return !helper->installing(); });
         model.reset();
         drain();
         L10n::set(std::nullopt);

@@ -13,6 +13,7 @@
 #include "platform/power/PowerSources.h"
 #include "platform/power/SystemPower.h"
 #include "platform/workspace/Workspace.h"
+#include "tests/support/TimeLimits.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
     void watch(int fd, std::function<bool()> read) { clients_.push_back({fd, std::move(read), true}); }
 
     bool until(const std::function<bool()>& done, std::chrono::milliseconds limit = 20s) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::stretched(limit);
         while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) return false;
             std::vector<pollfd> fds;
@@ -40,7 +41,8 @@ public:
 
     // Runs `simmac ctl` in the background and keeps reading until it ends.
     CtlResult ctlWhilePumping(const std::filesystem::path& root, const std::vector<std::string>& command) {
-        std::vector<std::string> args{"ctl", "--root", root.string(), "--timeout", "20"};
+        const auto limit = std::chrono::duration_cast<std::chrono::seconds>(testsupport::stretched(20s)).count();
+        std::vector<std::string> args{"ctl", "--root", root.string(), "--timeout", std::to_string(limit)};
         args.insert(args.end(), command.begin(), command.end());
         testsupport::ChildProcess::Options how;
         how.standardOutput = root / "pumped.out";
@@ -203,7 +205,8 @@ TEST_F(Events, RawEventsNeedATopicAndOneLine) {
 
 TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
     // Long enough that a busy machine still answers in time; only the silent client waits it out.
-    start("two-fan-laptop", {"--sleep-timeout", "3"});
+    const long long sleepSeconds = std::chrono::ceil<std::chrono::seconds>(testsupport::stretched(3s)).count();
+    start("two-fan-laptop", {"--sleep-timeout", std::to_string(sleepSeconds)});
     std::vector<std::uint32_t> heardByA, heardByB;
     bool bAnswersWillSleep = true;
     std::optional<power::SystemPowerClient> a, b;
@@ -247,7 +250,8 @@ TEST_F(Events, SleepWaitsForEverySystemPowerClient) {
     bAnswersWillSleep = false;
     const auto late = pump.ctlWhilePumping(root_.path(), {"sleep"});
     EXPECT_EQ(late.status, 0) << late.err;
-    EXPECT_EQ(late.out, "asleep: 1 of 2 system-power clients allowed, 1 did not answer within 3000 ms\n");
+    EXPECT_EQ(late.out, "asleep: 1 of 2 system-power clients allowed, 1 did not answer within " +
+                            std::to_string(sleepSeconds * 1000) + " ms\n");
 
     // One that goes away no longer counts.
     EXPECT_EQ(ctl(root_.path(), {"wake"}).status, 0);

@@ -18,6 +18,7 @@
 #include "platform/iokit/MachineSockets.h"
 #include "platform/iokit/UnixSocket.h"
 #include "platform/json/Json.h"
+#include "tests/support/TimeLimits.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST_F(Serve, OnTheWallClockTheMachineMovesByItself) {
     SmcClient smc;
     const double cpu = smc.number("Tp01");
     // Poll, bounded: the machine's own timer is what moves it.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::stretched(10s);
     while (smc.number("Tp01") <= cpu && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
     EXPECT_GT(smc.number("Tp01"), cpu);
     EXPECT_GT(Json::parse(ctl(root_.path(), {"state"}).out)["clock"].get<double>(), 0);

@@ -44,7 +44,8 @@ public:
     // Closes the reading end of its standard output: its writes fail from now on.
     void closeOutput();
     // The next line of its standard output, without the line feed; none on end
-    // of output or when none arrives within the timeout.
+    // of output or when none arrives within the timeout. Every timeout here is
+    // stretched by the test time factor (see TimeLimits.h).
     std::optional<std::string> readLine(std::chrono::milliseconds timeout = 10s);
 
     void signal(int number);

@@ -1,13 +1,13 @@
 // The installer's run: what it hands the administrator runner, what it
 // publishes and records, and what it refuses.
 
-#include <QDeadlineTimer>
 #include <QThread>
 #include <cstdlib>
 #include <fstream>
 #include <latch>
 
 #include "MorvaneFanControl/core/helper/InstallerCommand.h"
+#include "tests/core/MainLoop.h"
 #include "tests/core/helper/HelperClientFixture.h"
 
 namespace morvane::helpertest {
@@ -19,11 +19,7 @@ using morvane::InstallerCommand::commandLine;
 class HelperInstallerTest : public HelperClientTest {};
 
 // Runs the main loop until the condition holds (at most 10 s).
-bool spin(const std::function<bool()>& done) {
-    const QDeadlineTimer deadline(10'000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    return done();
-}
+bool spin(const std::function<bool()>& done) { return spinUntil(done); }
 
 // Runs the client's run and waits for its completion.
 bool finish(HelperClient& client, std::vector<std::string> arguments) {

@@ -108,6 +108,8 @@ TEST(AppModelStart, WithoutAnSMCTheErrorIsShownAndTheTimerStillRuns) {
     ASSERT_NE(model.timer(), nullptr);
     EXPECT_EQ(world.ticks.current(), model.timer());
     EXPECT_FALSE(model.hasReaders());
+    // The reading thread records the error after it handed it to the main thread.
+    ASSERT_TRUE(spinUntil([&] { return !world.events("error").empty(); }));
     EXPECT_EQ(world.events("error"), (std::vector<Json>{{{"place", "smc_open"}, {"message", "IOKit 0xE00002F0"}}}));
     world.scheduler.advance(Seconds(10));
     EXPECT_TRUE(world.events("launch").empty());

@@ -274,13 +274,15 @@ TEST(HelperFaults, ConnectionsPastTheCapAndHalfFramesAreClosed) {
 
     // Half a frame on a signed connection of its own: closed once 10 s have
     // passed. The fans held meanwhile show the helper's ticks; the helper's
-    // clocks run on from where the test puts them, so each check leaves a few
-    // seconds of real time as a margin.
+    // clocks run on from where the test puts them, so the check that the half
+    // frame is still open leaves five seconds of real time as a margin. The
+    // watchdog is fed as the application feeds it, however long the test takes.
     Client& client = *clients.front();
     ASSERT_EQ(client.call(holdBoth), "apply ok");
+    ASSERT_TRUE(client.status());
+    const StatusCalls application(*clients[1]);
     ASSERT_EQ(client.call("half"), "half sent");
     shiftClocks(shift, 5, 5);
-    ASSERT_TRUE(client.status());  // the watchdog is fed from here on
     ASSERT_TRUE(ticked(world)) << world.log();
     EXPECT_EQ(client.call("halfstate"), "half open") << "5 s after the half frame";
     shiftClocks(shift, 10, 10);

@@ -3,9 +3,13 @@
 // instead of waiting for time to pass, and a way to know that the helper has
 // ticked since.
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/support/HelperWorld.h"
 #include "vek_helper/HelperLines.h"
@@ -36,6 +40,40 @@ inline std::filesystem::path startWithMovableClocks(HelperWorld& world) {
                                       false});
     return shift;
 }
+
+// The application's status calls, four a second on a client of their own for
+// as long as the object lives, as the running application makes them: the
+// watchdog stays fed while the test moves the clocks by less than its limit,
+// however long the test takes between two moves.
+class StatusCalls {
+public:
+    explicit StatusCalls(Client& client)
+        : thread_([this, &client] {
+              std::unique_lock lock(mutex_);
+              while (!stopping_) {
+                  lock.unlock();
+                  client.status();
+                  lock.lock();
+                  stop_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; });
+              }
+          }) {}
+    ~StatusCalls() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        stop_.notify_all();
+        thread_.join();
+    }
+    StatusCalls(const StatusCalls&) = delete;
+    StatusCalls& operator=(const StatusCalls&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 inline std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;

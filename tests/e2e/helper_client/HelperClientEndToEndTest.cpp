@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <chrono>
@@ -20,6 +19,7 @@
 
 #include "MorvaneFanControl/core/helper/HelperClient.h"
 #include "Quellis/l10n/L10n.h"
+#include "tests/core/MainLoop.h"
 #include "tests/e2e/support/HelperWorld.h"
 #include "tests/support/Descriptors.h"
 
@@ -31,12 +31,7 @@ using State = HelperState;
 
 // Runs the main loop until the condition holds; false when it did not within the time.
 bool spin(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-    const QDeadlineTimer deadline(timeout);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
+    return spinUntil(done, timeout);
 }
 
 class HelperClientEndToEnd : public ::testing::Test {

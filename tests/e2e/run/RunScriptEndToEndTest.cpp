@@ -19,6 +19,7 @@
 #include "tests/e2e/support/HelperWorld.h"
 #include "tests/e2e/support/LocalWebService.h"
 #include "tests/e2e/support/Screen.h"
+#include "tests/support/TimeLimits.h"
 
 namespace e2e {
 namespace {
@@ -30,6 +31,26 @@ std::string readFile(const std::filesystem::path& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+// What the window manager knows of each window the search finds and of the
+// active one, for a failure's message.
+std::string shownWindows(const std::map<std::string, std::string>& display, const std::vector<std::string>& search) {
+    std::vector<std::string> arguments{"search"};
+    arguments.insert(arguments.end(), search.begin(), search.end());
+    std::string ids = testsupport::run("/usr/bin/xdotool", arguments, display, 20s).output;
+    ids += testsupport::run("/usr/bin/xdotool", {"getactivewindow"}, display, 20s).output;
+    std::istringstream lines(ids);
+    std::string shown;
+    for (std::string id; std::getline(lines, id);) {
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        shown +=
+            id + ": " +
+            testsupport::run("/usr/bin/xprop",
+                             {"-id", id, "WM_NAME", "WM_CLASS", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE"}, display, 20s)
+                .output;
+    }
+    return shown;
 }
 
 class RunScript : public testing::Test {
@@ -50,7 +71,8 @@ protected:
     }
 
     std::map<std::string, std::string> environment(const std::filesystem::path& root) const {
-        return {
+        auto environment = testsupport::scriptTimeLimits();
+        environment.merge(std::map<std::string, std::string>{
             {"SIMMAC_ROOT", root.string()},
             {"MORVANE_RUN_BUILD", programs::buildTree.string()},
             {"MORVANE_SERVICE_URL", service.base()},
@@ -61,7 +83,8 @@ protected:
             {"TMPDIR", temporary.path().string()},
             {"LANGUAGE", "en"},
             {"LANG", "C.UTF-8"},
-        };
+        });
+        return environment;
     }
 
     // scripts/run in a terminal of its own, once the application runs.
@@ -189,12 +212,18 @@ TEST_F(RunScript, NotificationReachesTheSessionsNotificationService) {
     ASSERT_EQ(simmac::test::ctl(machine.path(), {"temp", "Tp01", "105"}).status, 0);
     const std::regex notify(
         R"(serial=(\d+) path=/org/freedesktop/Notifications; interface=org.freedesktop.Notifications; member=Notify)");
-    std::smatch call;
+    // The call's serial is copied out of the text it was found in: the next
+    // read of the record replaces that text.
+    std::string serial;
     std::string sent;
     ASSERT_TRUE(eventually(
         [&] {
             sent = readFile(record);
-            return std::regex_search(sent, call, notify) && sent.find("Temperature fuse tripped") != std::string::npos;
+            std::smatch call;
+            if (!std::regex_search(sent, call, notify) || sent.find("Temperature fuse tripped") == std::string::npos)
+                return false;
+            serial = call[1].str();
+            return true;
         },
         30s))
         << sent;
@@ -202,7 +231,7 @@ TEST_F(RunScript, NotificationReachesTheSessionsNotificationService) {
     EXPECT_TRUE(eventually(
         [&] {
             sent = readFile(record);
-            const std::regex reply("method return [^\n]* reply_serial=" + call[1].str() + "\\b");
+            const std::regex reply("method return [^\n]* reply_serial=" + serial + "\\b");
             return std::regex_search(sent, reply);
         },
         20s))
@@ -251,12 +280,21 @@ TEST_F(RunScript, WindowManagerClosesTheMainWindowAndTheTrayItemStays) {
         30s))
         << run->output();
 
-    // As a user closes it: the window manager's key for it, on the window in front.
-    const Result closed = testsupport::run(
-        "/usr/bin/xdotool", {"windowactivate", "--sync", window, "key", "--clearmodifiers", "alt+F4"}, display, 20s);
+    // As a user closes it: the window manager's key for it, on the window in
+    // front once it has the keyboard (it takes the focus after the window
+    // manager made it the active one; a key pressed before goes elsewhere).
+    const Result activated = testsupport::run("/usr/bin/xdotool", {"windowactivate", "--sync", window}, display, 20s);
+    EXPECT_EQ(activated.status, 0) << activated.output;
+    EXPECT_TRUE(eventually([&] {
+        const Result focus = testsupport::run("/usr/bin/xdotool", {"getwindowfocus"}, display, 20s);
+        return focus.status == 0 && focus.output.substr(0, focus.output.find('\n')) == window;
+    })) << "the main window does not get the keyboard\n"
+        << shownWindows(display, mainWindow);
+    const Result closed = testsupport::run("/usr/bin/xdotool", {"key", "--clearmodifiers", "alt+F4"}, display, 20s);
     EXPECT_EQ(closed.status, 0) << closed.output;
     EXPECT_TRUE(eventually([&] { return findWindows(display, mainWindow).empty(); }, 20s))
-        << "the main window is still shown";
+        << "the main window is still shown; the windows of that name, and the one in front:\n"
+        << shownWindows(display, mainWindow) << run->output();
     EXPECT_TRUE(run->running()) << run->output();
     EXPECT_TRUE(trayItem(display).has_value()) << "the tray item went with the window";
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TimeLimits.h"
 
 namespace e2e {
 
@@ -59,7 +60,7 @@ bool Terminal::read(std::chrono::milliseconds limit) {
 }
 
 bool Terminal::waitFor(const std::string& text, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::stretched(limit);
     while (output_.find(text) == std::string::npos) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -78,7 +79,7 @@ bool Terminal::running() {
 }
 
 std::optional<int> Terminal::wait(std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::stretched(limit);
     while (running()) {
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         // Reading on keeps the program from blocking on a full terminal; an

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/TimeLimits.h"
+
 namespace e2e {
 namespace {
 
@@ -51,9 +53,9 @@ DesktopSession::DesktopSession(const Json& settings) : home_("morvane-home"), ou
     // user may connect to, the window manager, the tray host, the session bus
     // with the notification service. It prints its environment, then "ready";
     // each of its waits is bounded and says what it saw when it gives up.
-    session_ = std::make_unique<Process>(programs::desktopSession,
-                                         std::vector<std::string>{(home_ / "session").string(), "1280x800"},
-                                         Process::Options{{}, std::nullopt, output_ / "desktop-session.log", true});
+    session_ = std::make_unique<Process>(
+        programs::desktopSession, std::vector<std::string>{(home_ / "session").string(), "1280x800"},
+        Process::Options{testsupport::scriptTimeLimits(), std::nullopt, output_ / "desktop-session.log", true});
     for (;;) {
         // The session bounds each of its waits and ends when one runs out, so
         // this bound is only for a session that hangs.

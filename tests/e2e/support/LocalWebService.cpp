@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "tests/support/TimeLimits.h"
+
 namespace morvane {
 
 namespace {
@@ -122,12 +124,13 @@ std::vector<LocalWebService::Request> LocalWebService::received() const {
 
 bool LocalWebService::waitFor(std::size_t count, std::chrono::milliseconds deadline) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, deadline, [&] { return received_.size() >= count; });
+    return changed_.wait_for(lock, testsupport::stretched(deadline), [&] { return received_.size() >= count; });
 }
 
 bool LocalWebService::waitForEnd(std::size_t index, std::chrono::milliseconds deadline) const {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, deadline, [&] { return received_.size() > index && received_[index].ended; });
+    return changed_.wait_for(lock, testsupport::stretched(deadline),
+                             [&] { return received_.size() > index && received_[index].ended; });
 }
 
 void LocalWebService::count(std::size_t index, std::size_t bytes, bool ended) {

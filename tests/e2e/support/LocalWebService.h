@@ -83,7 +83,8 @@ public:
     void release(const std::string& path);
 
     std::vector<Request> received() const;
-    // Waits until count requests arrived or the deadline passed; true when they did.
+    // Waits until count requests arrived or the deadline (stretched by the test
+    // time factor) passed; true when they did.
     bool waitFor(std::size_t count, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;
     // Waits until the service is done with the answer to request index (from 0).
     bool waitForEnd(std::size_t index, std::chrono::milliseconds deadline = std::chrono::seconds(10)) const;

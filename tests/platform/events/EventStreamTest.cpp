@@ -18,6 +18,7 @@
 #include "platform/power/SystemPower.h"
 #include "platform/workspace/Workspace.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TimeLimits.h"
 
 namespace {
 
@@ -67,10 +68,10 @@ TEST(EventStream, HandsOverWholeObjectLinesInOrderAcrossReads) {
     EXPECT_TRUE(stream->readAvailable(collect)) << "nothing there yet is no end";
     machine.write("{\"a\":1}\n{\"b\":");
     EXPECT_TRUE(stream->waitFor(
-        collect, [](const auto& m) { return m.contains("a"); }, 5s));
+        collect, [](const auto& m) { return m.contains("a"); }, testsupport::stretched(5s)));
     machine.write("2}\nnot json\n[3]\n\n{\"c\":3}\n");
     EXPECT_TRUE(stream->waitFor(
-        collect, [](const auto& m) { return m.contains("c"); }, 5s));
+        collect, [](const auto& m) { return m.contains("c"); }, testsupport::stretched(5s)));
     EXPECT_EQ(seen, (std::vector<nlohmann::json>{{{"a", 1}}, {{"b", 2}}, {{"c", 3}}})) << "other lines are skipped";
 
     machine.write("{\"d\":4}\n");
@@ -104,7 +105,8 @@ TEST_F(ReportingStream, AMessageItsReaderCannotDecodeIsReportedOnceAndSkipped) {
     machine.write("{\"event\":5}\nnot json\n{\"other\":1}\n{\"event\":\"" + std::string(300, 'x') +
                   "\"}\n{\"event\":\"last\"}\n");
     EXPECT_TRUE(stream->waitFor(
-        read, [](const Json& message) { return message.value("event", Json()) == "last"; }, 5s));
+        read, [](const Json& message) { return message.value("event", Json()) == "last"; },
+        testsupport::stretched(5s)));
     EXPECT_TRUE(stream->isOpen());
     EXPECT_EQ(names, (std::vector<std::string>{std::string(300, 'x'), "last"}));
     ASSERT_EQ(reported.size(), 3u) << "one report per malformed line";
@@ -115,7 +117,8 @@ TEST_F(ReportingStream, AMessageItsReaderCannotDecodeIsReportedOnceAndSkipped) {
 
 TEST_F(ReportingStream, ALongMalformedLineIsQuotedOnlyInPart) {
     machine.write("[\"" + std::string(5000, 'y') + "\"]\n{\"event\":\"last\"}\n");
-    EXPECT_TRUE(stream->waitFor([](const Json&) {}, [](const Json& m) { return m.contains("event"); }, 5s));
+    EXPECT_TRUE(stream->waitFor([](const Json&) {}, [](const Json& m) { return m.contains("event"); },
+                                testsupport::stretched(5s)));
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_LT(reported[0].size(), 300u);
     EXPECT_TRUE(reported[0].ends_with("yyy...")) << reported[0];

@@ -18,6 +18,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TimeLimits.h"
 
 namespace xpctest {
 
@@ -69,7 +70,7 @@ public:
     template <typename P>
     bool waitFor(P predicate) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), predicate);
+        return changed_.wait_for(lock, testsupport::stretched(std::chrono::seconds(30)), predicate);
     }
     std::mutex& mutex() { return mutex_; }
 
