@@ -87,6 +87,24 @@ void OnboardingView::build() {
     title_->setWordWrap(true);
     column->addWidget(title_);
 
+    buildPointList(column);
+    buildTermsRow(column);
+
+    login_ = checkBox(this);
+    login_->setChecked(form_.openAtLogin());
+    connect(login_, &QCheckBox::toggled, this, [this](bool on) { form_.setOpenAtLogin(on); });
+    column->addWidget(login_);
+
+    buildDiagnosticsChoice(column);
+    buildButtons(column);
+
+    passwordNote_ = new Label({}, kit::systemFont(11), Theme::hex(Palette::Field::muted));
+    passwordNote_->setWordWrap(true);
+    column->addWidget(passwordNote_);
+}
+
+// The four points, each a symbol beside its text.
+void OnboardingView::buildPointList(QVBoxLayout* column) {
     auto* pointList = new QVBoxLayout;
     pointList->setSpacing(10);
     for (const char* pointSymbol : pointSymbols) {
@@ -102,7 +120,10 @@ void OnboardingView::build() {
         points_.push_back(label);
     }
     column->addLayout(pointList);
+}
 
+// The terms' check box and the link that opens the licence.
+void OnboardingView::buildTermsRow(QVBoxLayout* column) {
     auto* termsRow = new QHBoxLayout;
     termsRow->setSpacing(10);
     terms_ = checkBox(this);
@@ -123,12 +144,10 @@ void OnboardingView::build() {
         showState();
     });
     connect(licence_, &QAbstractButton::clicked, this, [this] { EULA::open(opener_); });
+}
 
-    login_ = checkBox(this);
-    login_->setChecked(form_.openAtLogin());
-    connect(login_, &QCheckBox::toggled, this, [this](bool on) { form_.setOpenAtLogin(on); });
-    column->addWidget(login_);
-
+// The diagnostics question, its explanation and its two answers.
+void OnboardingView::buildDiagnosticsChoice(QVBoxLayout* column) {
     auto* diagnostics = new QVBoxLayout;
     diagnostics->setSpacing(8);
     diagnosticsTitle_ = new Label({}, kit::systemFont(13, QFont::DemiBold), Theme::hex(Palette::Field::text));
@@ -157,7 +176,10 @@ void OnboardingView::build() {
     choices->addStretch(1);
     diagnostics->addLayout(choices);
     column->addLayout(diagnostics);
+}
 
+// Read-only on the left, start on the right.
+void OnboardingView::buildButtons(QVBoxLayout* column) {
     auto* buttons = new QHBoxLayout;
     readOnly_ = new MorvaneButton({}, false);
     start_ = new MorvaneButton({}, true);
@@ -167,10 +189,6 @@ void OnboardingView::build() {
     column->addLayout(buttons);
     connect(readOnly_, &QAbstractButton::clicked, this, [this] { finish(false); });
     connect(start_, &QAbstractButton::clicked, this, [this] { finish(true); });
-
-    passwordNote_ = new Label({}, kit::systemFont(11), Theme::hex(Palette::Field::muted));
-    passwordNote_->setWordWrap(true);
-    column->addWidget(passwordNote_);
 }
 
 void OnboardingView::retranslate() {

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QAbstractButton;
+class QVBoxLayout;
 
 namespace morvane {
 
@@ -44,6 +45,11 @@ protected:
 
 private:
     void build();
+    // The sheet's rows, top to bottom; each adds itself to the column.
+    void buildPointList(QVBoxLayout* column);
+    void buildTermsRow(QVBoxLayout* column);
+    void buildDiagnosticsChoice(QVBoxLayout* column);
+    void buildButtons(QVBoxLayout* column);
     void retranslate();
     void showState();
     void finish(bool install);

@@ -142,6 +142,33 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     history_->setObjectName("overview.history");
 
     // 1. Header.
+    buildHeader();
+    // 2. SMC failure.
+    buildWarningCard(smcCard_, smcText_);
+    // Settings that cannot be saved, and where.
+    buildWarningCard(unsavedCard_, unsavedText_);
+    // 3. and 4. The helper and the update banner.
+    column()->addWidget(banner_);
+    if (updateBanner) column()->addWidget(updateBanner);
+
+    // 5. Profile chips, scrolling sideways without indicators.
+    buildChipRow();
+    // 6. Fans.
+    buildFanCard();
+    // 7. Temperature tiles: five flexible columns.
+    buildTileGrid();
+    // 8. History.
+    buildHistoryCard();
+    column()->addStretch();
+
+    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
+    // Who has the fans follows the helper too.
+    connect(&helper, &HelperClient::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+// The profile's name, what the fans are told and why; the hottest reading on the right.
+void OverviewView::buildHeader() {
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     auto* names = new QVBoxLayout;
@@ -160,31 +187,22 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     hottest->addWidget(hottestCaption_, 0, Qt::AlignRight);
     header->addLayout(hottest);
     column()->addLayout(header);
+}
 
-    // 2. SMC failure.
-    auto* smcRow = new QHBoxLayout;
-    smcRow->setSpacing(6);
-    smcRow->addWidget(new SymbolView("exclamationmark.triangle", Theme::hex(Palette::Field::accent2), 13), 0,
-                      Qt::AlignVCenter);
-    smcText_->setWordWrap(true);
-    smcRow->addWidget(smcText_, 1);
-    smcCard_->contentLayout()->addLayout(smcRow);
-    column()->addWidget(smcCard_);
-    // Settings that cannot be saved, and where.
-    auto* unsavedRow = new QHBoxLayout;
-    unsavedRow->setSpacing(6);
-    unsavedRow->addWidget(new SymbolView("exclamationmark.triangle", Theme::hex(Palette::Field::accent2), 13), 0,
-                          Qt::AlignVCenter);
-    unsavedText_->setWordWrap(true);
-    unsavedRow->addWidget(unsavedText_, 1);
-    unsavedCard_->contentLayout()->addLayout(unsavedRow);
-    column()->addWidget(unsavedCard_);
+// A warning's card: the triangle and its text, wrapped.
+void OverviewView::buildWarningCard(Card* card, QLabel* text) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(new SymbolView("exclamationmark.triangle", Theme::hex(Palette::Field::accent2), 13), 0,
+                   Qt::AlignVCenter);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    card->contentLayout()->addLayout(row);
+    column()->addWidget(card);
+}
 
-    // 3. and 4. The helper and the update banner.
-    column()->addWidget(banner_);
-    if (updateBanner) column()->addWidget(updateBanner);
-
-    // 5. Profile chips, scrolling sideways without indicators.
+// The profile chips in a sideways scroll, the last one shown fading out.
+void OverviewView::buildChipRow() {
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(8);
     auto* chipScroll = chipScroll_ = new SideScroll;  // a vertical wheel turns it too
@@ -201,8 +219,10 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     column()->addWidget(chipScroll);
     // Chips beyond the right edge: the last one shown fades out.
     (new EdgeFade(chipScroll))->setObjectName("overview.chipFade");
+}
 
-    // 6. Fans.
+// Every fan's row, under its title.
+void OverviewView::buildFanCard() {
     auto* fans = new Card(16);
     fans->contentLayout()->setSpacing(14);
     fans->contentLayout()->addWidget(fansTitle_);
@@ -210,8 +230,10 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     fanRow_->setSpacing(28);
     fans->contentLayout()->addWidget(fanRows_);
     column()->addWidget(fans);
+}
 
-    // 7. Temperature tiles: five flexible columns.
+// One tile per sensor group, five flexible columns to a row.
+void OverviewView::buildTileGrid() {
     auto* tileGrid = new QGridLayout;
     tileGrid->setHorizontalSpacing(12);
     tileGrid->setVerticalSpacing(12);
@@ -225,19 +247,15 @@ OverviewView::OverviewView(AppModel& model, HelperClient& helper, QWidget* updat
     }
     for (int c = 0; c < 5; ++c) tileGrid->setColumnStretch(c, 1);
     column()->addLayout(tileGrid);
+}
 
-    // 8. History.
+// The temperature history, under its title.
+void OverviewView::buildHistoryCard() {
     auto* history = new Card(16);
     history->contentLayout()->setSpacing(12);
     history->contentLayout()->addWidget(historyTitle_);
     history->contentLayout()->addWidget(history_);
     column()->addWidget(history);
-    column()->addStretch();
-
-    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
-    // Who has the fans follows the helper too.
-    connect(&helper, &HelperClient::changed, this, [this] { refresh(); });
-    refresh();
 }
 
 void OverviewView::refresh() {

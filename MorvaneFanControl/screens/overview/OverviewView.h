@@ -43,6 +43,14 @@ public:
     void refresh();
 
 private:
+    // The parts of the page, top to bottom; each adds itself to the column.
+    void buildHeader();
+    void buildWarningCard(Card* card, QLabel* text);
+    void buildChipRow();
+    void buildFanCard();
+    void buildTileGrid();
+    void buildHistoryCard();
+
     void refreshChips();
     void refreshFans();
 

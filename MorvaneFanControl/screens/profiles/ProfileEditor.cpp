@@ -66,6 +66,21 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     column->setSpacing(18);
 
     // 1. The name and the chosen state.
+    buildHeader(column);
+    // 2. Built-in profiles: the hint and the copy button.
+    if (profile_.builtIn) buildBuiltInHint(column);
+    // 3. The control card.
+    buildControlCard(column);
+    // 4. Custom profiles: delete at once.
+    if (!profile_.builtIn) buildDeleteRow(column);
+    column->addStretch();
+
+    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
+    refresh();
+}
+
+// The name (a field for a custom profile), the chosen pill and the button that chooses it.
+void ProfileEditor::buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout;
     if (profile_.builtIn) {
         auto* name = new ElidedLabel(q(profile_.displayName()), kit::displayFont(24, QFont::Bold),
@@ -95,24 +110,26 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     header->addWidget(useButton_, 0, Qt::AlignVCenter);
     connect(useButton_, &QPushButton::clicked, this, [this] { model_.choose(profile_.id); });
     column->addLayout(header);
+}
 
-    // 2. Built-in profiles: the hint and the copy button.
-    if (profile_.builtIn) {
-        auto* hintRow = new QHBoxLayout;
-        hintRow->setSpacing(10);
-        auto* hint =
-            new Label(q(L10n::text("profiles.builtInHint")), kit::systemFont(12), Theme::hex(Palette::Field::muted));
-        hint->setObjectName("editor.builtInHint");
-        hint->setWordWrap(true);
-        auto* duplicate = new MorvaneButton(q(L10n::text("profiles.duplicate")), false);
-        duplicate->setObjectName("editor.duplicate");
-        connect(duplicate, &QPushButton::clicked, this, [this] { (void)model_.duplicate(profile_); });
-        hintRow->addWidget(hint, 1);
-        hintRow->addWidget(duplicate, 0, Qt::AlignVCenter);
-        column->addLayout(hintRow);
-    }
+// Why a built-in profile cannot be edited, and the button that copies it.
+void ProfileEditor::buildBuiltInHint(QVBoxLayout* column) {
+    auto* hintRow = new QHBoxLayout;
+    hintRow->setSpacing(10);
+    auto* hint =
+        new Label(q(L10n::text("profiles.builtInHint")), kit::systemFont(12), Theme::hex(Palette::Field::muted));
+    hint->setObjectName("editor.builtInHint");
+    hint->setWordWrap(true);
+    auto* duplicate = new MorvaneButton(q(L10n::text("profiles.duplicate")), false);
+    duplicate->setObjectName("editor.duplicate");
+    connect(duplicate, &QPushButton::clicked, this, [this] { (void)model_.duplicate(profile_); });
+    hintRow->addWidget(hint, 1);
+    hintRow->addWidget(duplicate, 0, Qt::AlignVCenter);
+    column->addLayout(hintRow);
+}
 
-    // 3. The control card.
+// The mode choice and the mode's details below it.
+void ProfileEditor::buildControlCard(QVBoxLayout* column) {
     auto* card = new Card(16);
     card->contentLayout()->setSpacing(14);
     card->contentLayout()->addWidget(new SectionTitle(q(L10n::text("profiles.control"))));
@@ -126,21 +143,17 @@ ProfileEditor::ProfileEditor(AppModel& model, Profile profile, QWidget* parent)
     card->contentLayout()->addWidget(choice, 0, Qt::AlignLeft);
     card->contentLayout()->addLayout(details_);
     column->addWidget(card);
+}
 
-    // 4. Custom profiles: delete at once.
-    if (!profile_.builtIn) {
-        auto* deleteRow = new QHBoxLayout;
-        deleteRow->addStretch();
-        auto* remove = new MorvaneButton(q(L10n::text("profiles.delete")), false, "trash");
-        remove->setObjectName("editor.delete");
-        connect(remove, &QPushButton::clicked, this, [this] { model_.deleteProfile(profile_.id); });
-        deleteRow->addWidget(remove);
-        column->addLayout(deleteRow);
-    }
-    column->addStretch();
-
-    connect(&model_, &AppModel::changed, this, [this] { refresh(); });
-    refresh();
+// The button that deletes a custom profile, on the right.
+void ProfileEditor::buildDeleteRow(QVBoxLayout* column) {
+    auto* deleteRow = new QHBoxLayout;
+    deleteRow->addStretch();
+    auto* remove = new MorvaneButton(q(L10n::text("profiles.delete")), false, "trash");
+    remove->setObjectName("editor.delete");
+    connect(remove, &QPushButton::clicked, this, [this] { model_.deleteProfile(profile_.id); });
+    deleteRow->addWidget(remove);
+    column->addLayout(deleteRow);
 }
 
 void ProfileEditor::save() {

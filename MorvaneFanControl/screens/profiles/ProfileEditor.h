@@ -46,6 +46,11 @@ public:
     void refresh();
 
 private:
+    // The parts of the editor, top to bottom; each adds itself to the column.
+    void buildHeader(QVBoxLayout* column);
+    void buildBuiltInHint(QVBoxLayout* column);
+    void buildControlCard(QVBoxLayout* column);
+    void buildDeleteRow(QVBoxLayout* column);
     void buildDetails();
     void showDetails();
     void setHysteresis(double hysteresis);

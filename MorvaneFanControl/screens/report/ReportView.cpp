@@ -124,6 +124,22 @@ QWidget* ReportView::buildForm() {
     intro_->setWordWrap(true);
     layout->addWidget(intro_);
 
+    buildCategoryChoice(page, layout);
+    buildMessage(page, layout);
+    buildEmailRow(page, layout);
+    buildDiagnosticsToggles(page, layout);
+    buildPreview(page, layout);
+
+    error_ = new Label({}, kit::systemFont(12), themeColor(Palette::Field::accent2), page);
+    error_->setWordWrap(true);
+    layout->addWidget(error_);
+
+    buildFormButtons(page, layout);
+    return page;
+}
+
+// One segment per category, bound to the form's.
+void ReportView::buildCategoryChoice(QWidget* page, QVBoxLayout* layout) {
     std::vector<std::pair<Reporter::Category, QString>> options;
     for (const auto category : Reporter::Category::allCases) {
         options.emplace_back(category, kit::qs(Reporter::Category(category).title()));
@@ -135,14 +151,20 @@ QWidget* ReportView::buildForm() {
         page);
     category_->setObjectName("report.category");
     layout->addWidget(category_, 0, Qt::AlignLeft);
+}
 
+// The message, which the form follows as it is typed.
+void ReportView::buildMessage(QWidget* page, QVBoxLayout* layout) {
     message_ = new MessageBox(page);
     connect(message_->editor(), &QPlainTextEdit::textChanged, this, [this] {
         form_.message = message_->editor()->toPlainText().toStdString();
         refresh();
     });
     layout->addWidget(message_);
+}
 
+// The e-mail address and its hint below it.
+void ReportView::buildEmailRow(QWidget* page, QVBoxLayout* layout) {
     auto* emailColumn = new QVBoxLayout;
     emailColumn->setSpacing(4);
     auto* email = new ThemedLineEdit(page);
@@ -159,7 +181,10 @@ QWidget* ReportView::buildForm() {
     emailColumn->addWidget(email_);
     emailColumn->addWidget(emailHint_);
     layout->addLayout(emailColumn);
+}
 
+// Whether the diagnostics go with the report, and the disclosure that shows them.
+void ReportView::buildDiagnosticsToggles(QWidget* page, QVBoxLayout* layout) {
     include_ = new ThemedCheckBox(page);
     include_->setFont(kit::systemFont(12));
     include_->setChecked(form_.includeDiagnostics);
@@ -180,7 +205,10 @@ QWidget* ReportView::buildForm() {
         refresh();
     });
     layout->addWidget(disclosure_, 0, Qt::AlignLeft);
+}
 
+// The diagnostics' text, in a rounded tile that scrolls.
+void ReportView::buildPreview(QWidget* page, QVBoxLayout* layout) {
     preview_ = new PreviewFrame(page);
     preview_->setFixedHeight(160);
     preview_->setFrameShape(QFrame::NoFrame);
@@ -197,11 +225,10 @@ QWidget* ReportView::buildForm() {
     preview_->setWidget(previewText_);
     previewText_->setAutoFillBackground(false);  // the scroll area turned it on: the tile shows through
     layout->addWidget(preview_);
+}
 
-    error_ = new Label({}, kit::systemFont(12), themeColor(Palette::Field::accent2), page);
-    error_->setWordWrap(true);
-    layout->addWidget(error_);
-
+// Cancel on the left, send on the right.
+void ReportView::buildFormButtons(QWidget* page, QVBoxLayout* layout) {
     auto* buttons = new QHBoxLayout;
     cancel_ = new MorvaneButton({}, false, std::nullopt, page);
     connect(cancel_, &QPushButton::clicked, this, [this] {
@@ -213,7 +240,6 @@ QWidget* ReportView::buildForm() {
     buttons->addStretch(1);
     buttons->addWidget(send_);
     layout->addLayout(buttons);
-    return page;
 }
 
 QWidget* ReportView::buildSentPage() {

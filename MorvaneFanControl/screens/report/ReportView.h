@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
 class QToolButton;
+class QVBoxLayout;
 
 namespace morvane {
 
@@ -82,6 +83,13 @@ protected:
 private:
     void build();
     QWidget* buildForm();
+    // The form's rows, top to bottom; each adds itself to the page's layout.
+    void buildCategoryChoice(QWidget* page, QVBoxLayout* layout);
+    void buildMessage(QWidget* page, QVBoxLayout* layout);
+    void buildEmailRow(QWidget* page, QVBoxLayout* layout);
+    void buildDiagnosticsToggles(QWidget* page, QVBoxLayout* layout);
+    void buildPreview(QWidget* page, QVBoxLayout* layout);
+    void buildFormButtons(QWidget* page, QVBoxLayout* layout);
     QWidget* buildSentPage();
     // Texts in the language in force.
     void retranslate();
