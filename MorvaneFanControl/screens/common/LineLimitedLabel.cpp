@@ -75,17 +75,18 @@ QSize LineLimitedLabel::minimumSizeHint() const {
     return {fontMetrics().horizontalAdvance(QStringLiteral("…")), fontMetrics().lineSpacing()};
 }
 
-void LineLimitedLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(kit::resolve(color(), this));
-    painter.setFont(font());
-    const QRect area = contentsRect();
-    const int spacing = fontMetrics().lineSpacing();
-    const QStringList lines = shownLines();
+void paintLines(Label& label, const QStringList& lines) {
+    QPainter painter(&label);
+    painter.setPen(kit::resolve(label.color(), &label));
+    painter.setFont(label.font());
+    const QRect area = label.contentsRect();
+    const int spacing = label.fontMetrics().lineSpacing();
     for (qsizetype i = 0; i < lines.size(); ++i)
         painter.drawText(QRect(area.left(), area.top() + static_cast<int>(i) * spacing, area.width(), spacing),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
 }
+
+void LineLimitedLabel::paintEvent(QPaintEvent*) { paintLines(*this, shownLines()); }
 
 void LineLimitedLabel::resizeEvent(QResizeEvent* event) {
     Label::resizeEvent(event);

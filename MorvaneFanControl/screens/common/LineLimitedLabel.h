@@ -13,6 +13,10 @@ namespace morvane {
 // last one ends with "…" when text goes on past it.
 QStringList limitedLines(const QString& text, const QFont& font, int width, int maxLines);
 
+// Draws the lines one below the other in the label's contents, in its font and
+// colour, each on a single line.
+void paintLines(Label& label, const QStringList& lines);
+
 class LineLimitedLabel : public Label {
 public:
     LineLimitedLabel(int maxLines, const QFont& font, Color color, QWidget* parent = nullptr);

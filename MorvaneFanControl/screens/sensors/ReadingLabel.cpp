@@ -1,10 +1,10 @@
 #include "MorvaneFanControl/screens/sensors/ReadingLabel.h"
 
-#include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
+#include "MorvaneFanControl/screens/common/LineLimitedLabel.h"
 #include "MorvaneFanControl/ui/kit/Environment.h"
 
 namespace morvane {
@@ -91,16 +91,6 @@ QSize ReadingLabel::minimumSizeHint() const {
     return {fontMetrics().horizontalAdvance(QStringLiteral("…")), fontMetrics().lineSpacing()};
 }
 
-void ReadingLabel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setPen(kit::resolve(color(), this));
-    painter.setFont(font());
-    const QRect area = contentsRect();
-    const int spacing = fontMetrics().lineSpacing();
-    const QStringList lines = shownLines();
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        painter.drawText(QRect(area.left(), area.top() + static_cast<int>(i) * spacing, area.width(), spacing),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
-}
+void ReadingLabel::paintEvent(QPaintEvent*) { paintLines(*this, shownLines()); }
 
 }  // namespace morvane
