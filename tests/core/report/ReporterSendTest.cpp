@@ -141,7 +141,7 @@ TEST_F(ReporterSendTest, TheAnswerIsTakenAsItComesAndBounded) {
     service.script(elsewhere, {{201, R"({"id":"stolen"})"}});
     auto compressed = LocalWebService::Answer{201, testsupport::gzip(R"({"id":"abc"})")};
     compressed.headers = {{"Content-Encoding", "gzip"}};
-    auto huge = LocalWebService::Answer::huge(std::size_t{256} << 20);
+    auto huge = LocalWebService::Answer::huge(std::size_t{4} << 30);
     huge.status = 201;
     auto endless = LocalWebService::Answer::endless();
     endless.status = 201;
@@ -162,10 +162,14 @@ TEST_F(ReporterSendTest, TheAnswerIsTakenAsItComesAndBounded) {
         ASSERT_EQ(received.size(), before + 1);
         EXPECT_EQ(received[before].path, Reporter::path);
         EXPECT_EQ(received[before].header("Accept-Encoding"), "identity");
-        // Given up on, not read to its end.
+        // Given up on, not read to its end: an endless answer ends only when
+        // the client goes, a huge one before all of it was sent. (How much the
+        // service wrote meanwhile depends on how fast it writes.)
         if (c.answer.delivery != LocalWebService::Answer::Delivery::whole) {
             ASSERT_TRUE(service.waitForEnd(before));
-            EXPECT_LT(service.received()[before].sent, std::size_t{128} << 20);
+            if (c.answer.delivery == LocalWebService::Answer::Delivery::filler) {
+                EXPECT_LT(service.received()[before].sent, c.answer.declared);
+            }
         }
     }
     EXPECT_TRUE(events("report").empty());

@@ -43,7 +43,7 @@ struct CheckCase {
 TEST_F(UpdaterTest, BrokenAnswersFailTheCheckAndTheNextOneWorks) {
     const Json newer = manifest(runningBuild + 1);
     const auto malformed = L10n::text("update.noServer", {{"status", 200}});
-    const std::size_t hugeSize = std::size_t{256} << 20;
+    const std::size_t hugeSize = std::size_t{4} << 30;
     const std::vector<CheckCase> cases = {
         {"huge manifest", Answer::huge(hugeSize), malformed},
         {"endless manifest", Answer::endless(), malformed},
