@@ -29,6 +29,7 @@
 #include "MorvaneFanControl/core/services/Telemetry.h"
 #include "MorvaneFanControl/core/support/BundleInfo.h"
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "benchmarks/lib/MemoryUse.h"
 #include "tests/core/update/SignedBundles.h"
 #include "tests/core/update/ZipWriter.h"
 #include "tests/e2e/support/LocalWebService.h"
@@ -38,27 +39,12 @@ namespace {
 
 using namespace morvane;
 using namespace morvane::updatetest;
+using namespace morvane::memoryuse;
 using Answer = LocalWebService::Answer;
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
 
 const std::string updatePath = "/api/fan-control/update";
-
-double statusMegabytes(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == name) {
-            long kilobytes = 0;
-            status >> kilobytes;
-            return static_cast<double>(kilobytes) / 1024;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
-
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double cpuSeconds() {
     timespec now{};

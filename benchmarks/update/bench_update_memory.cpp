@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "MorvaneFanControl/core/update/Updater.h"
+#include "benchmarks/lib/MemoryUse.h"
 #include "tests/core/update/SignedBundles.h"
 #include "tests/core/update/ZipWriter.h"
 #include "tests/e2e/support/LocalWebService.h"
@@ -34,29 +35,12 @@ namespace {
 
 using namespace morvane;
 using namespace morvane::updatetest;
+using namespace morvane::memoryuse;
 using Answer = LocalWebService::Answer;
 namespace fs = std::filesystem;
 
 constexpr std::int64_t runningBuild = 100;
 const std::string updatePath = "/api/fan-control/update";
-
-// A field of /proc/self/status ("VmRSS:", "VmHWM:"), in MB.
-double statusMegabytes(const std::string& name) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == name) {
-            long kilobytes = 0;
-            status >> kilobytes;
-            return static_cast<double>(kilobytes) / 1024;
-        }
-        status.ignore(4096, '\n');
-    }
-    return 0;
-}
-
-// Sets the high water mark back to what is resident now.
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void put16(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xff);
